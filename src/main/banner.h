@@ -1,0 +1,16 @@
+// banner.h - the screen: blanked, then the program's four-line banner.
+#pragma once
+
+#include "variants/variant.h"
+
+/// The banner's second line.
+inline constexpr char CreditLine[] =
+    "Zapta8K team - drives vizave.com for OPUS";
+
+/// The banner's third line.
+inline constexpr char VersionLine[] = "Version 2.5";
+
+/// Blanks the terminal's screen (bright white on black, cursor top-left)
+/// and writes the banner there. Without a terminal nothing is shown;
+/// standard output and standard error never get any of it.
+void ShowBanner(const Variant& variant);

@@ -1,0 +1,49 @@
+// main_sequence.cc - the steps of a run, one per line.
+//
+// Owns every value of the run; each step sets its value before a later
+// step reads it. The break report names the step a break came in.
+#include "main/main_sequence.h"
+
+#include "control/control_reader.h"
+#include "engine/engine_run.h"
+#include "main/banner.h"
+#include "platform/process.h"
+#include "report/activity_log.h"
+#include "text/text_file.h"
+
+int ExitCodeOf(std::uint16_t status) {
+  const int code = status & 0xFF;
+  return (status != 0 && code == 0) ? 1 : code;
+}
+
+int RunMainSequence(const Variant& variant, const CommandLine& line) {
+  InstallBreakHandler();
+  SetBreakLocation("step 01 screen");
+  ShowBanner(variant);
+  SetBreakLocation("step 03 tables");
+  InitMonthAbbreviations();
+  SetBreakLocation("step 04 home");
+  const FixedString home = GetHomeDirectory();
+  SetBreakLocation("step 05 task");
+  const std::uint8_t task = GetTaskNumber(line);
+  const WorkFiles files = MakeWorkFileNames(variant, task);
+
+  SetBreakLocation("step 07 control");
+  TextFile control;
+  Open(control, files.Control);
+  const ModemSettings modem = ReadModemSettings(control);
+  const FixedString activityLog = ReadLogPath(control);
+  const TransferDirectories directories = ReadTransferDirectories(control);
+  const FixedString direction = WriteSendList(control, files.SendList);
+  Close(control);
+
+  SetBreakLocation("step 10 engine");
+  const std::uint16_t status =
+      RunEngine({&variant, modem, direction, files, home, directories.Upload,
+                 activityLog});
+
+  SetBreakLocation("step 11 cleanup");
+  if (Exists(files.TransferLog)) Erase(files.TransferLog);
+  if (Exists(files.SendList)) Erase(files.SendList);
+  return ExitCodeOf(status);
+}

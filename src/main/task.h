@@ -1,0 +1,37 @@
+// task.h - the command line, the task number and the work file names.
+//
+// The arguments are the command line's words joined with blanks and split
+// again at runs of separators (every byte from 0x01 to 0x20, and the
+// comma), with no quoting: "-T2,X" holds two arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "main/work_files.h"
+#include "text/fixed_string.h"
+#include "variants/variant.h"
+
+/// The program's command line as the system handed it over.
+struct CommandLine {
+  int Count;           ///< argc
+  char* const* Words;  ///< argv; Words[0] is the program
+};
+
+/// Number of arguments after the program name.
+int ArgumentCount(const CommandLine& line);
+
+/// Argument `index` (1 is the first after the program name), upper- and
+/// lower-case kept, cut to FixedCapacity; empty for 0 or past the last.
+FixedString Argument(const CommandLine& line, int index);
+
+/// The value of the first -T option (any case) whose value is not 0; 0
+/// without one. A value above 255 is a failure ("Task : ..."), so that a
+/// task never reaches another task's files.
+std::uint8_t GetTaskNumber(const CommandLine& line);
+
+/// The four work file names of `task`: the prefix, the task number in
+/// decimal with at least two digits, and the extension.
+WorkFiles MakeWorkFileNames(const Variant& variant, std::uint8_t task);
+
+/// "/" + the current directory + "/": "/home/opus/", or "//" at the root.
+FixedString GetHomeDirectory();

@@ -1,0 +1,51 @@
+// process-posix.cc - ending the process and keyboard breaks on POSIX.
+//
+// The break handler may only make async-signal-safe calls: it writes the
+// report with write(2) and leaves with _exit(2).
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/process.h"
+#include "platform/system_calls.h"
+
+namespace {
+
+const char* volatile BreakLocation = "start";
+
+void WriteAll(const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, text, left);
+    if (n <= 0) return;
+    text += n;
+    left -= std::size_t(n);
+  }
+}
+
+void OnBreak(int) {
+  WriteAll("Run Time Error [");
+  WriteAll(BreakLocation);
+  WriteAll("] User Break ");
+  _exit(1);
+}
+
+}  // namespace
+
+void EndProcess(int code) { _exit(code); }
+
+void InstallBreakHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnBreak;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+}
+
+void SetBreakLocation(const char* location) { BreakLocation = location; }
+
+void* AllocateBlock(unsigned size) { return SystemCalls.Allocate(size); }
+
+void FreeBlock(void* block) { std::free(block); }

@@ -1,0 +1,20 @@
+// process.h - the program's own process: ending it and keyboard breaks.
+#pragma once
+
+/// Ends the process at once with `code`; nothing is flushed or cleaned up.
+[[noreturn]] void EndProcess(int code);
+
+/// From now on a keyboard break (Ctrl-C, Ctrl-\) writes the break report
+/// "Run Time Error [<location>] User Break " on standard error and ends the
+/// process with exit code 1. `location` must stay valid for the whole run.
+void InstallBreakHandler();
+
+/// Sets the location the break report names (a short text that lives as
+/// long as the program, such as "step 07").
+void SetBreakLocation(const char* location);
+
+/// Takes a block of `size` bytes from the heap; null when memory is short.
+void* AllocateBlock(unsigned size);
+
+/// Gives a block from AllocateBlock back.
+void FreeBlock(void* block);

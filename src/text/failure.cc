@@ -1,0 +1,70 @@
+// failure.cc - composing and printing the failure message, then stopping.
+#include "text/failure.h"
+
+#include "platform/process.h"
+
+FixedString ReasonText(const SystemError& error) {
+  switch (error.Fault) {
+    case FileFault::FileNotFound:
+      return MakeFixed("file not found");
+    case FileFault::PathNotFound:
+      return MakeFixed("path not found");
+    case FileFault::TooManyOpenFiles:
+      return MakeFixed("too many open files");
+    case FileFault::AccessDenied:
+      return MakeFixed("access denied");
+    case FileFault::InvalidHandle:
+      return MakeFixed("invalid handle");
+    case FileFault::InvalidDrive:
+      return MakeFixed("invalid drive");
+    case FileFault::CurrentDirectory:
+      return MakeFixed("current directory");
+    case FileFault::DifferentDevice:
+      return MakeFixed("different device");
+    case FileFault::DiskFull:
+      return MakeFixed("disk full");
+    case FileFault::Other:
+      break;
+  }
+  // Two characters, the tens and the units of the error number.
+  const int n = error.Number < 0 ? 0 : error.Number;
+  const char digits[] = {char('0' + n / 10), char('0' + n % 10)};
+  FixedString text = MakeFixed("MSDOS error # ");
+  Append(text, std::string_view(digits, 2));
+  return text;
+}
+
+FixedString FailureMessage(std::string_view word, std::string_view reason,
+                           std::string_view name) {
+  FixedString message = MakeFixed(word);
+  Append(message, " : ");
+  Append(message, reason);
+  if (!name.empty()) {
+    Append(message, " (");
+    Append(message, name);
+    Append(message, ")");
+  }
+  if (Length(message) > MessageCapacity) message.Chars[MessageCapacity] = '\0';
+  return message;
+}
+
+void Fail(std::string_view word, std::string_view reason,
+          std::string_view name) {
+  const FixedString message = FailureMessage(word, reason, name);
+  SystemError ignored;
+  const std::string_view text = View(message);
+  WriteFile(StandardOutput, text.data(), text.size(), ignored);
+  EndProcess(1);
+}
+
+void FailOnError(std::string_view word, const SystemError& error,
+                 std::string_view name) {
+  Fail(word, View(ReasonText(error)), name);
+}
+
+void FailHeapOverflow() {
+  const std::string_view text = "Storage, Fatal error : Heap overflow";
+  SystemError ignored;
+  WriteFile(StandardOutput, text.data(), text.size(), ignored);
+  EndProcess(1);
+}

@@ -1,0 +1,144 @@
+// fixed_string.cc - the FixedString operations.
+//
+// All of them work in place on the 180-byte array and cut silently at its
+// end; the one place a cut matters to a caller, IsFull, lets it notice.
+#include "text/fixed_string.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+unsigned ClampBase(unsigned base) { return std::clamp(base, 2u, 16u); }
+
+// Writes `text` into `s` and ends it with a NUL when there is room.
+void SetView(FixedString& s, std::string_view text) {
+  const std::size_t n = std::min<std::size_t>(text.size(), FixedCapacity);
+  std::memmove(s.Chars, text.data(), n);
+  if (n < FixedCapacity) s.Chars[n] = '\0';
+}
+
+}  // namespace
+
+FixedString MakeFixed(std::string_view text) {
+  FixedString s{};
+  SetView(s, text);
+  return s;
+}
+
+std::string_view View(const FixedString& s) {
+  return std::string_view(s.Chars, static_cast<std::size_t>(Length(s)));
+}
+
+int Length(const FixedString& s) {
+  const void* nul = std::memchr(s.Chars, '\0', FixedCapacity);
+  return nul ? int(static_cast<const char*>(nul) - s.Chars) : FixedCapacity;
+}
+
+bool IsFull(const FixedString& s) { return Length(s) == FixedCapacity; }
+
+void Copy(FixedString& destination, std::string_view source) {
+  SetView(destination, source);
+}
+
+void Append(FixedString& destination, std::string_view source) {
+  Insert(destination, source, FixedCapacity);
+}
+
+void Insert(FixedString& destination, std::string_view text, int position) {
+  const int length = Length(destination);
+  const int at = std::clamp(position, 0, length);
+  char joined[FixedCapacity];
+  std::size_t n = 0;
+  auto put = [&](std::string_view piece) {
+    const std::size_t room = FixedCapacity - n;
+    const std::size_t take = std::min(room, piece.size());
+    std::memcpy(joined + n, piece.data(), take);
+    n += take;
+  };
+  put(std::string_view(destination.Chars, std::size_t(at)));
+  put(text);
+  put(std::string_view(destination.Chars + at, std::size_t(length - at)));
+  SetView(destination, std::string_view(joined, n));
+}
+
+void Delete(FixedString& s, int index, int count) {
+  const int length = Length(s);
+  if (index < 0 || index >= length || count <= 0) return;
+  const int end = std::min(length, index + count);
+  std::memmove(s.Chars + index, s.Chars + end, std::size_t(length - end));
+  s.Chars[length - (end - index)] = '\0';
+}
+
+void Caps(FixedString& s) {
+  for (char& c : s.Chars) {
+    if (c == '\0') break;
+    c = Upper(c);
+  }
+}
+
+// Two cursors with one saved position for the last "*": when a character
+// fails to match, the last star swallows one more source character and the
+// rest of the pattern is tried again. Same answer as trying every run
+// length, in time linear in the pattern times the source.
+bool Match(std::string_view source, std::string_view pattern) {
+  if (pattern.empty()) return true;
+  std::size_t s = 0, p = 0;
+  std::size_t star = std::string_view::npos, resume = 0;
+  while (s < source.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = s;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || Upper(pattern[p]) == Upper(source[s]))) {
+      ++p;
+      ++s;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      s = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
+  base = ClampBase(base);
+  std::size_t i = 0;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
+  std::uint32_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = unsigned(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = unsigned(c - 'A' + 10);
+    } else {
+      continue;
+    }
+    if (digit >= base) continue;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+FixedString UnsignedToText(std::uint32_t value, unsigned base) {
+  base = ClampBase(base);
+  char digits[32];
+  int n = 0;
+  do {
+    digits[n++] = "0123456789ABCDEF"[value % base];
+    value /= base;
+  } while (value != 0);
+  std::reverse(digits, digits + n);
+  return MakeFixed(std::string_view(digits, std::size_t(n)));
+}
+
+FixedString DecimalText(std::uint32_t value) {
+  return UnsignedToText(value, 10);
+}

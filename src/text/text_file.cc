@@ -1,0 +1,218 @@
+// text_file.cc - the text-file operations over the platform's file services.
+#include "text/text_file.h"
+
+#include <climits>
+#include <cstring>
+
+#include "text/failure.h"
+
+namespace {
+
+bool EndFlag = false;
+
+// A FixedString as a NUL-terminated name for the system.
+struct SystemName {
+  char Chars[FixedCapacity + 1];
+};
+
+SystemName NameOf(const FixedString& name) {
+  SystemName out{};
+  const std::string_view text = View(name);
+  std::memcpy(out.Chars, text.data(), text.size());
+  return out;
+}
+
+bool IsSeparator(char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == EndOfFileChar || c == ' ';
+}
+
+// One character; `physicalEnd` tells a real Ctrl-Z byte from the end of
+// the file.
+char ReadByte(TextFile& file, bool& physicalEnd) {
+  physicalEnd = false;
+  if (file.Start == file.End) {
+    std::size_t got = 0;
+    SystemError error;
+    if (!ReadFile(file.Handle, file.Buffer, sizeof file.Buffer, got, error)) {
+      FailOnError("Read", error);
+    }
+    file.Start = 0;
+    file.End = got;
+  }
+  char c = EndOfFileChar;
+  if (file.Start == file.End) {
+    physicalEnd = true;
+  } else {
+    c = file.Buffer[file.Start++];
+  }
+  EndFlag = (c == EndOfFileChar);
+  file.LastChar = c;
+  return c;
+}
+
+// Puts back the character read last; only ever after a real byte. The
+// line it ended is then no longer ended.
+void Unread(TextFile& file) {
+  --file.Start;
+  file.LastChar = 0;
+}
+
+// Reads an item into `chars`, of `capacity` bytes; a shorter item ends
+// with a NUL. With `inLine`, an LF is the end of the line: it is neither
+// skipped nor consumed.
+void ReadItemInto(TextFile& file, char* chars, int capacity, bool inLine) {
+  bool physicalEnd = false;
+  char c;
+  do {
+    c = ReadByte(file, physicalEnd);
+    if (physicalEnd) {
+      chars[0] = '\0';
+      return;
+    }
+    if (inLine && c == '\n') {
+      Unread(file);
+      chars[0] = '\0';
+      return;
+    }
+  } while (IsSeparator(c));
+  int n = 0;
+  for (;;) {
+    chars[n++] = c;
+    if (n == capacity) return;
+    c = ReadByte(file, physicalEnd);
+    if (physicalEnd || IsSeparator(c)) {
+      if (inLine && c == '\n') Unread(file);
+      break;
+    }
+  }
+  chars[n] = '\0';
+}
+
+void OpenWithFallback(TextFile& file, const FixedString& name, OpenMode mode) {
+  const SystemName system = NameOf(name);
+  SystemError error;
+  FileHandle handle;
+  bool opened = OpenFile(system.Chars, mode, handle, error);
+  if (!opened && error.Fault == FileFault::AccessDenied) {
+    opened = OpenFile(system.Chars, OpenMode::ReadOnly, handle, error);
+  }
+  if (!opened) FailOnError("Open", error, View(name));
+  file.Handle = handle;
+  file.Start = file.End = 0;
+  file.LastChar = 0;
+}
+
+}  // namespace
+
+void Open(TextFile& file, const FixedString& name) {
+  OpenWithFallback(file, name, OpenMode::ReadWrite);
+}
+
+void Create(TextFile& file, const FixedString& name) {
+  const SystemName system = NameOf(name);
+  SystemError error;
+  if (!OpenFile(system.Chars, OpenMode::Create, file.Handle, error)) {
+    FailOnError("Create", error, View(name));
+  }
+  file.Start = file.End = 0;
+  file.LastChar = 0;
+}
+
+void AppendOpen(TextFile& file, const FixedString& name) {
+  OpenWithFallback(file, name, OpenMode::Append);
+}
+
+void Close(TextFile& file) {
+  SystemError error;
+  if (!CloseFile(file.Handle, error)) FailOnError("Close", error);
+  file.Handle = -1;
+}
+
+bool Exists(const FixedString& name) {
+  const SystemName system = NameOf(name);
+  bool found = false;
+  SystemError error;
+  if (!FindFile(system.Chars, found, error)) {
+    FailOnError("ReadFirstEntry", error, View(name));
+  }
+  return found;
+}
+
+void Erase(const FixedString& name) {
+  const SystemName system = NameOf(name);
+  SystemError error;
+  if (!RemoveFile(system.Chars, error) &&
+      error.Fault != FileFault::FileNotFound) {
+    FailOnError("Erase", error, View(name));
+  }
+}
+
+char ReadChar(TextFile& file) {
+  bool physicalEnd;
+  return ReadByte(file, physicalEnd);
+}
+
+void ReadItem(TextFile& file, FixedString& s) {
+  ReadItemInto(file, s.Chars, FixedCapacity, false);
+}
+
+void ReadItemInLine(TextFile& file, FixedString& s) {
+  ReadItemInto(file, s.Chars, FixedCapacity, true);
+}
+
+std::uint32_t ReadUnsigned32(TextFile& file) {
+  char item[NumberItemCapacity + 1] = {};
+  ReadItemInto(file, item, NumberItemCapacity, false);
+  return TextToUnsigned(std::string_view(item), 10);
+}
+
+std::uint16_t ReadUnsigned16(TextFile& file) {
+  return std::uint16_t(ReadUnsigned32(file) & 0xFFFF);
+}
+
+void SkipLine(TextFile& file) {
+  while (ReadChar(file) != '\n' && !EndFlag) {
+  }
+}
+
+void SkipRestOfLine(TextFile& file) {
+  if (file.LastChar != '\n') SkipLine(file);
+}
+
+void WriteText(TextFile& file, std::string_view text) {
+  if (text.empty()) return;
+  SystemError error;
+  if (!WriteFile(file.Handle, text.data(), text.size(), error)) {
+    FailOnError("Write", error);
+  }
+}
+
+void WriteString(TextFile& file, const FixedString& s) {
+  WriteText(file, View(s));
+}
+
+void WriteLine(TextFile& file) { WriteText(file, "\r\n"); }
+
+void WriteChar(TextFile& file, char c) {
+  WriteText(file, std::string_view(&c, 1));
+}
+
+void WriteUnsigned32(TextFile& file, std::uint32_t value) {
+  WriteString(file, DecimalText(value));
+}
+
+FixedString CurrentDirectory() {
+  char path[PATH_MAX];
+  SystemError error;
+  if (!GetCurrentDirectory(path, sizeof path, error)) {
+    FailOnError("GetDir", error);
+  }
+  std::string_view text(path);
+  while (!text.empty() && text.front() == '/') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return MakeFixed(text);
+}
+
+bool AtEnd() { return EndFlag; }
+
+void ClearEnd() { EndFlag = false; }

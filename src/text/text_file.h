@@ -1,0 +1,112 @@
+// text_file.h - text files read item by item and written string by string.
+//
+// Every operation checks its system call; a failure it does not tolerate
+// goes the program's one failure path (failure.h) with its operation word.
+// Writes are never buffered: each write operation is one system write, so
+// whatever was written is stored when the program stops on a failure.
+// Reads are buffered here, invisibly: every character comes out as if read
+// one by one. One end-of-file flag serves all files: every character read
+// sets it to whether that character was Ctrl-Z (0x1A), which is also what
+// a read at the physical end of a file gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/files.h"
+#include "text/fixed_string.h"
+#include "text/limits.h"
+
+/// Ctrl-Z: the end-of-file character, and what a read past the end gives.
+inline constexpr char EndOfFileChar = 0x1A;
+
+/// An open file, with the bytes read ahead from it.
+struct TextFile {
+  FileHandle Handle = -1;
+  char Buffer[ReadBufferSize];
+  std::size_t Start = 0;  ///< next unread byte in Buffer
+  std::size_t End = 0;    ///< one past the last byte read ahead
+  char LastChar = 0;      ///< the character read last
+};
+
+/// Opens an existing file at its start, for reading and writing, or for
+/// reading alone when writing is refused. Word "Open".
+void Open(TextFile& file, const FixedString& name);
+
+/// Creates a file, or empties an existing one, for writing. Word "Create".
+void Create(TextFile& file, const FixedString& name);
+
+/// Opens an existing file like Open, for appending: each write lands whole
+/// at the end of the file. A missing file is not created: "Open : file not
+/// found (<name>)".
+void AppendOpen(TextFile& file, const FixedString& name);
+
+/// Closes the file. Word "Close".
+void Close(TextFile& file);
+
+/// True when a regular file matches `name` (wildcards as in a shell glob).
+/// A missing directory on the way: "ReadFirstEntry : path not found".
+bool Exists(const FixedString& name);
+
+/// Deletes the file; a file that does not exist is no failure. Word
+/// "Erase".
+void Erase(const FixedString& name);
+
+/// Reads one byte, unchanged; Ctrl-Z at the end of the file. Sets the
+/// end-of-file flag to (character == Ctrl-Z). Word "Read".
+char ReadChar(TextFile& file);
+
+/// Reads one item: skips separators (TAB, LF, CR, Ctrl-Z, blank; only the
+/// physical end stops the skipping), then collects characters up to a
+/// separator, which is consumed. A Ctrl-Z or the end of the file ends the
+/// item and sets the end-of-file flag. An item that fills `s` stops there;
+/// its rest is the next item. At the end of the file: an empty item.
+void ReadItem(TextFile& file, FixedString& s);
+
+/// Like ReadItem, but the item never comes from a later line: an LF is not
+/// skipped and, ending an item, is left unread, so the item is empty when
+/// the line has no more. The reader of one-record-per-line files uses it.
+void ReadItemInLine(TextFile& file, FixedString& s);
+
+/// An item converted in base 10, modulo 2^32; the item is read into a
+/// NumberItemCapacity buffer, so a longer one leaves its rest behind.
+std::uint32_t ReadUnsigned32(TextFile& file);
+
+/// ReadUnsigned32, low 16 bits.
+std::uint16_t ReadUnsigned16(TextFile& file);
+
+/// Reads characters until an LF has been read or the end-of-file flag is
+/// set.
+void SkipLine(TextFile& file);
+
+/// Skips what is left of the current line: nothing when the character read
+/// last was the LF that ended it (a file with bare LF line ends), else
+/// SkipLine.
+void SkipRestOfLine(TextFile& file);
+
+/// Writes the characters of `s`; an empty string writes nothing. One system
+/// write. Word "Write".
+void WriteString(TextFile& file, const FixedString& s);
+
+/// Writes `text` with one system write; empty text writes nothing.
+void WriteText(TextFile& file, std::string_view text);
+
+/// Writes CR LF.
+void WriteLine(TextFile& file);
+
+/// Writes one byte.
+void WriteChar(TextFile& file, char c);
+
+/// Writes the value in decimal, no sign, no leading zeros.
+void WriteUnsigned32(TextFile& file, std::uint32_t value);
+
+/// The current directory without leading or trailing "/" ("home/opus");
+/// empty at the root. Word "GetDir".
+FixedString CurrentDirectory();
+
+/// The end-of-file flag.
+bool AtEnd();
+
+/// Clears the end-of-file flag.
+void ClearEnd();

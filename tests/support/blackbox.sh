@@ -1,0 +1,50 @@
+# blackbox.sh - shared helpers for the black-box test scripts.
+#
+# A script sources this file, runs the built programs (found in $ZAPTA_BIN)
+# inside a fresh temporary directory ($WORK), records each check with
+# `check`, and ends with `finish`, which prints "N passed, N failed" and
+# exits non-zero when a check failed.
+
+set -u
+: "${ZAPTA_BIN:?ZAPTA_BIN must name the folder of the built programs}"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/zapta-test.XXXXXX")
+chmod 755 "$WORK"
+trap 'rm -rf "$WORK"' EXIT
+PASSED=0
+FAILED=0
+SKIPPED=0
+
+# check NAME EXPECTED ACTUAL
+check() {
+  if [ "$2" == "$3" ]; then
+    PASSED=$((PASSED + 1))
+  else
+    FAILED=$((FAILED + 1))
+    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+  fi
+}
+
+# check_file NAME PATH EXPECTED: compares a file's bytes whole; EXPECTED is
+# a printf format, so "\r\n" stands for CR LF.
+check_file() {
+  local expected actual
+  expected=$(printf "$3" | od -An -c)
+  if [ -f "$2" ]; then actual=$(od -An -c <"$2"); else actual="(no file)"; fi
+  check "$1" "$expected" "$actual"
+}
+
+# check_absent NAME PATH
+check_absent() {
+  if [ -e "$2" ]; then check "$1" "absent" "present"; else check "$1" "absent" "absent"; fi
+}
+
+# skip NAME REASON: a case that cannot run here
+skip() {
+  SKIPPED=$((SKIPPED + 1))
+  printf 'SKIP %s: %s\n' "$1" "$2"
+}
+
+finish() {
+  printf '%d passed, %d failed, %d skipped\n' "$PASSED" "$FAILED" "$SKIPPED"
+  [ "$FAILED" -eq 0 ]
+}

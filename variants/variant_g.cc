@@ -1,0 +1,9 @@
+// variant_g.cc - constants of zapta8k-g (ZMODEM with 8 KiB blocks).
+#include "variants/variant.h"
+
+const Variant ThisVariant = {
+    "Zapta8K-G Transfer Protocol for OPUS",
+    "EZapta",
+    " smb f @",
+    " rmb f ",
+};

@@ -1,0 +1,9 @@
+// variant_plain.cc - constants of zapta8k (YMODEM batch with 1 KiB blocks).
+#include "variants/variant.h"
+
+const Variant ThisVariant = {
+    "Zapta8K Transfer Protocol for OPUS",
+    "DZapta",
+    " ssb f @",
+    " rsb f ",
+};
