@@ -1,0 +1,85 @@
+# foundation.sh - the driver starts, finds its work files by task number,
+# shows its banner only on the terminal, and fails in its one way.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+
+# run DIR PROGRAM ARGS...: runs a program in DIR; sets OUT, ERR and RC.
+run() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$@" >"$WORK/out" 2>"$WORK/err" </dev/null)
+  RC=$?
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+}
+
+empty="$WORK/empty"
+mkdir "$empty"
+
+# --- which control file each command line looks for
+while IFS='|' read -r program args expected; do
+  # shellcheck disable=SC2086
+  run "$empty" "$ZAPTA_BIN/$program" $args
+  check "$program $args: message" "Open : file not found ($expected)" "$OUT"
+  check "$program $args: exit code" 1 "$RC"
+  check "$program $args: nothing on stderr" "" "$ERR"
+done <<'ROWS'
+zapta8k-g||EZapta00.ctl
+zapta8k||DZapta00.ctl
+zapta8k-g|-T7|EZapta07.ctl
+zapta8k|-t7|DZapta07.ctl
+zapta8k-g|-T0 -T5|EZapta05.ctl
+zapta8k-g|-T5 -T7|EZapta05.ctl
+zapta8k-g|-T2,X|EZapta02.ctl
+zapta8k-g|-T100|EZapta100.ctl
+zapta8k-g|x -t255|EZapta255.ctl
+ROWS
+
+# A line end is never printed after the message.
+run "$empty" "$ZAPTA_BIN/zapta8k-g"
+check "no line end after the message" "$(printf 'Open : file not found (EZapta00.ctl)' | od -c)" "$(od -c <"$WORK/out")"
+
+# --- a task above 255 touches no work file of another task
+printf 'Modem 1 960 0 0 960\r\n' >"$empty/EZapta01.ctl"
+run "$empty" "$ZAPTA_BIN/zapta8k-g" -T257
+check "task 257: message" "Task : number above 255 (-T257)" "$OUT"
+check "task 257: exit code" 1 "$RC"
+rm "$empty/EZapta01.ctl"
+
+# --- the banner is on the terminal, never in redirected output
+if command -v tmux >/dev/null; then
+  socket="zapta-$$"
+  tmux -L "$socket" new-session -d -x 100 -y 30 \
+    "cd '$empty' && '$ZAPTA_BIN/zapta8k-g' >'$WORK/tty-out' 2>'$WORK/tty-err'; echo \$? >'$WORK/tty-rc'; sleep 30"
+  for _ in $(seq 100); do [ -s "$WORK/tty-rc" ] && break; sleep 0.1; done
+  screen=$(tmux -L "$socket" capture-pane -p | head -n 4)
+  tmux -L "$socket" kill-server
+  expected=$(printf '%s\n%s\n%s\n' "Zapta8K-G Transfer Protocol for OPUS" \
+    "Zapta8K team - drives vizave.com for OPUS" "Version 2.5")
+  check "banner at the top of the screen" "$expected" "$screen"
+  check "banner not in stdout" "Open : file not found (EZapta00.ctl)" "$(cat "$WORK/tty-out")"
+  check "banner not in stderr" "" "$(cat "$WORK/tty-err")"
+  check "exit code under a terminal" 1 "$(cat "$WORK/tty-rc")"
+else
+  skip "banner on the terminal" "no tmux"
+fi
+
+# Without a controlling terminal the banner is skipped silently.
+(cd "$empty" && setsid "$ZAPTA_BIN/zapta8k" >"$WORK/out" 2>"$WORK/err" </dev/null)
+check "no terminal: only the message" "Open : file not found (DZapta00.ctl)" "$(cat "$WORK/out")"
+check "no terminal: nothing on stderr" "" "$(cat "$WORK/err")"
+
+# --- permissions, as a user the file rules apply to
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  node="$WORK/node"
+  mkdir "$node"
+  printf 'Modem 1 960 0 0 960\r\n' >"$node/EZapta01.ctl"
+  chmod 000 "$node/EZapta01.ctl"
+  chown -R nobody "$node"
+  (cd "$node" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    "$ZAPTA_BIN/zapta8k-g" -T1 >"$WORK/out" 2>"$WORK/err" </dev/null)
+  check "unreadable control file" "Open : access denied (EZapta01.ctl)" "$(cat "$WORK/out")"
+else
+  skip "permissions as a non-root user" "needs root to switch to nobody"
+fi
+
+finish

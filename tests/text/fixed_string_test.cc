@@ -1,0 +1,152 @@
+// fixed_string_test.cc - the string type: cuts at the capacity, the
+// keyword match and the number conversions.
+#include "text/fixed_string.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Repeat(char c, int n) { return std::string(std::size_t(n), c); }
+
+TEST(FixedStringTest, LengthOfFullStringIsCapacityWithoutNul) {
+  const FixedString s = MakeFixed(Repeat('a', 200));
+  EXPECT_EQ(Length(s), FixedCapacity);
+  EXPECT_TRUE(IsFull(s));
+  EXPECT_EQ(View(s), Repeat('a', FixedCapacity));
+  EXPECT_FALSE(IsFull(MakeFixed(Repeat('a', FixedCapacity - 1))));
+}
+
+TEST(FixedStringTest, AppendCutsAtCapacity) {
+  FixedString full = MakeFixed(Repeat('x', FixedCapacity));
+  Append(full, "more");
+  EXPECT_EQ(View(full), Repeat('x', FixedCapacity));
+
+  FixedString s = MakeFixed(Repeat('a', 100));
+  Append(s, Repeat('b', 100));
+  EXPECT_EQ(View(s), Repeat('a', 100) + Repeat('b', 80));
+  EXPECT_EQ(Length(s), FixedCapacity);
+
+  FixedString t = MakeFixed("Send");
+  Append(t, " it");
+  EXPECT_EQ(View(t), "Send it");
+}
+
+TEST(FixedStringTest, InsertAtStartMiddleAndBeyondEnd) {
+  struct Row {
+    const char* Start;
+    const char* Text;
+    int Position;
+    const char* Expected;
+  };
+  const Row rows[] = {
+      {"5", "0", 0, "05"},     {"abef", "cd", 2, "abcdef"},
+      {"ab", "cd", 99, "abcd"}, {"ab", "", 1, "ab"},
+      {"", "x", 3, "x"},
+  };
+  for (const Row& row : rows) {
+    FixedString s = MakeFixed(row.Start);
+    Insert(s, row.Text, row.Position);
+    EXPECT_EQ(View(s), row.Expected) << row.Start << " + " << row.Text;
+  }
+  FixedString full = MakeFixed(Repeat('a', FixedCapacity));
+  Insert(full, "b", 0);
+  EXPECT_EQ(View(full), "b" + Repeat('a', FixedCapacity - 1));
+}
+
+TEST(FixedStringTest, DeleteInsideAtAndBeyondEnd) {
+  struct Row {
+    const char* Start;
+    int Index;
+    int Count;
+    const char* Expected;
+  };
+  const Row rows[] = {
+      {"-T12", 0, 2, "12"}, {"abcdef", 2, 2, "abef"}, {"abc", 3, 1, "abc"},
+      {"abc", 9, 1, "abc"}, {"abcdef", 2, 99, "ab"},  {"abc", 0, 0, "abc"},
+  };
+  for (const Row& row : rows) {
+    FixedString s = MakeFixed(row.Start);
+    Delete(s, row.Index, row.Count);
+    EXPECT_EQ(View(s), row.Expected) << row.Start;
+  }
+  FixedString full = MakeFixed(Repeat('a', FixedCapacity));
+  Delete(full, 0, 1);
+  EXPECT_EQ(Length(full), FixedCapacity - 1);
+}
+
+TEST(FixedStringTest, CapsTouchesOnlyAsciiLetters) {
+  FixedString s = MakeFixed("send c:\\x-1.zip \xe4z");
+  Caps(s);
+  EXPECT_EQ(View(s), "SEND C:\\X-1.ZIP \xe4Z");
+}
+
+TEST(FixedStringTest, MatchTable) {
+  struct Row {
+    const char* Source;
+    const char* Pattern;
+    bool Expected;
+  };
+  const Row rows[] = {
+      {"send", "Send", true},   {"SEND", "Send", true},
+      {"Send", "Send", true},   {"Sends", "Send", false},
+      {"Sen", "Send", false},   {"", "Send", false},
+      {"-t12", "-T*", true},    {"-T", "-T*", true},
+      {"X-T1", "-T*", false},   {"anything", "", true},
+      {"", "", true},           {"abc", "a?c", true},
+      {"ac", "a?c", false},     {"abcbd", "a*bd", true},
+      {"abcbe", "a*bd", false}, {"aXbXc", "*X*X*", true},
+      {"ab", "*", true},        {"", "*", true},
+      {"abc", "**c", true},     {"mississippi", "m*iss*pi", true},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Match(row.Source, row.Pattern), row.Expected)
+        << row.Source << " ~ " << row.Pattern;
+  }
+}
+
+TEST(FixedStringTest, MatchWithManyStarsStaysFast) {
+  // Exponential backtracking would never finish this one.
+  EXPECT_FALSE(Match(Repeat('a', 170) + "b", Repeat('*', 40) + "a"));
+}
+
+TEST(FixedStringTest, TextToUnsignedTable) {
+  struct Row {
+    const char* Text;
+    unsigned Base;
+    std::uint32_t Expected;
+  };
+  const Row rows[] = {
+      {"FF", 16, 255},
+      {"4294967296", 10, 0},
+      {"4294967295", 10, 4294967295u},
+      {"+12", 10, 12},
+      {"-7", 10, 7},
+      {"", 10, 0},
+      {"+", 10, 0},
+      {"960", 16, 0x960},
+      {"101", 2, 5},
+      {"101", 1, 5},    // the base is clamped to 2
+      {"10", 99, 16},   // and to 16
+      {"ff", 16, 0},    // lower-case letters are no digits
+      {"1G2", 16, 0x12}, // neither is G
+      {"9", 8, 0},      // nor a digit beyond the base
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TextToUnsigned(row.Text, row.Base), row.Expected)
+        << row.Text << " base " << row.Base;
+  }
+}
+
+TEST(FixedStringTest, UnsignedToTextTable) {
+  EXPECT_EQ(View(UnsignedToText(0, 10)), "0");
+  EXPECT_EQ(View(UnsignedToText(255, 16)), "FF");
+  EXPECT_EQ(View(UnsignedToText(4294967295u, 10)), "4294967295");
+  EXPECT_EQ(View(UnsignedToText(5, 2)), "101");
+  EXPECT_EQ(View(DecimalText(7)), "7");
+  EXPECT_EQ(View(DecimalText(65535)), "65535");
+  EXPECT_EQ(View(DecimalText(115200)), "115200");
+}
+
+}  // namespace
