@@ -1,19 +1,38 @@
 // activity_log.h - one line of OPUS's activity log per transfer record.
+//
+// A line is "= <date> <time> OPUS <body><status text>" ended by CR LF,
+// composed whole and appended to the log with one write, so that tasks
+// writing to the same log at once never interleave their lines.
 #pragma once
 
+#include "platform/clock.h"
 #include "report/transfer_log.h"
 #include "text/fixed_string.h"
 
-/// Fills the table of month abbreviations ("Jan" .. "Dec").
+/// Fills the table of month abbreviations ("Jan" .. "Dec"); called once at
+/// start, before any date is written.
 void InitMonthAbbreviations();
 
-/// The day of the month in two digits, a blank, the month's abbreviation.
+/// The day of the month of `clock` in two digits, a blank, the month's
+/// abbreviation ("05 Jan").
+FixedString DateTextOf(const ClockReading& clock);
+
+/// Hours, minutes and seconds of `clock`, two digits each, joined by ":"
+/// ("09:05:03").
+FixedString TimeTextOf(const ClockReading& clock);
+
+/// DateTextOf a reading of the clock taken now.
 FixedString DateText();
 
-/// Hours, minutes and seconds, two digits each, joined by ":".
+/// TimeTextOf a reading of the clock taken now.
 FixedString TimeText();
 
-/// Appends the line of `record` to the activity log at `logPath`.
+/// Appends the line of `record` to the existing activity log at `logPath`.
+/// The date and the time come from one reading of the clock. The body is
+/// "DL-Zapta8K <name>" when `direction` matches "Send", "UL-Zapta8K <name>"
+/// when it matches "Get" (without the name for status X), nothing
+/// otherwise. A missing log ends the program with "Open : file not found
+/// (<logPath>)"; other file errors go the text layer's failure path.
 void WriteActivityLine(const TransferRecord& record,
                        const FixedString& direction,
                        const FixedString& logPath);

@@ -1,10 +1,21 @@
 // result_file.h - the result file and activity lines from the transfer log.
+//
+// The result file tells OPUS which files were transferred: one CR LF line
+// per completed record, "Sent <name> <size>" or "Got <name> <size>", in the
+// order of the transfer log.
 #pragma once
 
 #include "main/work_files.h"
 #include "text/fixed_string.h"
 
-/// Creates the result file and, for each record of the transfer log,
-/// writes its result line (completed files only) and its activity line.
+/// Creates (or empties) the result file `files.Result`; then, when the
+/// transfer log `files.TransferLog` exists, writes for each of its records
+/// the result line (not for status X, L or E) and the activity line (for
+/// every record, to `logPath`). The verb is "Sent " when `direction`
+/// matches "Send", "Got " when it matches "Get"; for any other direction
+/// the line is a blank and the size alone. Each line is one write. The
+/// result file exists afterwards even when no record was completed; file
+/// errors, a missing activity log among them, end the program through the
+/// text layer's failure path with the lines written so far kept.
 void ProcessTransferLog(const WorkFiles& files, const FixedString& direction,
                         const FixedString& logPath);

@@ -1,0 +1,63 @@
+// result_file.cc - turning the transfer log into the result file.
+//
+// The result file is created before the transfer log is looked at, so it
+// exists after every run that got this far. Each result line is composed
+// whole and written once; its activity line follows it, so a run stopped
+// by a failure leaves a result file holding the lines of the records
+// reported so far.
+#include "report/result_file.h"
+
+#include "report/activity_log.h"
+#include "report/line_buffer.h"
+#include "report/transfer_log.h"
+#include "text/text_file.h"
+
+namespace {
+
+// Verb, a whole file name, the blank, ten digits and the line end.
+static_assert(5 + FixedCapacity + 1 + 10 + 2 <= ActivityLineCapacity);
+
+// X, L and E are transfers that did not finish.
+bool IsCompleted(char status) {
+  return status != 'X' && status != 'L' && status != 'E';
+}
+
+void WriteResultLine(TextFile& result, const TransferRecord& record,
+                     const FixedString& direction) {
+  LineBuffer line;
+  if (Match(View(direction), "Send")) {
+    Append(line, "Sent ");
+    Append(line, View(record.FileName));
+  } else if (Match(View(direction), "Get")) {
+    Append(line, "Got ");
+    Append(line, View(record.FileName));
+  }
+  Append(line, " ");
+  Append(line, View(DecimalText(record.Size)));
+  Append(line, "\r\n");
+  WriteText(result, View(line));
+}
+
+}  // namespace
+
+void ProcessTransferLog(const WorkFiles& files, const FixedString& direction,
+                        const FixedString& logPath) {
+  TextFile result;
+  Create(result, files.Result);
+  if (!Exists(files.TransferLog)) {
+    Close(result);
+    return;
+  }
+  ClearEnd();
+  TextFile log;
+  Open(log, files.TransferLog);
+  TransferRecord record;
+  while (ReadTransferRecord(log, record)) {
+    if (IsCompleted(record.Status)) {
+      WriteResultLine(result, record, direction);
+    }
+    WriteActivityLine(record, direction, logPath);
+  }
+  Close(log);
+  Close(result);
+}

@@ -1,0 +1,67 @@
+// transfer_log.cc - one transfer-log line into one TransferRecord.
+//
+// Every item is read with ReadItemInLine, so the items of a line stop at
+// its line end: a line with fewer than twelve items leaves the missing
+// fields 0 or empty and the next line is read as a record of its own. File
+// names are kept byte for byte; "/" is this system's path separator.
+#include "report/transfer_log.h"
+
+namespace {
+
+// The bytes that separate items, besides the LF that ends a line and the
+// Ctrl-Z that ends the file, both handled apart.
+bool IsBlankOrCr(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+std::uint32_t ReadNumberInLine(TextFile& log, FixedString& item) {
+  ReadItemInLine(log, item);
+  return TextToUnsigned(View(item), 10);
+}
+
+void SkipItemInLine(TextFile& log) {
+  FixedString item;
+  ReadItemInLine(log, item);
+}
+
+// Items 3 to 12, after the size.
+void ReadRestOfRecord(TextFile& log, TransferRecord& record) {
+  FixedString item;
+  record.Rate = ReadNumberInLine(log, item);
+  SkipItemInLine(log);
+  record.Cps = std::uint16_t(ReadNumberInLine(log, item) & 0xFFFF);
+  SkipItemInLine(log);
+  record.Errors = std::uint16_t(ReadNumberInLine(log, item) & 0xFFFF);
+  SkipItemInLine(log);
+  SkipItemInLine(log);
+  SkipItemInLine(log);
+  ReadItemInLine(log, record.FileName);
+  ReadItemInLine(log, record.LastItem);
+}
+
+}  // namespace
+
+bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
+  for (;;) {
+    const char first = ReadChar(log);
+    if (AtEnd()) return false;
+    // An empty line ended by a bare LF: its LF is already read.
+    if (first == '\n') continue;
+
+    record = TransferRecord{};
+    record.Status = UpperCase(first);
+    FixedString size;
+    record.Size = ReadNumberInLine(log, size);
+    // An in-line item is empty only where the line has ended, so a line
+    // that starts with a separator and has no size holds nothing at all.
+    if (IsBlankOrCr(first) && Length(size) == 0) {
+      SkipRestOfLine(log);
+      continue;
+    }
+    ReadRestOfRecord(log, record);
+    SkipRestOfLine(log);
+    return true;
+  }
+}

@@ -1,0 +1,195 @@
+// activity_log_test.cc - activity-log lines appended to real logs with the
+// clock fixed: date and time pieces, bodies by direction, status texts,
+// one clock reading and one write per line, and a missing log.
+#include "report/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+#include "platform/system_calls.h"
+
+namespace {
+
+using test::ReadFileBytes;
+using test::RunInChild;
+using test::ScopedTempDir;
+using test::WriteFileBytes;
+
+ClockReading Now;
+int ClockReads = 0;
+
+// The clock of the tests: Now, counted.
+ClockReading FixedClock() {
+  ++ClockReads;
+  return Now;
+}
+
+// A clock read just before midnight that has passed it on any later read.
+ClockReading MidnightClock() {
+  return ClockReads++ == 0 ? ClockReading{5, 1, 23, 59, 59}
+                           : ClockReading{6, 1, 0, 0, 0};
+}
+
+TransferRecord Record(char status, const char* name) {
+  TransferRecord r{};
+  r.Status = status;
+  r.FileName = MakeFixed(name);
+  return r;
+}
+
+class ActivityLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitMonthAbbreviations();
+    Now = {5, 1, 14, 3, 27};
+    ClockReads = 0;
+    SetClockForTesting(FixedClock);
+  }
+  void TearDown() override {
+    SetClockForTesting(nullptr);
+    SystemCalls = RealSystemCalls;
+  }
+
+  // The bytes one line adds to an existing log.
+  std::string LineOf(const TransferRecord& record, const char* direction) {
+    WriteFileBytes("OPUS.LOG", "");
+    WriteActivityLine(record, MakeFixed(direction), MakeFixed("OPUS.LOG"));
+    return ReadFileBytes("OPUS.LOG");
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(ActivityLogTest, DateAndTimePieces) {
+  struct Row {
+    ClockReading Clock;
+    const char* Date;
+    const char* Time;
+  };
+  const Row rows[] = {
+      {{5, 1, 14, 3, 27}, "05 Jan", "14:03:27"},
+      {{7, 10, 9, 5, 3}, "07 Oct", "09:05:03"},
+      {{31, 12, 23, 59, 59}, "31 Dec", "23:59:59"},
+      {{1, 2, 0, 0, 0}, "01 Feb", "00:00:00"},
+      {{10, 3, 10, 10, 10}, "10 Mar", "10:10:10"},
+  };
+  const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (const Row& row : rows) {
+    Now = row.Clock;
+    EXPECT_EQ(View(DateText()), row.Date);
+    EXPECT_EQ(View(TimeText()), row.Time);
+  }
+  for (int month = 1; month <= 12; ++month) {
+    EXPECT_EQ(View(DateTextOf({28, month, 0, 0, 0})),
+              std::string("28 ") + months[month - 1]);
+  }
+}
+
+TEST_F(ActivityLogTest, LinesByDirectionAndStatus) {
+  struct Row {
+    const char* Direction;
+    char Status;
+    const char* Name;
+    const char* Expected;
+  };
+  const Row rows[] = {
+      {"Send", 'S', "C:\\FILES\\DEMO.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n"},
+      {"Get", 'X', "/up/A.ZIP",
+       "= 05 Jan 14:03:27 OPUS UL-Zapta8K  (aborted)\r\n"},
+      {"Send", 'X', "A.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K A.ZIP (aborted)\r\n"},
+      {"Get", 'R', "/home/opus/up/b.zip",
+       "= 05 Jan 14:03:27 OPUS UL-Zapta8K /home/opus/up/b.zip (rec'd)\r\n"},
+      {"Get", 'E', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP (aborted)\r\n"},
+      {"Send", 'E', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (aborted)\r\n"},
+      {"Send", 'L', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (CD low)\r\n"},
+      {"Send", 'Q', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (leech)\r\n"},
+      {"Send", 'T', "B.ZIP", "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP T\r\n"},
+      {"Get", 'Z', "B.ZIP", "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP Z\r\n"},
+      {"Send", ' ', "B.ZIP", "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP  \r\n"},
+      {"send", 'S', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (sent)\r\n"},
+      {"GET", 'R', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP (rec'd)\r\n"},
+      {"Sends", 'S', "B.ZIP", "= 05 Jan 14:03:27 OPUS  (sent)\r\n"},
+      {"", 'X', "B.ZIP", "= 05 Jan 14:03:27 OPUS  (aborted)\r\n"},
+      {"Upload", 'T', "B.ZIP", "= 05 Jan 14:03:27 OPUS  T\r\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LineOf(Record(row.Status, row.Name), row.Direction), row.Expected)
+        << row.Direction << " '" << row.Status << "'";
+  }
+}
+
+TEST_F(ActivityLogTest, AppendsAfterWhatTheLogHolds) {
+  const std::string before = "= 07 Oct 09:00:00 OPUS Begin, v1.73\r\n\x1A";
+  WriteFileBytes("OPUS.LOG", before);
+  Now = {7, 10, 9, 5, 3};
+  WriteActivityLine(Record('S', "A.ZIP"), MakeFixed("Send"),
+                    MakeFixed("OPUS.LOG"));
+  WriteActivityLine(Record('X', "B.ZIP"), MakeFixed("Get"),
+                    MakeFixed("OPUS.LOG"));
+  EXPECT_EQ(ReadFileBytes("OPUS.LOG"),
+            before +
+                "= 07 Oct 09:05:03 OPUS DL-Zapta8K A.ZIP (sent)\r\n"
+                "= 07 Oct 09:05:03 OPUS UL-Zapta8K  (aborted)\r\n");
+}
+
+TEST_F(ActivityLogTest, LongestNameIsWrittenWhole) {
+  const std::string name(FixedCapacity, 'N');
+  EXPECT_EQ(LineOf(Record('R', name.c_str()), "Get"),
+            "= 05 Jan 14:03:27 OPUS UL-Zapta8K " + name + " (rec'd)\r\n");
+}
+
+TEST_F(ActivityLogTest, DateAndTimeComeFromOneClockReading) {
+  SetClockForTesting(MidnightClock);
+  EXPECT_EQ(LineOf(Record('S', "A.ZIP"), "Send"),
+            "= 05 Jan 23:59:59 OPUS DL-Zapta8K A.ZIP (sent)\r\n");
+}
+
+int LogWrites = 0;
+
+TEST_F(ActivityLogTest, EachLineIsOneWrite) {
+  WriteFileBytes("OPUS.LOG", "");
+  SystemCalls.Write = [](int fd, const void* data, std::size_t size) {
+    ++LogWrites;
+    return RealSystemCalls.Write(fd, data, size);
+  };
+  LogWrites = 0;
+  WriteActivityLine(Record('S', "C:\\FILES\\DEMO.ZIP"), MakeFixed("Send"),
+                    MakeFixed("OPUS.LOG"));
+  WriteActivityLine(Record('X', "A.ZIP"), MakeFixed("Get"),
+                    MakeFixed("OPUS.LOG"));
+  EXPECT_EQ(LogWrites, 2);
+}
+
+TEST_F(ActivityLogTest, MissingLogEndsTheProgram) {
+  struct Row {
+    const char* Path;
+    const char* Message;
+  };
+  const Row rows[] = {
+      {"OPUS.LOG", "Open : file not found (OPUS.LOG)"},
+      {"nodir/OPUS.LOG", "Open : path not found (nodir/OPUS.LOG)"},
+      {"", "Open : file not found"},
+  };
+  for (const Row& row : rows) {
+    const test::ChildOutcome outcome = RunInChild([&] {
+      WriteActivityLine(Record('S', "A.ZIP"), MakeFixed("Send"),
+                        MakeFixed(row.Path));
+    });
+    EXPECT_EQ(outcome.ExitCode, 1) << row.Path;
+    EXPECT_EQ(outcome.Stdout, row.Message);
+    EXPECT_FALSE(test::PathExists("OPUS.LOG")) << "log created";
+  }
+}
+
+}  // namespace

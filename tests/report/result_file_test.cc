@@ -1,0 +1,186 @@
+// result_file_test.cc - transfer logs turned into the result file and the
+// activity lines, bytes compared whole, with the clock fixed.
+#include "report/result_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+#include "platform/system_calls.h"
+#include "report/activity_log.h"
+
+namespace {
+
+using test::PathExists;
+using test::ReadFileBytes;
+using test::RunInChild;
+using test::ScopedTempDir;
+using test::WriteFileBytes;
+
+ClockReading FixedClock() { return {7, 10, 9, 5, 3}; }
+
+// A transfer-log line as the engine writes it, with its line end.
+std::string Line(char status, const std::string& size,
+                 const std::string& name) {
+  return std::string(1, status) + " " + size +
+         " 19200 bps 1811 cps 0 errors 63 1024 " + name + " -1\r\n";
+}
+
+// One log with every status letter of the table, lower-case ones, one
+// letter not in the table, sizes 0 and 4294967295 and both kinds of slash.
+const std::string EveryStatus =
+    Line('S', "512", "C:\\FILES\\DEMO.ZIP") + Line('r', "0", "/up/a.zip") +
+    Line('Q', "4294967295", "B.ZIP") + Line('x', "10", "C.ZIP") +
+    Line('L', "11", "D.ZIP") + Line('E', "12", "E.ZIP") +
+    Line('T', "13", "up/F.ZIP") + Line('S', "512", "C:\\FILES\\DEMO.ZIP");
+
+class ResultFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitMonthAbbreviations();
+    SetClockForTesting(FixedClock);
+    WriteFileBytes("OPUS.LOG", "");
+  }
+  void TearDown() override {
+    SetClockForTesting(nullptr);
+    SystemCalls = RealSystemCalls;
+  }
+
+  void Process(const char* direction, const char* log = "OPUS.LOG") {
+    ProcessTransferLog(files_, MakeFixed(direction), MakeFixed(log));
+  }
+
+  ScopedTempDir dir_;
+  const WorkFiles files_ = {MakeFixed("EZapta01.ctl"),
+                            MakeFixed("EZapta01.log"),
+                            MakeFixed("EZapta01.lst"), MakeFixed("dsz01.log")};
+};
+
+TEST_F(ResultFileTest, EveryStatusByDirection) {
+  struct Row {
+    const char* Direction;
+    std::string Result;
+    std::string Activity;
+  };
+  const std::string head = "= 07 Oct 09:05:03 OPUS ";
+  const Row rows[] = {
+      {"Send",
+       "Sent C:\\FILES\\DEMO.ZIP 512\r\n"
+       "Sent /up/a.zip 0\r\n"
+       "Sent B.ZIP 4294967295\r\n"
+       "Sent up/F.ZIP 13\r\n"
+       "Sent C:\\FILES\\DEMO.ZIP 512\r\n",
+       head + "DL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n" + head +
+           "DL-Zapta8K /up/a.zip (rec'd)\r\n" + head +
+           "DL-Zapta8K B.ZIP (leech)\r\n" + head +
+           "DL-Zapta8K C.ZIP (aborted)\r\n" + head +
+           "DL-Zapta8K D.ZIP (CD low)\r\n" + head +
+           "DL-Zapta8K E.ZIP (aborted)\r\n" + head +
+           "DL-Zapta8K up/F.ZIP T\r\n" + head +
+           "DL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n"},
+      {"get",
+       "Got C:\\FILES\\DEMO.ZIP 512\r\n"
+       "Got /up/a.zip 0\r\n"
+       "Got B.ZIP 4294967295\r\n"
+       "Got up/F.ZIP 13\r\n"
+       "Got C:\\FILES\\DEMO.ZIP 512\r\n",
+       head + "UL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n" + head +
+           "UL-Zapta8K /up/a.zip (rec'd)\r\n" + head +
+           "UL-Zapta8K B.ZIP (leech)\r\n" + head + "UL-Zapta8K  (aborted)\r\n" +
+           head + "UL-Zapta8K D.ZIP (CD low)\r\n" + head +
+           "UL-Zapta8K E.ZIP (aborted)\r\n" + head +
+           "UL-Zapta8K up/F.ZIP T\r\n" + head +
+           "UL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n"},
+      {"Upload", " 512\r\n 0\r\n 4294967295\r\n 13\r\n 512\r\n",
+       head + " (sent)\r\n" + head + " (rec'd)\r\n" + head + " (leech)\r\n" +
+           head + " (aborted)\r\n" + head + " (CD low)\r\n" + head +
+           " (aborted)\r\n" + head + " T\r\n" + head + " (sent)\r\n"},
+  };
+  for (const Row& row : rows) {
+    WriteFileBytes("dsz01.log", EveryStatus);
+    WriteFileBytes("OPUS.LOG", "");
+    Process(row.Direction);
+    EXPECT_EQ(ReadFileBytes("EZapta01.log"), row.Result) << row.Direction;
+    EXPECT_EQ(ReadFileBytes("OPUS.LOG"), row.Activity) << row.Direction;
+  }
+}
+
+TEST_F(ResultFileTest, LogsWithoutCompletedFiles) {
+  struct Row {
+    const char* Name;
+    std::string TransferLog;  // "(none)": no transfer log at all
+    std::string Activity;
+  };
+  const Row rows[] = {
+      {"no transfer log", "(none)", ""},
+      {"empty transfer log", "", ""},
+      {"only empty lines and a ctrl-z", "\r\n\n \r\n\x1A", ""},
+      {"only X, L and E",
+       Line('X', "1", "A") + Line('l', "2", "B") + Line('E', "3", "C"),
+       "= 07 Oct 09:05:03 OPUS DL-Zapta8K A (aborted)\r\n"
+       "= 07 Oct 09:05:03 OPUS DL-Zapta8K B (CD low)\r\n"
+       "= 07 Oct 09:05:03 OPUS DL-Zapta8K C (aborted)\r\n"},
+  };
+  for (const Row& row : rows) {
+    WriteFileBytes("EZapta01.log", "old result\r\n");
+    WriteFileBytes("OPUS.LOG", "");
+    std::remove("dsz01.log");
+    if (row.TransferLog != "(none)")
+      WriteFileBytes("dsz01.log", row.TransferLog);
+    Process("Send");
+    EXPECT_EQ(ReadFileBytes("EZapta01.log"), "") << row.Name;
+    EXPECT_EQ(ReadFileBytes("OPUS.LOG"), row.Activity) << row.Name;
+  }
+}
+
+TEST_F(ResultFileTest, NoTransferLogNeedsNoActivityLog) {
+  Process("Send", "missing/OPUS.LOG");
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"), "");
+}
+
+TEST_F(ResultFileTest, ShortAndBareLfLinesKeepTheRecordsAligned) {
+  WriteFileBytes("dsz01.log",
+                 "S 100\n\nS 200 9600 bps 960 cps 0 errors 0 "
+                 "1024 /files/b.zip 7\nX 300\r\n" +
+                     Line('S', "400", "C.ZIP"));
+  Process("Send");
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"),
+            "Sent  100\r\nSent /files/b.zip 200\r\nSent C.ZIP 400\r\n");
+  EXPECT_EQ(ReadFileBytes("OPUS.LOG"),
+            "= 07 Oct 09:05:03 OPUS DL-Zapta8K  (sent)\r\n"
+            "= 07 Oct 09:05:03 OPUS DL-Zapta8K /files/b.zip (sent)\r\n"
+            "= 07 Oct 09:05:03 OPUS DL-Zapta8K  (aborted)\r\n"
+            "= 07 Oct 09:05:03 OPUS DL-Zapta8K C.ZIP (sent)\r\n");
+}
+
+int ResultWrites = 0;
+int ResultHandle = -1;
+
+TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
+  WriteFileBytes("dsz01.log", EveryStatus);
+  SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
+    const int fd = RealSystemCalls.Open(path, flags, mode);
+    if (std::string(path) == "EZapta01.log") ResultHandle = fd;
+    return fd;
+  };
+  SystemCalls.Write = [](int fd, const void* data, std::size_t size) {
+    if (fd == ResultHandle) ++ResultWrites;
+    return RealSystemCalls.Write(fd, data, size);
+  };
+  Process("Send");
+  SystemCalls = RealSystemCalls;
+  EXPECT_EQ(ResultWrites, 5);
+}
+
+TEST_F(ResultFileTest, MissingActivityLogKeepsTheLinesWrittenSoFar) {
+  WriteFileBytes("dsz01.log", EveryStatus);
+  const test::ChildOutcome outcome =
+      RunInChild([&] { Process("Send", "C:\\OPUS\\OPUS.LOG"); });
+  EXPECT_EQ(outcome.ExitCode, 1);
+  EXPECT_EQ(outcome.Stdout, "Open : file not found (C:\\OPUS\\OPUS.LOG)");
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Sent C:\\FILES\\DEMO.ZIP 512\r\n");
+  EXPECT_TRUE(PathExists("dsz01.log"));
+}
+
+}  // namespace
