@@ -1,7 +1,27 @@
 // line_rate.h - the rate the serial port is programmed at.
+//
+// The rate is read from the divisor latch of the port's UART: the LCR is
+// saved, DLAB set, DLL and DLM read, and the saved LCR written back. The
+// UART is a back end of serial/uart.h chosen by the port's line
+// (serial/serial_line.h). Nothing is reported; nothing fails.
 #pragma once
 
-#include "control/modem_settings.h"
+#include <cstdint>
 
-/// Replaces modem.LineRate by the rate the line of modem.Port runs at.
+#include "control/modem_settings.h"
+#include "serial/uart.h"
+
+/// The rate a divisor of 0 gives: the all-ones quotient of the failed
+/// 16-bit division.
+inline constexpr std::uint32_t ZeroDivisorRate = 65535;
+
+/// Reads the divisor latch of `uart` and returns Clock / (16 x divisor),
+/// kept whole (above 65535 too); ZeroDivisorRate for a divisor of 0. The
+/// LCR holds what it held before when this returns.
+std::uint32_t ReadDivisorRate(Uart& uart);
+
+/// Replaces modem.LineRate by the rate the line of modem.Port runs at. A
+/// port without a line, or a line without a divisor (not a terminal),
+/// keeps the control file's rate; a missing device reads as no UART
+/// (rate 1).
 void MeasureLineRate(ModemSettings& modem);

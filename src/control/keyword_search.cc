@@ -1,0 +1,24 @@
+// keyword_search.cc - the forward keyword search and the checked name item.
+//
+// The end-of-file flag after each read ends a search, so no search ever
+// waits or loops at the end of the file; the failure path reports what
+// was missing or too long.
+#include "control/keyword_search.h"
+
+#include "text/failure.h"
+
+void FindKeyword(TextFile& control, std::string_view keyword) {
+  FixedString item;
+  do {
+    ReadItem(control, item);
+    if (Match(View(item), keyword)) return;
+  } while (!AtEnd());
+  Fail(keyword, "keyword not found");
+}
+
+FixedString ReadNameItem(TextFile& control, std::string_view word) {
+  FixedString name;
+  ReadItem(control, name);
+  if (IsFull(name)) Fail(word, "name too long", View(name));
+  return name;
+}

@@ -1,0 +1,56 @@
+// send_list.cc - the transfer entries and the send list written from them.
+//
+// An entry is "Send" or "Get", a file name, and the rest of its line,
+// which is ignored. Only the first entry's keyword is looked at: when it
+// is "Send", every entry's name goes into the send list, in file order,
+// the last one too when the file has no final line end.
+#include "control/control_reader.h"
+#include "control/keyword_search.h"
+
+namespace {
+
+constexpr char SendKeyword[] = "Send";
+constexpr char GetKeyword[] = "Get";
+
+bool IsEntryKeyword(const FixedString& item) {
+  return Match(View(item), SendKeyword) || Match(View(item), GetKeyword);
+}
+
+}  // namespace
+
+bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
+  do {
+    ReadItem(control, entry.Keyword);
+  } while (!IsEntryKeyword(entry.Keyword) && !AtEnd());
+  if (!IsEntryKeyword(entry.Keyword)) return false;
+  entry.Name = MakeFixed("");
+  if (!AtEnd()) {
+    const bool send = Match(View(entry.Keyword), SendKeyword);
+    entry.Name = ReadNameItem(control, send ? SendKeyword : GetKeyword);
+  }
+  // A name ended by the LF of a bare-LF line has ended its line already;
+  // skipping on would swallow the next entry.
+  SkipRestOfLine(control);
+  return true;
+}
+
+TransferDirection WriteSendList(TextFile& control,
+                                const FixedString& sendList) {
+  if (Exists(sendList)) Erase(sendList);
+  TransferEntry entry;
+  bool found = ReadTransferEntry(control, entry);
+  const TransferDirection direction = entry.Keyword;
+  if (found && Match(View(direction), SendKeyword)) {
+    TextFile list;
+    Create(list, sendList);
+    while (found) {
+      if (Length(entry.Name) > 0) {
+        WriteString(list, entry.Name);
+        WriteLine(list);
+      }
+      found = ReadTransferEntry(control, entry);
+    }
+    Close(list);
+  }
+  return direction;
+}

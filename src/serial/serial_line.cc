@@ -1,0 +1,50 @@
+// serial_line.cc - the port-to-device mapping and the probe of a device.
+//
+// Only the platform's serial services are used: open without blocking,
+// the terminal test, the output speed, close. A failure to open is no
+// failure of the run: the port is then one without a UART.
+#include "serial/serial_line.h"
+
+#include <cstring>
+
+#include "platform/serial.h"
+#include "text/fixed_string.h"
+
+namespace {
+
+// The devices of the two ports that have one without a variable.
+constexpr const char* DefaultDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
+
+}  // namespace
+
+const char* PortDeviceName(std::uint16_t port) {
+  FixedString variable = MakeFixed(PortVariablePrefix);
+  Append(variable, View(DecimalText(port)));
+  // The variable's name is far shorter than the capacity, so it ends with
+  // a NUL.
+  const char* value = EnvironmentValue(variable.Chars);
+  if (value != nullptr && value[0] != '\0') return value;
+  if (port == 1 || port == 2) return DefaultDevices[port - 1];
+  return nullptr;
+}
+
+SerialLine ProbeLineDevice(const char* name) {
+  const bool standardInput = std::strcmp(name, StandardInputName) == 0;
+  FileHandle handle = StandardInputLine;
+  if (!standardInput && !OpenLineDevice(name, handle)) {
+    return {LineKind::NoUart, 0};
+  }
+  SerialLine line{LineKind::NoDivisor, 0};
+  if (IsTerminal(handle)) {
+    const std::uint32_t speed = TerminalOutputSpeed(handle);
+    if (speed != 0) line = {LineKind::Terminal, speed};
+  }
+  if (!standardInput) CloseLineDevice(handle);
+  return line;
+}
+
+SerialLine ProbePortLine(std::uint16_t port) {
+  const char* name = PortDeviceName(port);
+  if (name == nullptr) return {LineKind::NoLine, 0};
+  return ProbeLineDevice(name);
+}

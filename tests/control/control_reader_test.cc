@@ -1,0 +1,168 @@
+// control_reader_test.cc - real control files read by the four readers in
+// their order: Modem values, paths, the transfer direction and the send
+// list's bytes, compared whole.
+#include "control/control_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "capture.h"
+
+namespace {
+
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::WriteFileBytes;
+
+constexpr char ControlName[] = "EZapta01.ctl";
+constexpr char ListName[] = "EZapta01.lst";
+
+// Everything the readers took from one control file.
+struct Reading {
+  ModemSettings Modem;
+  std::string Log;
+  std::string Upload;
+  std::string Download;
+  std::string Direction;
+  std::string SendList;  ///< its bytes, or "(no file)"
+};
+
+Reading ReadControl(const std::string& bytes) {
+  WriteFileBytes(ControlName, bytes);
+  TextFile control;
+  Open(control, MakeFixed(ControlName));
+  Reading r;
+  r.Modem = ReadModemSettings(control);
+  r.Log = View(ReadLogPath(control));
+  const TransferDirectories directories = ReadTransferDirectories(control);
+  r.Upload = View(directories.Upload);
+  r.Download = View(directories.Download);
+  r.Direction = View(WriteSendList(control, MakeFixed(ListName)));
+  Close(control);
+  r.SendList = ReadFileBytes(ListName);
+  return r;
+}
+
+// The head of the example file, up to the entries, with CR LF line ends.
+const std::string Head =
+    "Modem 1 960 0 0 960\r\n"
+    "Log C:\\OPUS\\OPUS.LOG\r\n"
+    "Uploads C:\\OPUS\\UPLOAD\\\r\n"
+    "Downloads C:\\OPUS\\FILES\\\r\n";
+
+const std::string ExampleList =
+    "C:\\OPUS\\FILES\\DEMO.ZIP\r\nC:\\OPUS\\FILES\\README.TXT\r\n";
+
+// The port's line is /dev/null, which is no terminal, so the rate of the
+// file comes through.
+class ControlReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("ZAPTA_PORT1", "/dev/null", 1); }
+  void TearDown() override { unsetenv("ZAPTA_PORT1"); }
+  ScopedTempDir dir_;
+};
+
+TEST_F(ControlReaderTest, ExampleFile) {
+  const Reading r = ReadControl(Head +
+                                "Send C:\\OPUS\\FILES\\DEMO.ZIP\r\n"
+                                "Send C:\\OPUS\\FILES\\README.TXT\r\n");
+  EXPECT_EQ(1, r.Modem.Port);
+  EXPECT_EQ(0x960u, r.Modem.LineRate);
+  EXPECT_EQ(0, r.Modem.Third);
+  EXPECT_EQ(0, r.Modem.Fourth);
+  EXPECT_EQ(0x960, r.Modem.LinkRate);
+  EXPECT_EQ("C:\\OPUS\\OPUS.LOG", r.Log);
+  EXPECT_EQ("C:\\OPUS\\UPLOAD\\", r.Upload);
+  EXPECT_EQ("C:\\OPUS\\FILES\\", r.Download);
+  EXPECT_EQ("Send", r.Direction);
+  EXPECT_EQ(ExampleList, r.SendList);
+}
+
+TEST_F(ControlReaderTest, ModemValues) {
+  struct Row {
+    const char* Name;
+    std::string Bytes;
+    ModemSettings Expected;
+  };
+  const std::string rest = "Log L Uploads U Downloads D\r\n";
+  const Row rows[] = {
+      {"one line", "Modem 2 2580 3 4 4b0\r\n", {2, 0x2580, 3, 4, 0x4B0}},
+      {"five lines",
+       "Modem\r\n2\r\n2580\r\n3\r\n4\r\n4B0\r\n",
+       {2, 0x2580, 3, 4, 0x4B0}},
+      {"values after other text",
+       "; OPUS task 1\r\nMODEM\t1 ff 0 0 FF\r\n",
+       {1, 0xFF, 0, 0, 0xFF}},
+      {"low 16 bits kept",
+       "Modem 10001 1FFFF 0 0 12345\r\n",
+       {1, 0xFFFF, 0, 0, 0x2345}},
+      {"not hexadecimal", "Modem 1 9Z6 x 0 960\r\n", {1, 0x96, 0, 0, 0x960}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // Port 2 and its line: /dev/null too.
+    setenv("ZAPTA_PORT2", "/dev/null", 1);
+    const Reading r = ReadControl(row.Bytes + rest);
+    EXPECT_EQ(row.Expected.Port, r.Modem.Port);
+    EXPECT_EQ(row.Expected.LineRate, r.Modem.LineRate);
+    EXPECT_EQ(row.Expected.Third, r.Modem.Third);
+    EXPECT_EQ(row.Expected.Fourth, r.Modem.Fourth);
+    EXPECT_EQ(row.Expected.LinkRate, r.Modem.LinkRate);
+    EXPECT_EQ("L", r.Log);
+    EXPECT_EQ("U", r.Upload);
+    EXPECT_EQ("D", r.Download);
+  }
+  unsetenv("ZAPTA_PORT2");
+}
+
+TEST_F(ControlReaderTest, LineRateIsMeasured) {
+  setenv("ZAPTA_PORT1", "/nonexistent/ttyS0", 1);
+  const Reading r = ReadControl(Head + "Get C:\\OPUS\\UPLOAD\\\r\n");
+  EXPECT_EQ(1u, r.Modem.LineRate);  // a missing device: no UART
+  EXPECT_EQ(0x960, r.Modem.LinkRate);
+}
+
+TEST_F(ControlReaderTest, KeywordsAndPaths) {
+  struct Row {
+    const char* Name;
+    std::string Bytes;
+    std::string Log, Upload, Download;
+  };
+  const std::string name179(179, 'N');
+  const Row rows[] = {
+      {"any letter case",
+       "modem 1 960 0 0 960\r\nLOG a\r\nuPLOADS b\r\nDOWNLOADS c\r\n", "a", "b",
+       "c"},
+      {"keyword glued to its value is not found",
+       "Modem 1 960 0 0 960\r\nLog=C:\\X\r\nLog C:\\Y\r\n"
+       "Uploads=U\r\nUploads V Downloads W\r\n",
+       "C:\\Y", "V", "W"},
+      {"values on the next lines",
+       "Modem 1 960 0 0 960\r\nLog\r\n\r\n  a\r\nUploads\r\nb\r\nDownloads\tc",
+       "a", "b", "c"},
+      {"keywords inside other items are not found",
+       "Modem 1 960 0 0 960\r\nLogs x\r\nCatalog y\r\nLog a\r\n"
+       "Uploads b\r\nDownloads c\r\n",
+       "a", "b", "c"},
+      {"a name of 179 characters is whole",
+       "Modem 1 960 0 0 960\r\nLog " + name179 + "\r\nUploads b\r\n" +
+           "Downloads c\r\n",
+       name179, "b", "c"},
+      {"a keyword's value is the next item, whatever it is",
+       "Modem 1 960 0 0 960\r\nLog Uploads a\r\nUploads b\r\nDownloads c\r\n",
+       "Uploads", "b", "c"},
+      {"empty path at the end of the file",
+       "Modem 1 960 0 0 960\r\nLog a\r\nUploads b\r\nDownloads", "a", "b", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const Reading r = ReadControl(row.Bytes);
+    EXPECT_EQ(row.Log, r.Log);
+    EXPECT_EQ(row.Upload, r.Upload);
+    EXPECT_EQ(row.Download, r.Download);
+  }
+}
+
+}  // namespace
