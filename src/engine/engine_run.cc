@@ -1,10 +1,48 @@
-// engine_run.cc - stand-in until the engine run lands.
+// engine_run.cc - the engine run: tail, old files erased, run, status.
+//
+// Reads as the list of its steps. The status is the start error when the
+// engine could not be started, else its termination word; a transfer log
+// it left is turned into the result file and the activity-log lines, and
+// then the status is 0. Nothing here is erased after the run: the main
+// sequence removes the transfer log and the send list.
 #include "engine/engine_run.h"
 
+#include "engine/command_tail.h"
+#include "platform/process.h"
+#include "platform/spawn.h"
+#include "report/result_file.h"
+#include "text/failure.h"
 #include "text/text_file.h"
 
+namespace {
+
+void EraseIfThere(const FixedString& name) {
+  if (Exists(name)) Erase(name);
+}
+
+// Runs the engine with the tail's arguments inside the taken block of
+// memory; returns the start error, or the termination word.
+std::uint16_t StartEngine(const CommandTail& tail) {
+  void* block = AllocateBlock(EngineBlockSize);
+  if (block == nullptr) FailHeapOverflow();
+  ArgumentList arguments;
+  MakeArgumentList(tail, EngineName, arguments);
+  const ChildRun run = RunChildProgram(EnginePath, arguments.Pointers);
+  FreeBlock(block);
+  return run.StartError >= 2 ? run.StartError : run.Termination;
+}
+
+}  // namespace
+
 std::uint16_t RunEngine(const EngineRequest& request) {
-  if (Exists(request.Files.TransferLog)) Erase(request.Files.TransferLog);
-  if (Exists(request.Files.Result)) Erase(request.Files.Result);
-  return 2;  // no engine was started
+  const CommandTail tail = BuildCommandTail(request);
+  EraseIfThere(request.Files.TransferLog);
+  EraseIfThere(request.Files.Result);
+  if (IsCut(tail)) Fail("Engine", "command tail too long");
+  std::uint16_t status = StartEngine(tail);
+  if (Exists(request.Files.TransferLog)) {
+    ProcessTransferLog(request.Files, request.Direction, request.ActivityLog);
+    if (Exists(request.Files.Result)) status = 0;
+  }
+  return status;
 }

@@ -1,0 +1,136 @@
+// spawn-posix.cc - running a child program with posix_spawn and waitpid.
+//
+// posix_spawn, not posix_spawnp: the path is used as given, with no search
+// and no shell fallback, and a failed exec comes back as its error number.
+// The signal handling of this process is changed only for the length of
+// the run and always put back; nothing here prints or stops the program.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/spawn.h"
+
+extern char** environ;
+
+namespace {
+
+// The signals whose handling this process sets aside during a run: the
+// two keyboard breaks go to the child alone, and SIGCHLD must not be
+// ignored, or the child would be reaped before its status could be read.
+struct SavedSignals {
+  struct sigaction Interrupt;
+  struct sigaction Quit;
+  struct sigaction Child;
+};
+
+SavedSignals SetSignalsForRun() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  SavedSignals saved;
+  sigaction(SIGINT, &ignore, &saved.Interrupt);
+  sigaction(SIGQUIT, &ignore, &saved.Quit);
+  sigaction(SIGCHLD, &standard, &saved.Child);
+  return saved;
+}
+
+void PutSignalsBack(const SavedSignals& saved) {
+  sigaction(SIGCHLD, &saved.Child, nullptr);
+  sigaction(SIGQUIT, &saved.Quit, nullptr);
+  sigaction(SIGINT, &saved.Interrupt, nullptr);
+}
+
+// Starts the child with the default handling of the signals set aside
+// above; returns 0 or the error number.
+int Start(const char* path, const char* const* arguments, pid_t& child) {
+  posix_spawnattr_t attributes;
+  int error = posix_spawnattr_init(&attributes);
+  if (error != 0) return error;
+  sigset_t standard;
+  sigemptyset(&standard);
+  sigaddset(&standard, SIGINT);
+  sigaddset(&standard, SIGQUIT);
+  sigaddset(&standard, SIGCHLD);
+  error = posix_spawnattr_setsigdefault(&attributes, &standard);
+  if (error == 0) {
+    error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+  if (error == 0) {
+    // posix_spawn leaves the argument strings alone; its prototype predates
+    // const.
+    error = posix_spawn(&child, path, nullptr, &attributes,
+                        const_cast<char* const*>(arguments), environ);
+  }
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+std::uint16_t Word(std::uint16_t type, int code) {
+  return std::uint16_t(type * 256 + (code & 0xFF));
+}
+
+std::uint16_t WaitForEnd(pid_t child) {
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = waitpid(child, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  if (ended != child) return Word(SignalEnding, 0);
+  if (WIFEXITED(status)) return Word(NormalEnding, WEXITSTATUS(status));
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
+    return Word(BreakEnding, 0);
+  }
+  if (WIFSIGNALED(status)) return Word(SignalEnding, WTERMSIG(status));
+  return Word(SignalEnding, 0);
+}
+
+}  // namespace
+
+std::uint16_t StartErrorCode(int number) {
+  switch (number) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      return 5;
+    case ENOMEM:
+    case EAGAIN:
+      return 8;
+    case E2BIG:
+      return 10;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL:
+      return 11;
+    default:
+      return 31;
+  }
+}
+
+ChildRun RunChildProgram(const char* path, const char* const* arguments) {
+  const SavedSignals saved = SetSignalsForRun();
+  pid_t child = -1;
+  const int error = Start(path, arguments, child);
+  ChildRun run{0, 0};
+  if (error != 0) {
+    run.StartError = StartErrorCode(error);
+  } else {
+    run.Termination = WaitForEnd(child);
+  }
+  PutSignalsBack(saved);
+  return run;
+}

@@ -1,0 +1,141 @@
+# road_common.sh - an OPUS directory with a stand-in engine and a serial line.
+#
+# The road_*.sh and engine_*.sh scripts source this file (it sources
+# blackbox.sh itself). It gives them an OPUS directory holding a stand-in
+# vizave.com, a control file writer, a pseudo-terminal as port 1 at 2400
+# bps, and a runner for the driver. Run on its own, it checks the stand-in
+# engine without the driver, since every road test leans on it.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+
+RECORD="$WORK/record"
+LINE_PID=
+TMUX_SOCKET="zapta-road-$$"
+
+road_cleanup() {
+  [ -n "$LINE_PID" ] && kill "$LINE_PID" 2>/dev/null
+  tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap road_cleanup EXIT
+
+# wait_for COMMAND...: true as soon as COMMAND succeeds, false after 10 s.
+wait_for() {
+  local _
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# start_line: a pseudo-terminal pair; port 1 is its end $WORK/a, set to
+# 2400 bps. False when no line can be made here.
+start_line() {
+  command -v socat >/dev/null || return 1
+  socat pty,raw,echo=0,link="$WORK/a" pty,raw,echo=0,link="$WORK/b" \
+    2>"$WORK/socat.err" &
+  LINE_PID=$!
+  wait_for test -e "$WORK/a" && wait_for test -e "$WORK/b" || return 1
+  stty -F "$WORK/a" 2400 || return 1
+  export ZAPTA_PORT1="$WORK/a"
+}
+
+# The stand-in engine: writes its arguments one per line to
+# $ENGINE_RECORD/args, copies the send list named by its "@" argument to
+# $ENGINE_RECORD/sendlist, copies $ENGINE_LOG (when set) to the transfer
+# log named by its "L" argument, marks $ENGINE_RECORD/started; then waits
+# (ENGINE_WAIT, at most 30 s), dies by ENGINE_SIGNAL or exits ENGINE_EXIT.
+write_engine() {
+  cat >"$1/vizave.com" <<'ENGINE'
+#!/bin/sh
+for a in "$@"; do printf '%s\n' "$a"; done >"$ENGINE_RECORD/args"
+for a in "$@"; do
+  case $a in @*) cp "${a#@}" "$ENGINE_RECORD/sendlist" ;; esac
+done
+if [ -n "${ENGINE_LOG:-}" ]; then cp "$ENGINE_LOG" "${3#L}"; fi
+: >"$ENGINE_RECORD/started"
+if [ -n "${ENGINE_WAIT:-}" ]; then
+  i=0
+  while [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+fi
+if [ -n "${ENGINE_SIGNAL:-}" ]; then kill -s "$ENGINE_SIGNAL" $$; fi
+exit "${ENGINE_EXIT:-0}"
+ENGINE
+  chmod 755 "$1/vizave.com"
+}
+
+# make_opus DIR: an OPUS directory with two files to send, an upload
+# directory, an empty activity log OPUS.LOG and the stand-in engine.
+make_opus() {
+  mkdir -p "$1/files" "$1/upload"
+  printf 'demo' >"$1/files/demo.zip"
+  printf 'read me' >"$1/files/readme.txt"
+  : >"$1/OPUS.LOG"
+  write_engine "$1"
+}
+
+# write_control FILE MODEM LOG UPLOADS [ENTRY...]: a control file with CR LF
+# line ends; MODEM is the five hexadecimal values, each ENTRY a line such
+# as "Send /x/demo.zip".
+write_control() {
+  local file=$1 modem=$2 log=$3 uploads=$4
+  shift 4
+  {
+    printf 'Type Zapta8K\r\nModem %s\r\nLog %s\r\n' "$modem" "$log"
+    printf 'Uploads %s\r\nDownloads %s\r\n' "$uploads" "$uploads"
+    for entry in "$@"; do printf '%s\r\n' "$entry"; done
+  } >"$file"
+}
+
+# record STATUS SIZE NAME: one transfer-log line as the engine writes it.
+record() {
+  printf '%s %s 2400 bps 240 cps 0 errors 0 1024 %s -1\r\n' "$1" "$2" "$3"
+}
+
+# fresh_record: empties $RECORD for the next engine run.
+fresh_record() {
+  rm -rf "$RECORD"
+  mkdir -p "$RECORD"
+  export ENGINE_RECORD="$RECORD"
+}
+
+# run_driver DIR PROGRAM ARGS...: runs a driver in DIR with a fresh record;
+# sets RC, OUT and ERR.
+run_driver() {
+  local dir=$1 program=$2
+  shift 2
+  fresh_record
+  (cd "$dir" && timeout 60 "$ZAPTA_BIN/$program" "$@" \
+    >"$WORK/out" 2>"$WORK/err" </dev/null)
+  RC=$?
+  OUT=$(cat "$WORK/out")
+  ERR=$(cat "$WORK/err")
+}
+
+# activity FILE: the activity log with each line's date and time replaced
+# by "DD Mon HH:MM:SS", CR LF kept.
+activity() {
+  sed -E 's/^= [0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} /= DD Mon HH:MM:SS /' "$1"
+}
+
+# --- run on its own: the stand-in engine does what the road tests expect
+if [ "${BASH_SOURCE[0]}" == "$0" ]; then
+  opus="$WORK/self check"
+  make_opus "$opus"
+  printf 'one\r\n' >"$WORK/list"
+  record S 4 files/demo.zip >"$WORK/log"
+  fresh_record
+  (cd "$opus" && ENGINE_LOG="$WORK/log" ENGINE_EXIT=7 ./vizave.com p1 s2400 \
+    Ldsz01.log smb f "@$WORK/list")
+  check "stand-in: exit code" 7 "$?"
+  check "stand-in: arguments" "$(printf 'p1\ns2400\nLdsz01.log\nsmb\nf\n@%s' "$WORK/list")" \
+    "$(cat "$RECORD/args")"
+  check_file "stand-in: send list copied" "$RECORD/sendlist" 'one\r\n'
+  check "stand-in: transfer log written" "$(cat "$WORK/log")" "$(cat "$opus/dsz01.log")"
+  for signal in INT KILL; do
+    { (cd "$opus" && ENGINE_SIGNAL=$signal ./vizave.com p1 s2400 Lx.log); } 2>/dev/null
+    rc=$?
+    check "stand-in: dies by SIG$signal" "$((128 + $(kill -l "$signal")))" "$rc"
+  done
+  finish
+fi

@@ -1,0 +1,249 @@
+// command_tail_test.cc - the engine's command tail and its arguments.
+//
+// Each row gives the request's values, the tail expected and the
+// arguments expected; every row also checks that the arguments joined
+// with single blanks give the tail back.
+#include "engine/command_tail.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const Variant VariantG = {"", "EZapta", " smb f @", " rmb f "};
+const Variant VariantPlain = {"", "DZapta", " ssb f @", " rsb f "};
+
+struct TailRow {
+  const char* Name;
+  const Variant* Words;
+  std::uint16_t Port;
+  std::uint32_t LineRate;
+  std::uint16_t LinkRate;
+  const char* Direction;
+  const char* Home;
+  const char* Upload;
+  const char* Tail;
+  std::vector<std::string> Arguments;
+};
+
+EngineRequest MakeRequest(const TailRow& row) {
+  const std::string prefix = row.Words->ProtocolName;
+  EngineRequest request{};
+  request.Words = row.Words;
+  request.Modem = {row.Port, row.LineRate, 0, 0, row.LinkRate};
+  request.Direction = MakeFixed(row.Direction);
+  request.Files = {MakeFixed(prefix + "01.ctl"), MakeFixed(prefix + "01.log"),
+                   MakeFixed(prefix + "01.lst"), MakeFixed("dsz01.log")};
+  request.HomeDirectory = MakeFixed(row.Home);
+  request.UploadDirectory = MakeFixed(row.Upload);
+  request.ActivityLog = MakeFixed("/home/opus/opus.log");
+  return request;
+}
+
+std::vector<std::string> ArgumentsOf(const CommandTail& tail) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < tail.Count; ++i) {
+    arguments.emplace_back(View(TailArgument(tail, i)));
+  }
+  return arguments;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
+  return text;
+}
+
+const std::vector<TailRow> TailRows = {
+    {"SendSameRates",
+     &VariantG,
+     1,
+     300,
+     300,
+     "Send",
+     "/home/opus/",
+     "/home/opus/upload/",
+     "p1 s300 Ldsz01.log smb f @/home/opus/EZapta01.lst",
+     {"p1", "s300", "Ldsz01.log", "smb", "f", "@/home/opus/EZapta01.lst"}},
+    {"GetLinkRateDiffers",
+     &VariantG,
+     1,
+     600,
+     300,
+     "Get",
+     "/home/opus/",
+     "/home/opus/upload/",
+     "p1 s600 Ldsz01.log u300 c l rmb f /home/opus/upload/.",
+     {"p1", "s600", "Ldsz01.log", "u300", "c", "l", "rmb", "f",
+      "/home/opus/upload/."}},
+    {"PlainSend",
+     &VariantPlain,
+     2,
+     2400,
+     0x960,
+     "SEND",
+     "/opus/",
+     "/up/",
+     "p2 s2400 Ldsz01.log ssb f @/opus/DZapta01.lst",
+     {"p2", "s2400", "Ldsz01.log", "ssb", "f", "@/opus/DZapta01.lst"}},
+    {"PlainGetLinkRateDiffers",
+     &VariantPlain,
+     1,
+     2400,
+     1200,
+     "get",
+     "/opus/",
+     "/up/",
+     "p1 s2400 Ldsz01.log u1200 c l rsb f /up/.",
+     {"p1", "s2400", "Ldsz01.log", "u1200", "c", "l", "rsb", "f", "/up/."}},
+    {"NeitherDirection",
+     &VariantG,
+     1,
+     300,
+     300,
+     "Receive",
+     "/opus/",
+     "/up/",
+     "p1 s300 Ldsz01.log",
+     {"p1", "s300", "Ldsz01.log"}},
+    {"NoDirectionAfterLinkRate",
+     &VariantG,
+     1,
+     300,
+     9600,
+     "",
+     "/opus/",
+     "/up/",
+     "p1 s300 Ldsz01.log u9600 c l",
+     {"p1", "s300", "Ldsz01.log", "u9600", "c", "l"}},
+    {"HomeWithBlanks",
+     &VariantG,
+     1,
+     300,
+     300,
+     "Send",
+     "/home/my opus /",
+     "/up/",
+     "p1 s300 Ldsz01.log smb f @/home/my opus /EZapta01.lst",
+     {"p1", "s300", "Ldsz01.log", "smb", "f", "@/home/my opus /EZapta01.lst"}},
+    {"UploadWithBlank",
+     &VariantG,
+     1,
+     300,
+     300,
+     "Get",
+     "/opus/",
+     "/up load/",
+     "p1 s300 Ldsz01.log rmb f /up load/.",
+     {"p1", "s300", "Ldsz01.log", "rmb", "f", "/up load/."}},
+    {"EmptyUpload",
+     &VariantG,
+     1,
+     300,
+     300,
+     "Get",
+     "/opus/",
+     "",
+     "p1 s300 Ldsz01.log rmb f .",
+     {"p1", "s300", "Ldsz01.log", "rmb", "f", "."}},
+    // The measured rate is wider than 16 bits; its low 16 bits equal the
+    // link rate, which must not hide the difference.
+    {"WideLineRate",
+     &VariantG,
+     1,
+     65536 + 300,
+     300,
+     "Send",
+     "/o/",
+     "/u/",
+     "p1 s65836 Ldsz01.log u300 c l smb f @/o/EZapta01.lst",
+     {"p1", "s65836", "Ldsz01.log", "u300", "c", "l", "smb", "f",
+      "@/o/EZapta01.lst"}},
+    {"ZeroValues",
+     &VariantG,
+     0,
+     0,
+     0,
+     "Send",
+     "//",
+     "/u/",
+     "p0 s0 Ldsz01.log smb f @//EZapta01.lst",
+     {"p0", "s0", "Ldsz01.log", "smb", "f", "@//EZapta01.lst"}},
+};
+
+TEST(CommandTailTest, TableOfRequests) {
+  for (const TailRow& row : TailRows) {
+    SCOPED_TRACE(row.Name);
+    const CommandTail tail = BuildCommandTail(MakeRequest(row));
+    EXPECT_EQ(row.Tail, View(tail.Text));
+    EXPECT_FALSE(IsCut(tail));
+    EXPECT_EQ(row.Arguments, ArgumentsOf(tail));
+    EXPECT_EQ(std::string(View(tail.Text)), Joined(ArgumentsOf(tail)));
+  }
+}
+
+// A home directory of `length` characters that makes the send tail
+// "p1 s300 Ldsz01.log smb f @" (26) + home + "EZapta01.lst" (12) long.
+std::string HomeOfLength(int length) {
+  return "/" + std::string(std::size_t(length - 2), 'h') + "/";
+}
+
+TEST(CommandTailTest, FullTailIsNotCut) {
+  const std::string home = HomeOfLength(FixedCapacity - 26 - 12);
+  TailRow row = TailRows[0];
+  row.Home = home.c_str();
+  const CommandTail tail = BuildCommandTail(MakeRequest(row));
+  EXPECT_EQ(FixedCapacity, Length(tail.Text));
+  EXPECT_EQ(FixedCapacity, tail.Needed);
+  EXPECT_FALSE(IsCut(tail));
+  EXPECT_EQ("@" + home + "EZapta01.lst", View(TailArgument(tail, 5)));
+}
+
+TEST(CommandTailTest, OneCharacterMoreIsCut) {
+  const std::string home = HomeOfLength(FixedCapacity - 26 - 12 + 1);
+  TailRow row = TailRows[0];
+  row.Home = home.c_str();
+  const CommandTail tail = BuildCommandTail(MakeRequest(row));
+  EXPECT_EQ(FixedCapacity, Length(tail.Text));
+  EXPECT_EQ(FixedCapacity + 1, tail.Needed);
+  EXPECT_TRUE(IsCut(tail));
+}
+
+TEST(CommandTailTest, BlanksPastTheCapacityStartNoArgument) {
+  // "p1 s600 L" and a transfer log name of 175 characters fill the text;
+  // the blanks of the link-rate and receive pieces fall beyond it.
+  EngineRequest request = MakeRequest(TailRows[1]);
+  request.Files.TransferLog = MakeFixed(std::string(175, 'd'));
+  const CommandTail tail = BuildCommandTail(request);
+  EXPECT_TRUE(IsCut(tail));
+  EXPECT_EQ(3, tail.Count);
+  EXPECT_EQ(std::string(View(tail.Text)), Joined(ArgumentsOf(tail)));
+}
+
+TEST(CommandTailTest, ArgumentListForTheSystem) {
+  const CommandTail tail = BuildCommandTail(MakeRequest(TailRows[6]));
+  ArgumentList list;
+  MakeArgumentList(tail, "vizave.com", list);
+  std::vector<std::string> got;
+  for (const char* const* p = list.Pointers; *p != nullptr; ++p) {
+    got.emplace_back(*p);
+  }
+  std::vector<std::string> expected = {"vizave.com"};
+  expected.insert(expected.end(), TailRows[6].Arguments.begin(),
+                  TailRows[6].Arguments.end());
+  EXPECT_EQ(expected, got);
+  EXPECT_EQ(nullptr, list.Pointers[tail.Count + 1]);
+}
+
+TEST(CommandTailTest, PastTheLastArgumentIsEmpty) {
+  const CommandTail tail = BuildCommandTail(MakeRequest(TailRows[4]));
+  EXPECT_EQ("", View(TailArgument(tail, 3)));
+  EXPECT_EQ("", View(TailArgument(tail, -1)));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// engine_run_fault_test.cc - the engine run's stops before the engine starts.
+//
+// A lack of memory for the block and a tail that would be cut both end
+// the program with their message and exit code 1, after the old result
+// file and transfer log are erased and before the engine is started.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "capture.h"
+#include "engine/engine_run.h"
+#include "platform/process.h"
+#include "platform/system_calls.h"
+
+namespace {
+
+const Variant Words = {"", "EZapta", " smb f @", " rmb f "};
+
+EngineRequest SendRequest(const std::string& home) {
+  EngineRequest request{};
+  request.Words = &Words;
+  request.Modem = {1, 2400, 0, 0, 2400};
+  request.Direction = MakeFixed("Send");
+  request.Files = {MakeFixed("EZapta01.ctl"), MakeFixed("EZapta01.log"),
+                   MakeFixed("EZapta01.lst"), MakeFixed("dsz01.log")};
+  request.HomeDirectory = MakeFixed(home);
+  request.UploadDirectory = MakeFixed("upload/");
+  request.ActivityLog = MakeFixed("opus.log");
+  return request;
+}
+
+void* NoMemory(std::size_t) { return nullptr; }
+
+class EngineRunFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFileBytes("vizave.com", "#!/bin/sh\ntouch started\n");
+    chmod("vizave.com", 0755);
+    test::WriteFileBytes("dsz01.log", "old log\r\n");
+    test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
+    test::WriteFileBytes("EZapta01.lst", "files/demo.zip\r\n");
+  }
+  void ExpectStoppedBeforeTheStart(const test::ChildOutcome& outcome,
+                                   const std::string& message) {
+    EXPECT_EQ(1, outcome.ExitCode);
+    EXPECT_EQ(message, outcome.Stdout);
+    EXPECT_FALSE(test::PathExists("started"));
+    EXPECT_FALSE(test::PathExists("dsz01.log"));
+    EXPECT_FALSE(test::PathExists("EZapta01.log"));
+    EXPECT_TRUE(test::PathExists("EZapta01.lst"));
+  }
+  test::ScopedTempDir directory_;
+};
+
+TEST_F(EngineRunFaultTest, NoMemoryForTheBlock) {
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    SystemCalls.Allocate = NoMemory;
+    RunEngine(SendRequest("/opus/"));
+  });
+  ExpectStoppedBeforeTheStart(outcome, "Storage, Fatal error : Heap overflow");
+}
+
+TEST_F(EngineRunFaultTest, BlockIsTakenAndGivenBack) {
+  static std::size_t asked = 0;
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    SystemCalls.Allocate = [](std::size_t size) {
+      asked = size;
+      return RealSystemCalls.Allocate(size);
+    };
+    RunEngine(SendRequest("/opus/"));
+    if (asked != EngineBlockSize) EndProcess(40);
+  });
+  EXPECT_EQ(0, outcome.ExitCode);
+  EXPECT_TRUE(test::PathExists("started"));
+}
+
+TEST_F(EngineRunFaultTest, TailTooLong) {
+  // "p1 s2400 Ldsz01.log smb f @" (27), the home, "EZapta01.lst" (12).
+  const std::string home = "/" + std::string(180 - 27 - 12 - 1, 'h') + "/";
+  const test::ChildOutcome outcome =
+      test::RunInChild([&] { RunEngine(SendRequest(home)); });
+  ExpectStoppedBeforeTheStart(outcome, "Engine : command tail too long");
+}
+
+TEST_F(EngineRunFaultTest, TailOfFullLengthRuns) {
+  const std::string home = "/" + std::string(180 - 27 - 12 - 2, 'h') + "/";
+  const test::ChildOutcome outcome =
+      test::RunInChild([&] { RunEngine(SendRequest(home)); });
+  EXPECT_EQ(0, outcome.ExitCode);
+  EXPECT_TRUE(test::PathExists("started"));
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// engine_run_test.cc - running a stand-in ./vizave.com and taking its status.
+//
+// Each test works in a fresh directory holding a small shell script named
+// vizave.com, so the start, the arguments, the environment, the inherited
+// descriptors, the signals and the status are those of a real child.
+#include "engine/engine_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "capture.h"
+#include "platform/process.h"
+#include "platform/spawn.h"
+
+namespace {
+
+const Variant Words = {"", "EZapta", " smb f @", " rmb f "};
+
+// One completed send in the transfer log's layout.
+const char SentRecord[] =
+    "S 512 2400 bps 240 cps 0 errors 0 1024 files/demo.zip -1\r\n";
+
+// The shell command that makes the stand-in engine leave that record.
+const std::string WriteLog =
+    "printf 'S 512 2400 bps 240 cps 0 errors 0 1024 files/demo.zip -1\\r\\n'"
+    " > dsz01.log";
+
+EngineRequest SendRequest() {
+  EngineRequest request{};
+  request.Words = &Words;
+  request.Modem = {1, 2400, 0, 0, 2400};
+  request.Direction = MakeFixed("Send");
+  request.Files = {MakeFixed("EZapta01.ctl"), MakeFixed("EZapta01.log"),
+                   MakeFixed("EZapta01.lst"), MakeFixed("dsz01.log")};
+  request.HomeDirectory = MakeFixed("/home/my opus/");
+  request.UploadDirectory = MakeFixed("upload/");
+  request.ActivityLog = MakeFixed("opus.log");
+  return request;
+}
+
+// Writes ./vizave.com as a shell script with `body` and makes it
+// executable.
+void WriteEngine(const std::string& body) {
+  test::WriteFileBytes("vizave.com", "#!/bin/sh\n" + body + "\n");
+  chmod("vizave.com", 0755);
+}
+
+class EngineRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::WriteFileBytes("opus.log", ""); }
+  test::ScopedTempDir directory_;
+};
+
+struct StatusRow {
+  const char* Name;
+  const char* Body;
+  std::uint16_t Status;
+};
+
+TEST_F(EngineRunTest, StatusOfTheEnginesEnd) {
+  const StatusRow rows[] = {
+      {"ExitZero", "exit 0", 0},
+      {"ExitThree", "exit 3", 3},
+      {"ExitHigh", "exit 255", 255},
+      {"KilledByInterrupt", "kill -INT $$", 256},
+      {"KilledByQuit", "kill -QUIT $$", 512 + 3},
+      {"KilledByKill", "kill -KILL $$", 512 + 9},
+      {"KilledByTerm", "kill -TERM $$", 512 + 15},
+  };
+  for (const StatusRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    WriteEngine(row.Body);
+    EXPECT_EQ(row.Status, RunEngine(SendRequest()));
+    EXPECT_FALSE(test::PathExists("EZapta01.log"));
+  }
+}
+
+TEST_F(EngineRunTest, EngineThatCannotStart) {
+  const struct {
+    const char* Name;
+    void (*Make)();
+    std::uint16_t Status;
+  } rows[] = {
+      {"Missing", [] {}, 2},
+      {"NotExecutable",
+       [] {
+         test::WriteFileBytes("vizave.com", "#!/bin/sh\nexit 0\n");
+         chmod("vizave.com", 0644);
+       },
+       5},
+      {"Directory", [] { mkdir("vizave.com", 0755); }, 5},
+      {"NotAProgram",
+       [] {
+         test::WriteFileBytes("vizave.com", "\x01\x02 no program here\n");
+         chmod("vizave.com", 0755);
+       },
+       11},
+      {"InterpreterMissing",
+       [] {
+         test::WriteFileBytes("vizave.com", "#!/no/such/shell\n");
+         chmod("vizave.com", 0755);
+       },
+       2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    test::ScopedTempDir fresh;
+    test::WriteFileBytes("dsz01.log", SentRecord);
+    test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
+    row.Make();
+    EXPECT_EQ(row.Status, RunEngine(SendRequest()));
+    // The old files were erased before the start; none came back.
+    EXPECT_FALSE(test::PathExists("dsz01.log"));
+    EXPECT_FALSE(test::PathExists("EZapta01.log"));
+  }
+}
+
+TEST_F(EngineRunTest, ArgumentsAreThePiecesOfTheTail) {
+  WriteEngine("for a in \"$@\"; do echo \"$a\"; done > args");
+  EngineRequest request = SendRequest();
+  request.Modem.LinkRate = 1200;
+  EXPECT_EQ(0, RunEngine(request));
+  EXPECT_EQ(
+      "p1\ns2400\nLdsz01.log\nu1200\nc\nl\nsmb\nf\n"
+      "@/home/my opus/EZapta01.lst\n",
+      test::ReadFileBytes("args"));
+}
+
+TEST_F(EngineRunTest, OldFilesAreGoneWhenTheEngineRuns) {
+  test::WriteFileBytes("dsz01.log", SentRecord);
+  test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
+  WriteEngine("ls dsz01.log EZapta01.log > seen 2>/dev/null; exit 4");
+  EXPECT_EQ(4, RunEngine(SendRequest()));
+  EXPECT_EQ("", test::ReadFileBytes("seen"));
+  EXPECT_FALSE(test::PathExists("EZapta01.log"));
+}
+
+TEST_F(EngineRunTest, TransferLogLeftMeansStatusZero) {
+  WriteEngine(WriteLog + "; exit 7");
+  EXPECT_EQ(0, RunEngine(SendRequest()));
+  EXPECT_TRUE(test::PathExists("EZapta01.log"));
+  // The transfer log is the main sequence's to remove.
+  EXPECT_TRUE(test::PathExists("dsz01.log"));
+}
+
+TEST_F(EngineRunTest, TransferLogLeftByAnEngineKilledByABreak) {
+  WriteEngine(WriteLog + "; kill -INT $$");
+  EXPECT_EQ(0, RunEngine(SendRequest()));
+  EXPECT_TRUE(test::PathExists("EZapta01.log"));
+}
+
+TEST_F(EngineRunTest, EngineGetsACopyOfTheEnvironment) {
+  setenv("ZAPTA_ENGINE_TEST", "copied", 1);
+  WriteEngine("echo \"$ZAPTA_ENGINE_TEST\" > environment");
+  EXPECT_EQ(0, RunEngine(SendRequest()));
+  unsetenv("ZAPTA_ENGINE_TEST");
+  EXPECT_EQ("copied\n", test::ReadFileBytes("environment"));
+}
+
+TEST_F(EngineRunTest, EngineInheritsOpenDescriptors) {
+  const int fd = open("inherited", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(7, dup2(fd, 7));
+  close(fd);
+  WriteEngine("echo through seven >&7");
+  EXPECT_EQ(0, RunEngine(SendRequest()));
+  close(7);
+  EXPECT_EQ("through seven\n", test::ReadFileBytes("inherited"));
+}
+
+TEST_F(EngineRunTest, EnvironmentTooBigToStart) {
+  // One string longer than the system takes in a program's environment.
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    setenv("ZAPTA_ENGINE_BIG", std::string(200000, 'x').c_str(), 1);
+    WriteEngine("exit 0");
+    EndProcess(RunEngine(SendRequest()));
+  });
+  EXPECT_EQ(10, outcome.ExitCode);
+}
+
+// The driver ignores a break sent to it while the engine runs, and its
+// break handler answers one again afterwards.
+TEST_F(EngineRunTest, BreakHandlerIsSetAsideForTheRunAndPutBack) {
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    InstallBreakHandler();
+    WriteEngine("kill -INT $PPID; kill -QUIT $PPID; exit 6");
+    if (RunEngine(SendRequest()) != 6) EndProcess(40);
+    test::WriteFileBytes("after", "run ended\n");
+    // The break report is not this test's to show.
+    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    raise(SIGINT);
+    EndProcess(41);
+  });
+  EXPECT_EQ(1, outcome.ExitCode);  // the break handler's exit code
+  EXPECT_EQ("run ended\n", test::ReadFileBytes("after"));
+}
+
+// An engine started by a driver that has breaks ignored still gets their
+// default handling, so a break ends it as it would end a program run
+// from the keyboard.
+TEST_F(EngineRunTest, EngineGetsDefaultBreakHandling) {
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    signal(SIGINT, SIG_IGN);
+    WriteEngine("kill -INT $$; exit 0");
+    EndProcess(RunEngine(SendRequest()) == 256 ? 0 : 40);
+  });
+  EXPECT_EQ(0, outcome.ExitCode);
+}
+
+// OPUS may start the driver with child statuses ignored, which would let
+// the system reap the engine before its status is read.
+TEST_F(EngineRunTest, StatusReadEvenWithChildStatusesIgnored) {
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    signal(SIGCHLD, SIG_IGN);
+    WriteEngine("exit 3");
+    const std::uint16_t status = RunEngine(SendRequest());
+    struct sigaction now {};
+    sigaction(SIGCHLD, nullptr, &now);
+    EndProcess(status == 3 && now.sa_handler == SIG_IGN ? 0 : 40);
+  });
+  EXPECT_EQ(0, outcome.ExitCode);
+}
+
+TEST(SpawnTest, StartErrorCodes) {
+  const struct {
+    int Number;
+    std::uint16_t Code;
+  } rows[] = {
+      {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},  {EMFILE, 4},   {EACCES, 5},
+      {EPERM, 5},  {ENOMEM, 8},  {E2BIG, 10}, {ENOEXEC, 11}, {EIO, 31},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Number);
+    EXPECT_EQ(row.Code, StartErrorCode(row.Number));
+  }
+}
+
+TEST(SpawnTest, PathIsNotSearched) {
+  test::ScopedTempDir directory;
+  // "sh" is on every search path, but not in this directory.
+  const char* const arguments[] = {"sh", "-c", "exit 0", nullptr};
+  const ChildRun run = RunChildProgram("sh", arguments);
+  EXPECT_EQ(2, run.StartError);
+}
+
+}  // namespace
