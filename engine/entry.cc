@@ -1,7 +1,93 @@
-// entry.cc - the program vizave.com (placeholder until the engine lands).
-#include <cstdio>
+// entry.cc - vizave.com: the transfer engine the driver runs.
+//
+// Steps: parse the arguments, create the transfer log, plan the files,
+// take the line, run one lrzsz session, give the line back, write one log
+// line per file. Exit codes: 0 all transferred, 1 some failed, 2 bad
+// arguments (no log), 3 the line could not be opened.
+#include <unistd.h>
 
-int main() {
-  std::fputs("vizave.com: not built yet\n", stderr);
-  return 2;
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "line.h"
+#include "lrzsz_command.h"
+#include "names.h"
+#include "send_list.h"
+#include "stop.h"
+#include "transfer.h"
+#include "transfer_log.h"
+
+namespace {
+
+constexpr int kExitTransferred = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+constexpr int kExitNoLine = 3;
+
+int Complain(const std::string& message, int code) {
+  std::fprintf(stderr, "vizave.com: %s\n", message.c_str());
+  return code;
 }
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr)
+    buffer.resize(buffer.size() * 2);
+  return buffer.data();
+}
+
+std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
+  return dir == "." ? cwd : vizave::MakeAbsolute(cwd, dir);
+}
+
+bool WriteRecords(vizave::TransferLog* log,
+                  const std::vector<vizave::LogRecord>& records) {
+  std::string error;
+  for (const vizave::LogRecord& record : records) {
+    if (!vizave::WriteLogRecord(log, record, &error)) {
+      Complain(error, kExitFailed);
+      return false;
+    }
+  }
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  vizave::EngineArguments arguments;
+  std::string error;
+  if (!vizave::ParseArguments(argc, argv, &arguments, &error))
+    return Complain(error, kExitBadArguments);
+  vizave::InstallStopHandlers();
+  vizave::TransferLog log;
+  if (!vizave::OpenTransferLog(arguments.LogPath, &log, &error))
+    return Complain(error, kExitFailed);
+  std::string cwd = CurrentDirectory();
+  std::vector<vizave::SendItem> items;
+  if (arguments.Way == vizave::Direction::Send) {
+    std::vector<std::string> names;
+    if (!vizave::ReadSendList(arguments.ListPath, &names, &error))
+      return Complain(error, kExitFailed);
+    items = vizave::PlanSend(names, cwd);
+  }
+  vizave::Line line;
+  if (!vizave::OpenLine(arguments.Port, &line, &error)) {
+    WriteRecords(&log, vizave::UnsentRecords(
+                           items, vizave::BlockBytesOf(arguments.Kind)));
+    return Complain(error, kExitNoLine);
+  }
+  vizave::SessionResult session =
+      arguments.Way == vizave::Direction::Send
+          ? vizave::RunSend(arguments, items, &line)
+          : vizave::RunReceive(
+                arguments, UploadDirectory(cwd, arguments.ReceiveDir), &line);
+  vizave::RestoreLine(&line);
+  bool written = WriteRecords(&log, session.Records);
+  vizave::CloseTransferLog(&log);
+  return written && session.AllTransferred ? kExitTransferred : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

@@ -1,0 +1,48 @@
+// names.cc - cleans upload names and log names, joins paths.
+//
+// The cleaning works on bytes, so a multi-byte character becomes several
+// '_'. Nothing here looks at the disk; uniqueness is staging.cc's job.
+#include "names.h"
+
+#include "engine_limits.h"
+
+namespace vizave {
+namespace {
+
+bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+
+}  // namespace
+
+std::string CleanUploadName(const std::string& sent) {
+  std::string clean;
+  for (unsigned char c : sent) {
+    bool bad = IsControlOrBlank(c) || c > 0x7F || c == '/' || c == '\\';
+    clean.push_back(bad ? '_' : static_cast<char>(c));
+  }
+  std::size_t dots = clean.find_first_not_of('.');
+  clean.erase(0, dots == std::string::npos ? clean.size() : dots);
+  if (clean.size() > kUploadNameMaxBytes) clean.resize(kUploadNameMaxBytes);
+  if (clean.empty()) clean = "upload";
+  return clean;
+}
+
+std::string LogSafeName(const std::string& name) {
+  std::string safe = name;
+  for (char& c : safe) {
+    if (IsControlOrBlank(static_cast<unsigned char>(c))) c = '_';
+  }
+  return safe;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string MakeAbsolute(const std::string& cwd, const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  return JoinPath(cwd, path);
+}
+
+}  // namespace vizave

@@ -1,0 +1,31 @@
+// names.h - file names as the engine stores and logs them.
+//
+// Pure text procedures: no file system access. An upload name comes from
+// the caller and is untrusted; a log name must be one blank-free item.
+#ifndef VIZAVE_NAMES_H_
+#define VIZAVE_NAMES_H_
+
+#include <string>
+
+namespace vizave {
+
+/// The name an upload is stored under: every blank, control character
+/// (below 0x20 and 0x7F), byte above 0x7F, '/' and '\\' becomes '_';
+/// leading dots are dropped; the result is cut to kUploadNameMaxBytes; an
+/// empty result becomes "upload". Never contains a path separator, never
+/// starts with a dot, never is "." or "..".
+std::string CleanUploadName(const std::string& sent);
+
+/// The same name for a transfer-log item: blanks and control characters
+/// become '_'; everything else is kept. Used for names the sysop listed.
+std::string LogSafeName(const std::string& name);
+
+/// dir + "/" + name, without doubling a slash dir already ends with.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+/// path itself when absolute, else JoinPath(cwd, path). No normalising.
+std::string MakeAbsolute(const std::string& cwd, const std::string& path);
+
+}  // namespace vizave
+
+#endif  // VIZAVE_NAMES_H_

@@ -1,0 +1,86 @@
+# vizave_send.sh - vizave.com sends a list to a caller's rz over a pty pair.
+#
+# For smb (ZMODEM, 8 KiB) and ssb (YMODEM, 1 KiB): several files, one of
+# them 1 MB of random bytes, arrive byte-identical; the log has an S line
+# with the right size per file and an E line for a listed file that is
+# missing. Also the "-" port: the engine's own stdin and stdout.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/vizave/pty_line.bash"
+require_tools
+
+make_files() {
+  head -c 1000000 /dev/urandom >"$OPUS/big.bin"
+  printf 'hello\n' >"$OPUS/small.txt"
+  printf 'blank\n' >"$OPUS/with blank.txt"
+  : >"$OPUS/empty.txt"
+  mkdir -p "$OPUS/files"
+  printf 'nested\n' >"$OPUS/files/n.txt"
+}
+
+# word | far receiver command
+while IFS='|' read -r word receiver; do
+  fresh_dirs
+  make_files
+  # relative, absolute, with a blank, empty, missing; CR LF and a bare LF
+  printf 'big.bin\r\n%s/small.txt\r\n\r\nwith blank.txt\nfiles/n.txt\r\nempty.txt\r\nmissing.txt\r\n' \
+    "$OPUS" >"$OPUS/EZapta01.lst"
+  start_line
+  read -r -a rz_argv <<<"$receiver"
+  far "$FAR" "${rz_argv[@]}"
+  engine p1 s38400 Ldsz01.log "$word" f @"$OPUS/EZapta01.lst"
+  wait_far
+  stop_line
+  check "$word exit (one file missing)" 1 "$RC"
+  check "$word far rz" 0 "$FAR_RC"
+  for f in big.bin small.txt "with blank.txt" empty.txt; do
+    check "$word $f identical" same \
+      "$(cmp -s "$OPUS/$f" "$FAR/$f" && echo same || echo differs)"
+  done
+  check "$word n.txt identical" same \
+    "$(cmp -s "$OPUS/files/n.txt" "$FAR/n.txt" && echo same || echo differs)"
+  check "$word log" "S 1000000 $OPUS/big.bin
+S 6 $OPUS/small.txt
+S 6 $OPUS/with_blank.txt
+S 7 $OPUS/files/n.txt
+S 0 $OPUS/empty.txt
+E 0 $OPUS/missing.txt" "$(log_summary)"
+  check "$word log layout" ok "$(log_layout_ok)"
+  check "$word missing reported" 1 \
+    "$(grep -c "cannot send $OPUS/missing.txt" "$WORK/engine.err")"
+done <<'ROWS'
+smb|rz -b -q
+ssb|rz --ymodem -b -q
+ROWS
+
+# The "-" port: the line is the engine's stdin and stdout; all sent: exit 0.
+fresh_dirs
+make_files
+printf 'small.txt\r\nbig.bin\r\n' >"$OPUS/EZapta01.lst"
+start_line
+far "$FAR" rz -b -q
+(cd "$OPUS" && ZAPTA_PORT1=- timeout 60 "$ENGINE" p1 s38400 Ldsz01.log smb f \
+  @EZapta01.lst <"$WORK/a" >"$WORK/a" 2>"$WORK/engine.err")
+RC=$?
+wait_far
+stop_line
+check "stdin line exit" 0 "$RC"
+check "stdin line big identical" same \
+  "$(cmp -s "$OPUS/big.bin" "$FAR/big.bin" && echo same || echo differs)"
+check "stdin line log" "S 6 $OPUS/small.txt
+S 1000000 $OPUS/big.bin" "$(log_summary)"
+
+# A caller that already has the file and refuses it: E, not S.
+fresh_dirs
+make_files
+printf 'old\n' >"$FAR/small.txt"
+printf 'small.txt\r\n' >"$OPUS/EZapta01.lst"
+start_line
+far "$FAR" rz -b -q -p
+engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+wait_far
+stop_line
+check "refused exit" 1 "$RC"
+check "refused log" "E 6 $OPUS/small.txt" "$(log_summary)"
+check "refused kept" old "$(cat "$FAR/small.txt")"
+
+finish

@@ -1,0 +1,99 @@
+// lrzsz_progress_test.cc - following sz and rz messages file by file.
+//
+// The transcripts are the shapes lrzsz 0.12.21 prints with -vv.
+#include "lrzsz_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vizave {
+namespace {
+
+ProgressTracker Follow(bool receiving, const std::string& text,
+                       std::size_t chunk = 7) {
+  ProgressTracker tracker;
+  tracker.Receiving = receiving;
+  std::int64_t now = 0;
+  for (std::size_t at = 0; at < text.size(); at += chunk) {
+    now += 10;
+    FeedProgress(&tracker, text.data() + at, std::min(chunk, text.size() - at),
+                 now);
+  }
+  EndProgress(&tracker, now);
+  return tracker;
+}
+
+std::string States(const ProgressTracker& tracker) {
+  std::string states;
+  for (const FileProgress& file : tracker.Files) {
+    static const char kLetters[] = {'s', 'D', 'k', 'f'};
+    states += kLetters[static_cast<int>(file.State)];
+    states += "(" + file.Name + ")";
+  }
+  return states;
+}
+
+TEST(LrzszProgressTest, Sender) {
+  struct Row {
+    std::string Text;
+    std::string States;
+  } rows[] = {
+      {"Sending: a\n\rBytes Sent:      0/      3   BPS:0        ETA 00:00  "
+       "\rBytes Sent:      3   BPS:4894     \nSending: b\n\rBytes Sent:   "
+       "1024/ 300000   BPS:1768932  ETA 00:00  ",
+       "D(a)s(b)"},
+      {"Sending: small\nsz: skipped: s/small\nSending: big\n\rBytes "
+       "Sent:1000000   BPS:64885121\n\r\nTransfer incomplete\n",
+       "k(small)D(big)"},
+      {"sz: cannot open /x: No such file or directory\nSending: y\n",
+       "f(/x: No such file or directory)s(y)"},
+      // YMODEM closes the batch with an empty name
+      {"Sending: a b\nYmodem sectors/kbytes sent:   1/ 0k\rBytes Sent:    128"
+       "   BPS:64    \nSending: \nTransfer complete\n",
+       "D(a b)"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.States, States(Follow(false, row.Text))) << row.Text;
+    EXPECT_EQ(row.States, States(Follow(false, row.Text, 1))) << row.Text;
+  }
+}
+
+TEST(LrzszProgressTest, Receiver) {
+  struct Row {
+    std::string Text;
+    std::string States;
+  } rows[] = {
+      {"rz waiting to receive.\r     \rReceiving: big\n\rBytes received:    "
+       "1024/ 300000   BPS:2156108 ETA 00:00  \rBytes received:  300000/ "
+       "300000   BPS:42498351      \r\n\r   \rReceiving: huge\n\rBytes "
+       "received:   8192/20000000   BPS:1 ETA 00:00  \r\nrz: huge removed.\r\n",
+       "D(big)s(huge)"},
+      {"file exists, skipped: small\nSkipped\r   \rReceiving: b\n",
+       "k(small)s(b)"},
+      {"Receiving: a\nSkipped\n", "k(a)"},
+      {"Receiving: a\nrz: cannot open a: Permission denied\n", "f(a)"},
+      // a name holding a line end: the tracker sees its first line only
+      {"Receiving: n\nl\n\rBytes received:       2/      2   BPS:1   \r\n",
+       "D(n)"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.States, States(Follow(true, row.Text))) << row.Text;
+  }
+}
+
+TEST(LrzszProgressTest, TimesAndBytes) {
+  ProgressTracker tracker;
+  tracker.Receiving = true;
+  std::string start = "Receiving: a\n";
+  std::string done = "\rBytes received:     300/    300   BPS:1    \r\n";
+  FeedProgress(&tracker, start.data(), start.size(), 100);
+  FeedProgress(&tracker, done.data(), done.size(), 250);
+  ASSERT_EQ(1u, tracker.Files.size());
+  EXPECT_EQ(100, tracker.Files[0].StartNanos);
+  EXPECT_EQ(250, tracker.Files[0].EndNanos);
+  EXPECT_EQ(300u, tracker.Files[0].DoneBytes);
+}
+
+}  // namespace
+}  // namespace vizave
