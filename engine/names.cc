@@ -26,6 +26,19 @@ std::string CleanUploadName(const std::string& sent) {
   return clean;
 }
 
+std::string FitUploadName(const std::string& clean, std::size_t room) {
+  if (room == 0) room = 1;
+  if (clean.size() <= room) return clean;
+  const std::size_t dot = clean.rfind('.');
+  const std::size_t extension =
+      (dot != std::string::npos && dot > 0 && clean.size() - dot <= 16)
+          ? clean.size() - dot
+          : 0;
+  if (extension >= room) return clean.substr(0, room);
+  return clean.substr(0, room - extension) +
+         clean.substr(clean.size() - extension);
+}
+
 std::string LogSafeName(const std::string& name) {
   std::string safe = name;
   for (char& c : safe) {

@@ -16,6 +16,11 @@ namespace vizave {
 /// starts with a dot, never is "." or "..".
 std::string CleanUploadName(const std::string& sent);
 
+/// `clean` shortened, when it must be, to at most `room` bytes (at least
+/// one): the end of the name from its last dot (at most 16 bytes) is kept,
+/// the part before it cut.
+std::string FitUploadName(const std::string& clean, std::size_t room);
+
 /// The same name for a transfer-log item: blanks and control characters
 /// become '_'; everything else is kept. Used for names the sysop listed.
 std::string LogSafeName(const std::string& name);

@@ -79,9 +79,13 @@ bool StoreUpload(const std::string& staging, const std::string& name,
   std::string staged = JoinPath(staging, name);
   // rz applies the sender's mode bits; an upload is data, never a program.
   chmod(staged.c_str(), 0644);
+  // The full path, with a suffix of up to ".999", stays readable whole.
+  const std::size_t used = JoinPath(upload_dir, "").size() + 4;
+  const std::string fitted = FitUploadName(
+      clean, used < kLoggedPathMaxBytes ? kLoggedPathMaxBytes - used : 1);
   for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
     std::string candidate =
-        suffix == 0 ? clean : clean + "." + std::to_string(suffix);
+        suffix == 0 ? fitted : fitted + "." + std::to_string(suffix);
     std::string target = JoinPath(upload_dir, candidate);
     int result = PlaceNoReplace(staged, target);
     if (result == 0) {

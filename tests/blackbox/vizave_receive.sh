@@ -93,4 +93,20 @@ stop_line
 check "relative dir exit" 0 "$RC"
 check "relative dir log" "R 4 $UP/r.txt" "$(log_summary)"
 
+# A name so long that its full path would not fit the driver's 180
+# characters is shortened (lrzsz itself cuts such names before the
+# extension): the log names the file as stored, whole.
+fresh_dirs
+long=$(printf 'n%.0s' $(seq 200)).zip
+printf 'long\n' >"$FAR/$long"
+start_line
+far "$FAR" sz -b -q "$long"
+engine p1 s38400 Ldsz01.log rmb f "$OPUS/upload/."
+wait_far
+stop_line
+stored=$(awk '{print $11}' "$OPUS/dsz01.log")
+check "long name exit" 0 "$RC"
+check "long name fits the driver" yes "$([ "${#stored}" -le 180 ] && echo yes)"
+check "long name stored as logged" long "$(cat "$stored" 2>/dev/null)"
+
 finish

@@ -44,6 +44,25 @@ TEST(NamesTest, CleanUploadName) {
   for (const Row& row : rows) EXPECT_EQ(row.Stored, CleanUploadName(row.Sent));
 }
 
+TEST(NamesTest, FitUploadNameKeepsTheExtension) {
+  struct Row {
+    std::string Clean;
+    std::size_t Room;
+    std::string Fitted;
+  };
+  const Row rows[] = {
+      {"short.zip", 20, "short.zip"},
+      {"averylongname.zip", 10, "averyl.zip"},
+      {"noextension", 5, "noext"},
+      {"name.averyveryverylongextension", 8, "name.ave"},
+      {"a.zip", 3, "a.z"},
+      {"x.zip", 0, "x"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FitUploadName(row.Clean, row.Room), row.Fitted) << row.Clean;
+  }
+}
+
 TEST(NamesTest, LogSafeNameKeepsAllButBlanksAndControls) {
   EXPECT_EQ("/opus/files/a_b.zip", LogSafeName("/opus/files/a b.zip"));
   EXPECT_EQ("/x/c_d", LogSafeName("/x/c\x01"
