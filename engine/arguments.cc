@@ -103,7 +103,7 @@ bool ParseTransferWord(const std::string& arg, EngineArguments* out) {
 bool StripReceiveDot(const std::string& text, std::string* dir) {
   if (text.empty() || text.back() != '.') return false;
   *dir = text.substr(0, text.size() - 1);
-  if (dir->empty()) *dir = ".";
+  if (dir->empty()) dir->push_back('.');
   return true;
 }
 
