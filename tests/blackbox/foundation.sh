@@ -78,6 +78,12 @@ if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
   (cd "$node" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
     "$ZAPTA_BIN/zapta8k-g" -T1 >"$WORK/out" 2>"$WORK/err" </dev/null)
   check "unreadable control file" "Open : access denied (EZapta01.ctl)" "$(cat "$WORK/out")"
+  # A read-only control file is opened for reading alone and read.
+  printf 'Nothing to see\r\n' >"$node/EZapta02.ctl"
+  chmod 444 "$node/EZapta02.ctl"
+  (cd "$node" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    "$ZAPTA_BIN/zapta8k-g" -T2 >"$WORK/out" 2>"$WORK/err" </dev/null)
+  check "read-only control file is read" "Modem : keyword not found" "$(cat "$WORK/out")"
 else
   skip "permissions as a non-root user" "needs root to switch to nobody"
 fi
