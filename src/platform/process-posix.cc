@@ -15,6 +15,8 @@ namespace {
 
 const char* volatile BreakLocation = "start";
 
+void (*EndProcessHook)(int code) = nullptr;
+
 void WriteAll(const char* text) {
   std::size_t left = std::strlen(text);
   while (left > 0) {
@@ -34,7 +36,14 @@ void OnBreak(int) {
 
 }  // namespace
 
-void EndProcess(int code) { _exit(code); }
+void EndProcess(int code) {
+  if (EndProcessHook != nullptr) EndProcessHook(code);
+  _exit(code);
+}
+
+void SetEndProcessHookForTesting(void (*hook)(int code)) {
+  EndProcessHook = hook;
+}
 
 void InstallBreakHandler() {
   struct sigaction action {};

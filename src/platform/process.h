@@ -2,7 +2,13 @@
 #pragma once
 
 /// Ends the process at once with `code`; nothing is flushed or cleaned up.
+/// With a hook set, the hook is called first: a fuzz target jumps from it
+/// back into its own frame; a hook that returns lets the process end.
 [[noreturn]] void EndProcess(int code);
+
+/// What EndProcess calls before ending the process, for test programs that
+/// must outlive the failure path; null (the start) puts the plain end back.
+void SetEndProcessHookForTesting(void (*hook)(int code));
 
 /// From now on a keyboard break (Ctrl-C, Ctrl-\) writes the break report
 /// "Run Time Error [<location>] User Break " on standard error and ends the

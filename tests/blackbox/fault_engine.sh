@@ -1,0 +1,102 @@
+# fault_engine.sh - an engine that cannot start or dies, and a break at
+# the driver before the engine runs, with no terminal.
+#
+# engine_outcomes.sh covers the common cases (a missing engine, one that
+# is not executable, death by SIGINT, SIGTERM and SIGKILL, Ctrl-C typed at
+# a terminal in the engine and in the driver); the rows here are the other
+# ways an engine goes wrong. Each checks the exit code, that nothing is
+# printed, and what is left: no result file, the activity log untouched,
+# the transfer log and the send list removed.
+source "${ZAPTA_TESTS:?}/blackbox/road_common.sh" || exit 1
+export ZAPTA_PORT1=- LC_ALL=C
+# A shell killed by SIGSEGV or SIGQUIT would leave a core file behind.
+ulimit -c 0
+
+# new_request NAME: a fresh OPUS directory $opus with a Send request.
+new_request() {
+  opus="$WORK/${1// /-}/opus"
+  make_opus "$opus"
+  write_control "$opus/EZapta01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
+    "Send $opus/files/demo.zip"
+  record S 4 "$opus/files/demo.zip" >"$WORK/log"
+}
+
+# Rows: name | how vizave.com is made | ENGINE_LOG | ENGINE_SIGNAL | exit code
+while IFS='|' read -r name setup log signal expected; do
+  new_request "$name"
+  engine="$opus/vizave.com"
+  case $setup in
+    random) head -c 4096 /dev/urandom >"$engine" ;;
+    empty) : >"$engine" ;;
+    cut-elf) head -c 200 "$(type -P true)" >"$engine" ;;
+    directory) rm "$engine" && mkdir "$engine" ;;
+    dangling) rm "$engine" && ln -s "$opus/no-such-engine" "$engine" ;;
+    loop) rm "$engine" && ln -s vizave.com "$engine" ;;
+    no-interpreter) printf '#!/no/such/shell\n' >"$engine" ;;
+    bad-interpreter) printf '#!%s\n' "$opus/OPUS.LOG" >"$engine" ;;
+  esac
+  [ "$setup" != stand-in ] && [ -f "$engine" ] && chmod 755 "$engine"
+  ENGINE_LOG=${log:+$WORK/log} ENGINE_SIGNAL=$signal run_driver "$opus" zapta8k-g -T1
+  check "$name: exit code" "$expected" "$RC"
+  check "$name: nothing printed" "" "$OUT$ERR"
+  if [ -n "$log" ]; then
+    check_file "$name: result file" "$opus/EZapta01.log" "Sent $opus/files/demo.zip 4\r\n"
+    check "$name: one activity line" 1 "$(wc -l <"$opus/OPUS.LOG")"
+  else
+    check_absent "$name: no result file" "$opus/EZapta01.log"
+    check "$name: activity log untouched" "" "$(cat "$opus/OPUS.LOG")"
+  fi
+  check_absent "$name: transfer log removed" "$opus/dsz01.log"
+  check_absent "$name: send list removed" "$opus/EZapta01.lst"
+done <<'ROWS'
+random bytes|random|||11
+empty file|empty|||11
+ELF cut short|cut-elf|||11
+a directory|directory|||5
+dangling symlink|dangling|||2
+symlink loop|loop|||3
+missing interpreter|no-interpreter|||2
+interpreter not a program|bad-interpreter|||5
+killed by SIGSEGV|stand-in||SEGV|11
+killed by SIGQUIT|stand-in||QUIT|3
+killed by SIGHUP|stand-in||HUP|1
+killed by SIGSEGV after its log|stand-in|log|SEGV|0
+ROWS
+
+# --- a break at the driver before the engine runs, with no terminal: the
+# control file is a pipe nobody writes, so the driver waits on it.
+# driver_waiting PID FIFO: true once PID has FIFO open.
+driver_waiting() {
+  local fd
+  for fd in /proc/"$1"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
+  done
+  return 1
+}
+for signal in INT QUIT; do
+  new_request "break $signal"
+  rm "$opus/EZapta01.ctl"
+  mkfifo "$opus/EZapta01.ctl"
+  fresh_record
+  (cd "$opus" && exec timeout -s KILL 20 "$ZAPTA_BIN/zapta8k-g" -T1 \
+    >"$WORK/out" 2>"$WORK/err" </dev/null) &
+  runner=$!
+  driver=
+  wait_for pgrep -P "$runner" >/dev/null && driver=$(pgrep -P "$runner")
+  if [ -n "$driver" ] && wait_for driver_waiting "$driver" "$opus/EZapta01.ctl"; then
+    kill -s "$signal" "$driver"
+    wait "$runner"
+    check "SIG$signal in the driver: exit code" 1 "$?"
+    report=$(cat "$WORK/err")
+    check "SIG$signal in the driver: report" "Run Time Error [step 07 control] User Break " "$report"
+    check "SIG$signal in the driver: nothing on stdout" "" "$(cat "$WORK/out")"
+    check "SIG$signal in the driver: nothing written" "EZapta01.ctl OPUS.LOG files upload vizave.com" \
+      "$(cd "$opus" && ls | sort | tr '\n' ' ' | sed 's/ $//')"
+    check_absent "SIG$signal in the driver: no engine" "$RECORD/started"
+  else
+    kill "$runner" 2>/dev/null
+    check "SIG$signal in the driver: waiting on the control file" waiting "not waiting"
+  fi
+done
+
+finish
