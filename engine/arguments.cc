@@ -22,8 +22,25 @@ bool ParseDecimal(const char* text, std::uint64_t limit, std::uint64_t* value) {
   return true;
 }
 
+// The argument as it is quoted in a message: control characters as \xNN,
+// so the message stays one line whatever the argument holds.
+std::string Quoted(const std::string& argument) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string quoted;
+  for (const unsigned char c : argument) {
+    if (c < 0x20 || c == 0x7F) {
+      quoted += "\\x";
+      quoted += Hex[c >> 4];
+      quoted += Hex[c & 0xF];
+    } else {
+      quoted += char(c);
+    }
+  }
+  return quoted;
+}
+
 bool Fail(std::string* error, const std::string& argument, const char* why) {
-  *error = "bad argument '" + argument + "': " + why;
+  *error = "bad argument '" + Quoted(argument) + "': " + why;
   return false;
 }
 

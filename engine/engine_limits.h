@@ -38,10 +38,11 @@ constexpr unsigned kYmodemBlockBytes = 1024;
 /// usual 255-byte name limit for a uniqueness suffix such as ".999".
 constexpr std::size_t kUploadNameMaxBytes = 200;
 
-/// The longest path the driver reads back from the transfer log whole: a
+/// The longest path the driver reads back from the transfer log whole (its
+/// 180-character strings, less one: a full string may have been cut): a
 /// stored upload's full path is kept within it, suffix included, so the
 /// name OPUS is told is the name on disk.
-constexpr std::size_t kLoggedPathMaxBytes = 180;
+constexpr std::size_t kLoggedPathMaxBytes = 179;
 
 /// Suffixes .1 to this number are tried before an upload is given up.
 constexpr int kUniqueSuffixLimit = 999;

@@ -20,5 +20,6 @@ FixedString ReadNameItem(TextFile& control, std::string_view word) {
   FixedString name;
   ReadItem(control, name);
   if (IsFull(name)) Fail(word, "name too long", View(name));
+  if (ItemIsCut(control, name)) Fail(word, "name holds a NUL byte", View(name));
   return name;
 }

@@ -15,7 +15,8 @@
 void FindKeyword(TextFile& control, std::string_view keyword);
 
 /// Reads the next item as the name or path that `word` introduces. A name
-/// that fills its FixedString may have been cut, which would make it
-/// another file: the run ends with "<word> : name too long (<name>)", exit
-/// code 1.
+/// that fills its FixedString may have been cut, and one with a NUL byte
+/// in it would be cut at the NUL; either would be another file, so the run
+/// ends with "<word> : name too long (<name>)" or "<word> : name holds a
+/// NUL byte (<name>)", exit code 1.
 FixedString ReadNameItem(TextFile& control, std::string_view word);

@@ -115,6 +115,13 @@ bool WriteFile(FileHandle handle, const char* data, std::size_t size,
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     error = FromErrno(errno, nullptr);
+    // A file that could only be opened for reading refuses the write
+    // itself: that is a denied access, not a bad handle.
+    const int flags = fcntl(handle, F_GETFL);
+    if (error.Number == EBADF && flags >= 0 &&
+        (flags & O_ACCMODE) == O_RDONLY) {
+      error.Fault = FileFault::AccessDenied;
+    }
     return false;
   }
   if (std::size_t(n) < size) {

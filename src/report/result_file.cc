@@ -17,9 +17,12 @@ namespace {
 // Verb, a whole file name, the blank, ten digits and the line end.
 static_assert(5 + FixedCapacity + 1 + 10 + 2 <= ActivityLineCapacity);
 
-// X, L and E are transfers that did not finish.
-bool IsCompleted(char status) {
-  return status != 'X' && status != 'L' && status != 'E';
+// X, L and E are transfers that did not finish. A file whose name could
+// not be read whole is not reported either: the cut name would be another
+// file's.
+bool IsCompleted(const TransferRecord& record) {
+  const char status = record.Status;
+  return status != 'X' && status != 'L' && status != 'E' && record.NameWhole;
 }
 
 void WriteResultLine(TextFile& result, const TransferRecord& record,
@@ -53,7 +56,7 @@ void ProcessTransferLog(const WorkFiles& files, const FixedString& direction,
   Open(log, files.TransferLog);
   TransferRecord record;
   while (ReadTransferRecord(log, record)) {
-    if (IsCompleted(record.Status)) {
+    if (IsCompleted(record)) {
       WriteResultLine(result, record, direction);
     }
     WriteActivityLine(record, direction, logPath);

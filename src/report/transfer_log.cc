@@ -38,6 +38,7 @@ void ReadRestOfRecord(TextFile& log, TransferRecord& record) {
   SkipItemInLine(log);
   SkipItemInLine(log);
   ReadItemInLine(log, record.FileName);
+  record.NameWhole = !ItemIsCut(log, record.FileName);
   ReadItemInLine(log, record.LastItem);
 }
 

@@ -13,13 +13,15 @@
 /// One line of the transfer log. Fields the line does not reach are 0 or
 /// empty.
 struct TransferRecord {
-  char Status;           ///< the line's first character, a to z upper-cased
-  std::uint32_t Size;    ///< bytes transferred (item 2)
-  std::uint32_t Rate;    ///< line rate (item 3)
-  std::uint16_t Cps;     ///< characters per second (item 5), low 16 bits
-  std::uint16_t Errors;  ///< error count (item 7), low 16 bits
-  FixedString FileName;  ///< item 11, exactly as the engine wrote it
-  FixedString LastItem;  ///< item 12
+  char Status;            ///< the line's first character, a to z upper-cased
+  std::uint32_t Size;     ///< bytes transferred (item 2)
+  std::uint32_t Rate;     ///< line rate (item 3)
+  std::uint16_t Cps;      ///< characters per second (item 5), low 16 bits
+  std::uint16_t Errors;   ///< error count (item 7), low 16 bits
+  FixedString FileName;   ///< item 11, exactly as the engine wrote it
+  FixedString LastItem;   ///< item 12
+  bool NameWhole = true;  ///< false when FileName could not hold the name
+                          ///< whole (180 characters or more, or a NUL byte)
 };
 
 /// Reads the next record of the open log into `record`; false when there

@@ -63,6 +63,7 @@ void Unread(TextFile& file) {
 void ReadItemInto(TextFile& file, char* chars, int capacity, bool inLine) {
   bool physicalEnd = false;
   char c;
+  file.ItemLength = 0;
   do {
     c = ReadByte(file, physicalEnd);
     if (physicalEnd) {
@@ -78,6 +79,7 @@ void ReadItemInto(TextFile& file, char* chars, int capacity, bool inLine) {
   int n = 0;
   for (;;) {
     chars[n++] = c;
+    file.ItemLength = n;
     if (n == capacity) return;
     c = ReadByte(file, physicalEnd);
     if (physicalEnd || IsSeparator(c)) {
@@ -158,6 +160,10 @@ void ReadItem(TextFile& file, FixedString& s) {
 
 void ReadItemInLine(TextFile& file, FixedString& s) {
   ReadItemInto(file, s.Chars, FixedCapacity, true);
+}
+
+bool ItemIsCut(const TextFile& file, const FixedString& s) {
+  return IsFull(s) || Length(s) != file.ItemLength;
 }
 
 std::uint32_t ReadUnsigned32(TextFile& file) {

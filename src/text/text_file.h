@@ -28,6 +28,7 @@ struct TextFile {
   std::size_t Start = 0;  ///< next unread byte in Buffer
   std::size_t End = 0;    ///< one past the last byte read ahead
   char LastChar = 0;      ///< the character read last
+  int ItemLength = 0;     ///< bytes of the item read last, NULs included
 };
 
 /// Opens an existing file at its start, for reading and writing, or for
@@ -68,6 +69,11 @@ void ReadItem(TextFile& file, FixedString& s);
 /// skipped and, ending an item, is left unread, so the item is empty when
 /// the line has no more. The reader of one-record-per-line files uses it.
 void ReadItemInLine(TextFile& file, FixedString& s);
+
+/// True when the item just read into `s` from `file` is not held whole:
+/// it filled `s` (a longer item goes on in the next one), or it held a NUL
+/// byte, which ends `s` early. A name so cut is another file's name.
+bool ItemIsCut(const TextFile& file, const FixedString& s);
 
 /// An item converted in base 10, modulo 2^32; the item is read into a
 /// NumberItemCapacity buffer, so a longer one leaves its rest behind.

@@ -81,7 +81,7 @@ check "unreadable control file: nothing written" "EZapta01.ctl OPUS.LOG vizave.c
 node activity "Send /x/A.ZIP"
 chmod 444 "$WORK/activity/OPUS.LOG"
 run activity
-check "read-only activity log: a write failure" "Write : " "${OUT:0:8}"
+check "read-only activity log: message" "Write : access denied" "$OUT"
 check "read-only activity log: exit code" 1 "$RC"
 check_file "read-only activity log: unchanged" "$WORK/activity/OPUS.LOG" ""
 check_file "read-only activity log: result line kept" "$WORK/activity/EZapta01.log" "Sent /x/A.ZIP 5\r\n"

@@ -113,7 +113,7 @@ EOF
   check "$name: activity log in whole lines" "" \
     "$(tr -d '\0' <"$dir/OPUS.LOG" | grep -avE '^= [0-9]{2} [A-Z][a-z]{2} [0-9:]{8} OPUS .*'$'\r''$')"
 done <<'ROWS'
-control: NUL inside a name|nul_in_name|-|0||-
+control: NUL inside a name|nul_in_name|-|1|Send : name holds a NUL byte (/x/a)|-
 control: NUL for every blank|nul_everywhere|-|1|Log : keyword not found|-
 control: Ctrl-Z in the middle|ctrl_z_middle|-|0||-
 control: line of 100 000 characters|long_comment|-|0||-

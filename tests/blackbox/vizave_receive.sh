@@ -106,7 +106,7 @@ wait_far
 stop_line
 stored=$(awk '{print $11}' "$OPUS/dsz01.log")
 check "long name exit" 0 "$RC"
-check "long name fits the driver" yes "$([ "${#stored}" -le 180 ] && echo yes)"
+check "long name fits the driver" yes "$([ "${#stored}" -le 179 ] && echo yes)"
 check "long name stored as logged" long "$(cat "$stored" 2>/dev/null)"
 
 finish

@@ -99,6 +99,11 @@ TEST_F(ControlReaderFaultTest, NameThatFillsItsString) {
       {modem + paths + "Send C:\\A.ZIP\r\nGET " + full + "\r\n",
        TooLong("Get", full)},
       {modem + paths + "Get " + longer + "\r\n", TooLong("Get", longerCut)},
+      // A NUL byte would end the name early, so it too is refused.
+      {modem + paths + "Send /x/a" + std::string(1, '\0') + "b.zip\r\n",
+       "Send : name holds a NUL byte (/x/a)"},
+      {modem + "Log /opus/op" + std::string(1, '\0') + "us.log\r\n",
+       "Log : name holds a NUL byte (/opus/op)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Message);

@@ -85,10 +85,9 @@ void CheckParsedArgv(std::string_view input) {
   EngineArguments parsed;
   std::string error;
   if (!Parse(words, parsed, error)) {
-    // The refusal quotes the bad argument as given, so only arguments
-    // without a line end are sure to give a one-line reason.
-    const bool lineEnds = input.find('\n') != std::string_view::npos;
-    if (error.empty() || (!lineEnds && error.find('\n') != std::string::npos)) {
+    // The refusal quotes the bad argument with its control characters
+    // escaped, so it is always one line.
+    if (error.empty() || error.find('\n') != std::string::npos) {
       fuzz::Broken("a refusal without a one-line reason", Describe(words));
     }
     if (error.rfind("bad argument '", 0) != 0 &&

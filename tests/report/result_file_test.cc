@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "capture.h"
@@ -152,6 +153,18 @@ TEST_F(ResultFileTest, ShortAndBareLfLinesKeepTheRecordsAligned) {
             "= 07 Oct 09:05:03 OPUS DL-Zapta8K /files/b.zip (sent)\r\n"
             "= 07 Oct 09:05:03 OPUS DL-Zapta8K  (aborted)\r\n"
             "= 07 Oct 09:05:03 OPUS DL-Zapta8K C.ZIP (sent)\r\n");
+}
+
+TEST_F(ResultFileTest, NameNotReadWholeGetsNoResultLine) {
+  const std::string longName = "/files/" + std::string(200, 'n') + ".zip";
+  const std::string nulName = std::string("/files/a\0b.zip", 15);
+  WriteFileBytes("dsz01.log", Line('S', "1", longName) +
+                                  Line('S', "2", nulName) +
+                                  Line('S', "3", "/files/c.zip"));
+  Process("Send");
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Sent /files/c.zip 3\r\n");
+  const std::string activity = ReadFileBytes("OPUS.LOG");
+  EXPECT_EQ(std::count(activity.begin(), activity.end(), '\n'), 3);
 }
 
 int ResultWrites = 0;

@@ -41,7 +41,7 @@ TEST(FixedStringTest, InsertAtStartMiddleAndBeyondEnd) {
     const char* Expected;
   };
   const Row rows[] = {
-      {"5", "0", 0, "05"},     {"abef", "cd", 2, "abcdef"},
+      {"5", "0", 0, "05"},      {"abef", "cd", 2, "abcdef"},
       {"ab", "cd", 99, "abcd"}, {"ab", "", 1, "ab"},
       {"", "x", 3, "x"},
   };
@@ -118,20 +118,14 @@ TEST(FixedStringTest, TextToUnsignedTable) {
     std::uint32_t Expected;
   };
   const Row rows[] = {
-      {"FF", 16, 255},
-      {"4294967296", 10, 0},
-      {"4294967295", 10, 4294967295u},
-      {"+12", 10, 12},
-      {"-7", 10, 7},
-      {"", 10, 0},
-      {"+", 10, 0},
-      {"960", 16, 0x960},
-      {"101", 2, 5},
-      {"101", 1, 5},    // the base is clamped to 2
-      {"10", 99, 16},   // and to 16
-      {"ff", 16, 0},    // lower-case letters are no digits
-      {"1G2", 16, 0x12}, // neither is G
-      {"9", 8, 0},      // nor a digit beyond the base
+      {"FF", 16, 255},   {"4294967296", 10, 0}, {"4294967295", 10, 4294967295u},
+      {"+12", 10, 12},   {"-7", 10, 7},         {"", 10, 0},
+      {"+", 10, 0},      {"960", 16, 0x960},    {"101", 2, 5},
+      {"101", 1, 5},      // the base is clamped to 2
+      {"10", 99, 16},     // and to 16
+      {"ff", 16, 0},      // lower-case letters are no digits
+      {"1G2", 16, 0x12},  // neither is G
+      {"9", 8, 0},        // nor a digit beyond the base
   };
   for (const Row& row : rows) {
     EXPECT_EQ(TextToUnsigned(row.Text, row.Base), row.Expected)

@@ -3,8 +3,8 @@
 //
 // Real failures where this machine can make them (a missing file or
 // directory, /dev/full); the rest through the replaceable system calls.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -129,6 +129,24 @@ TEST_F(TextFileFaultTest, OpenFallsBackToReadingWhenWritingIsRefused) {
   Close(file);
 }
 
+TEST_F(TextFileFaultTest, WriteToAFileOpenedOnlyForReadingIsDenied) {
+  WriteFileBytes("OPUS.LOG", "");
+  SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+      errno = EACCES;
+      return -1;
+    }
+    return RealSystemCalls.Open(path, flags, mode);
+  };
+  ExpectFailure(
+      [] {
+        TextFile file;
+        AppendOpen(file, MakeFixed("OPUS.LOG"));
+        WriteText(file, "= line\r\n");
+      },
+      "Write : access denied");
+}
+
 TEST_F(TextFileFaultTest, CloseAndReadFailures) {
   SystemCalls.Close = [](int) {
     errno = EBADF;
@@ -154,7 +172,8 @@ TEST(FailureTest, MessageIsCutTo101Characters) {
   const FixedString message = FailureMessage("Open", "file not found", name);
   EXPECT_EQ(Length(message), MessageCapacity);
   EXPECT_EQ(View(message), ("Open : file not found (" + name).substr(0, 101));
-  EXPECT_EQ(View(FailureMessage("Write", "disk full", "")), "Write : disk full");
+  EXPECT_EQ(View(FailureMessage("Write", "disk full", "")),
+            "Write : disk full");
 }
 
 TEST(FailureTest, HeapOverflowMessage) {

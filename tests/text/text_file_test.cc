@@ -92,11 +92,30 @@ TEST_F(TextFileTest, ItemLongerThanCapacityComesBackInPieces) {
   EXPECT_EQ(items[2], (Item{"", true}));
 }
 
+TEST_F(TextFileTest, ItemIsCutWhenFullOrHoldingANul) {
+  WriteFileBytes("in.txt", "whole " + std::string("a\0b ", 4) +
+                               std::string(FixedCapacity, 'f') + " x\r\n");
+  TextFile file;
+  Open(file, MakeFixed("in.txt"));
+  FixedString s;
+  ReadItem(file, s);
+  EXPECT_FALSE(ItemIsCut(file, s));
+  ReadItem(file, s);
+  EXPECT_EQ(View(s), "a");
+  EXPECT_TRUE(ItemIsCut(file, s));
+  ReadItem(file, s);
+  EXPECT_TRUE(ItemIsCut(file, s));
+  ReadItem(file, s);
+  EXPECT_FALSE(ItemIsCut(file, s));
+  ReadItem(file, s);  // the end: an empty item is whole
+  EXPECT_FALSE(ItemIsCut(file, s));
+  Close(file);
+}
+
 TEST_F(TextFileTest, InLineItemsNeverComeFromTheNextLine) {
   const auto items = ReadItems("S 12\nR 7 x\r\n", 6, true);
-  const std::vector<Item> expected = {{"S", false}, {"12", false},
-                                      {"", false},  {"", false},
-                                      {"", false},  {"", false}};
+  const std::vector<Item> expected = {{"S", false}, {"12", false}, {"", false},
+                                      {"", false},  {"", false},   {"", false}};
   EXPECT_EQ(items, expected);
 }
 

@@ -162,6 +162,9 @@ TEST(ArgumentsTest, BadForms) {
        "bad argument 'x': unknown argument"},
       {{"p1", "s300", "Lx", "", "smb", "f", "@l"},
        "bad argument '': empty argument"},
+      // Control characters are quoted escaped: the message stays one line.
+      {{"p1", "s300", "Lx", "x\ny\x1b", "smb", "f", "@l"},
+       "bad argument 'x\\x0Ay\\x1B': unknown argument"},
       {{"p1", "s300", "Lx", "SMB", "f", "@l"},
        "bad argument 'SMB': unknown argument"},
       {{"p1", "s300", "Lx", "smb", "g", "@l"},
