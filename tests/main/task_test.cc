@@ -65,8 +65,8 @@ TEST(TaskTest, TaskNumberTable) {
 
 TEST(TaskTest, TaskAbove255IsAFailureNotAnotherTask) {
   for (const char* value : {"-T256", "-T4294967297", "-T0000000000300"}) {
-    const test::ChildOutcome outcome = test::RunInChild(
-        [&] { GetTaskNumber(Words({value}).Line()); });
+    const test::ChildOutcome outcome =
+        test::RunInChild([&] { GetTaskNumber(Words({value}).Line()); });
     EXPECT_EQ(outcome.Stdout,
               std::string("Task : number above 255 (") + value + ")");
     EXPECT_EQ(outcome.ExitCode, 1);
@@ -103,9 +103,9 @@ TEST(TaskTest, ExitCodeOfStatus) {
     std::uint16_t Status;
     int Expected;
   };
-  const Row rows[] = {{0, 0},      {2, 2},     {3, 3},   {0x0103, 3},
-                      {256, 1},    {512, 1},   {521, 9}, {0x0200 + 2, 2},
-                      {0xFFFF, 255}};
+  const Row rows[] = {{0, 0},      {2, 2},          {3, 3},
+                      {0x0103, 3}, {256, 1},        {512, 1},
+                      {521, 9},    {0x0200 + 2, 2}, {0xFFFF, 255}};
   for (const Row& row : rows) {
     EXPECT_EQ(ExitCodeOf(row.Status), row.Expected) << row.Status;
   }
