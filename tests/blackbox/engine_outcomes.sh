@@ -11,16 +11,6 @@ if ! start_line; then
   exit
 fi
 
-# new_request NAME: a fresh OPUS directory $opus with a Send request; the
-# paths in the control file hold no blank.
-new_request() {
-  opus="$WORK/${1// /-}/opus"
-  make_opus "$opus"
-  write_control "$opus/EZapta01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
-    "Send $opus/files/demo.zip"
-  record S 4 "$opus/files/demo.zip" >"$WORK/log"
-}
-
 # --- the engine's start and end, one row each: name, how the engine is
 # set up, whether it leaves a transfer log, how it ends, the exit code
 while IFS='|' read -r name setup leaves ending expected; do

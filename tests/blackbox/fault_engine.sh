@@ -12,15 +12,6 @@ export ZAPTA_PORT1=- LC_ALL=C
 # A shell killed by SIGSEGV or SIGQUIT would leave a core file behind.
 ulimit -c 0
 
-# new_request NAME: a fresh OPUS directory $opus with a Send request.
-new_request() {
-  opus="$WORK/${1// /-}/opus"
-  make_opus "$opus"
-  write_control "$opus/EZapta01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
-    "Send $opus/files/demo.zip"
-  record S 4 "$opus/files/demo.zip" >"$WORK/log"
-}
-
 # Rows: name | how vizave.com is made | ENGINE_LOG | ENGINE_SIGNAL | exit code
 while IFS='|' read -r name setup log signal expected; do
   new_request "$name"

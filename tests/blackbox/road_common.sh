@@ -28,6 +28,16 @@ wait_for() {
   return 1
 }
 
+# new_request NAME: a fresh OPUS directory $opus with a Send request; the
+# paths in the control file hold no blank.
+new_request() {
+  opus="$WORK/${1// /-}/opus"
+  make_opus "$opus"
+  write_control "$opus/EZapta01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
+    "Send $opus/files/demo.zip"
+  record S 4 "$opus/files/demo.zip" >"$WORK/log"
+}
+
 # start_line: a pseudo-terminal pair; port 1 is its end $WORK/a, set to
 # 2400 bps. False when no line can be made here.
 start_line() {
