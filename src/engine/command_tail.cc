@@ -21,7 +21,7 @@ void PutWords(CommandTail& tail, std::string_view words) {
   for (;;) {
     const std::size_t blank = words.find(' ');
     if (blank == std::string_view::npos) break;
-    Put(tail, words.substr(0, blank + 1));
+    Put(tail, std::string_view(words.data(), blank + 1));
     if (tail.Needed <= FixedCapacity && tail.Count < MaxTailArguments) {
       tail.Starts[tail.Count++] = std::uint8_t(tail.Needed);
     }
@@ -75,7 +75,7 @@ FixedString TailArgument(const CommandTail& tail, int index) {
   // The next argument begins one past the blank that ends this one.
   const std::size_t end =
       index + 1 < tail.Count ? tail.Starts[index + 1] - 1u : text.size();
-  return MakeFixed(text.substr(start, end - start));
+  return MakeFixed(std::string_view(text.data() + start, end - start));
 }
 
 void MakeArgumentList(const CommandTail& tail, const char* program,

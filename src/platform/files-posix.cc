@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -22,10 +22,14 @@ namespace {
 bool DirectoryMissing(const char* name) {
   const char* slash = std::strrchr(name, '/');
   if (slash == nullptr || slash == name) return false;
-  const std::string directory(name, std::size_t(slash - name));
+  // A directory part too long for any path cannot name a directory.
+  const std::size_t length = std::size_t(slash - name);
+  if (length >= PATH_MAX) return true;
+  char directory[PATH_MAX];
+  std::memcpy(directory, name, length);
+  directory[length] = '\0';
   struct stat info;
-  return SystemCalls.Stat(directory.c_str(), &info) != 0 ||
-         !S_ISDIR(info.st_mode);
+  return SystemCalls.Stat(directory, &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
 SystemError FromErrno(int number, const char* name) {
