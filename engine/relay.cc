@@ -86,7 +86,23 @@ struct Relay {
   std::int64_t LastTraffic = 0;
   std::int64_t ExitedAt = 0;
   std::int64_t TermAt = 0;
+  std::int64_t LastCheck = 0;  // when the carrier and lrzsz were last asked
+  bool NoModemLines = false;   // the line refused to give its modem lines
 };
+
+// How often, at most, the carrier and lrzsz's end are asked for while
+// data flows: asking on every round costs two system calls a block.
+constexpr std::int64_t kCheckMillis = 50;
+
+// True when it is time to ask again; an ended pipe or a stop asks at once.
+bool TimeToCheck(Relay* r, std::int64_t now) {
+  if (r->Lrzsz->Out < 0 || r->Ending || !r->LineUp ||
+      now - r->LastCheck >= kCheckMillis * kNanosPerMilli) {
+    r->LastCheck = now;
+    return true;
+  }
+  return false;
+}
 
 void CopyProgress(Relay* r, const char* data, std::size_t size) {
   FeedProgress(r->Tracker, data, size, MonotonicNanos());
@@ -170,15 +186,23 @@ void PollOnce(Relay* r) {
   if (fds[kChildErr].revents != 0) DrainStderr(r);
 }
 
+// True when the line says its carrier is gone. A line that cannot tell
+// (a pseudo-terminal, a pipe) is not asked again.
+bool CarrierLost(Relay* r) {
+  if (r->NoModemLines) return false;
+  const Carrier carrier = ReadCarrier(*r->Link);
+  if (carrier == Carrier::Unknown) r->NoModemLines = true;
+  return carrier == Carrier::Lost;
+}
+
 // Decides whether the transfer must be stopped now.
-void Watch(Relay* r, std::int64_t now) {
+void Watch(Relay* r, std::int64_t now, bool check) {
   if (r->Exited || r->Ending) return;
   if (!r->LineUp) {
     BeginEnding(r, RelayEnd::LineDropped);
   } else if (StopRequested()) {
     BeginEnding(r, RelayEnd::Stopped);
-  } else if (r->Options.WatchCarrier &&
-             ReadCarrier(*r->Link) == Carrier::Lost) {
+  } else if (check && r->Options.WatchCarrier && CarrierLost(r)) {
     BeginEnding(r, RelayEnd::CarrierLost);
   } else if (now - r->LastTraffic >
              static_cast<std::int64_t>(kIdleLimitSeconds) * 1000 *
@@ -188,9 +212,9 @@ void Watch(Relay* r, std::int64_t now) {
 }
 
 // True when nothing more is to be done.
-bool Done(Relay* r, std::int64_t now) {
+bool Done(Relay* r, std::int64_t now, bool check) {
   if (!r->Exited) {
-    if (ReapChild(r->Lrzsz, false, &r->Result.WaitStatus)) {
+    if (check && ReapChild(r->Lrzsz, false, &r->Result.WaitStatus)) {
       r->Exited = true;
       r->ExitedAt = now;
     } else if (r->Ending &&
@@ -226,9 +250,10 @@ RelayResult RunRelay(Line* line, Child* child, const RelayOptions& options,
   r->LastTraffic = MonotonicNanos();
   for (;;) {
     PollOnce(r);
-    std::int64_t now = MonotonicNanos();
-    Watch(r, now);
-    if (Done(r, now)) break;
+    const std::int64_t now = MonotonicNanos();
+    const bool check = TimeToCheck(r, now);
+    Watch(r, now, check);
+    if (Done(r, now, check)) break;
   }
   DrainStderr(r);
   EndProgress(tracker, MonotonicNanos());
