@@ -1,0 +1,163 @@
+#!/bin/sh
+# transfer_run.sh - one real transfer over a pseudo-terminal pair, either
+# through the driver and its engine or with bare lrzsz on the node's end.
+#
+#   transfer_run.sh MODE ROOT [DRIVER]
+#
+# MODE is driver-send, bare-send, driver-get or bare-get, or for a small
+# request driver-small, engine-small (vizave.com alone, with the arguments
+# the driver gives it, kept in node/small.args) and bare-small: the caller's
+# side is started in the background, the node's side runs in the
+# foreground, and the script returns when the node's side has ended, with
+# its exit status. So a timed run is the time the node is busy with the
+# request: the whole driver run, or the bare sz or rz. MODE clean, run
+# before each timed run, lets the caller's side of the previous run end
+# (recording in ROOT/stalls a caller that had to be stopped), records in
+# ROOT/failures a run that did not deliver its files whole, throws away
+# what is left unread on the line and empties every receiving folder.
+# MODE settle only lets the caller's side end, for the checking runs.
+#
+# ROOT holds the pair's ends line-a (the node's) and line-b (the
+# caller's), the node node/ (control files EZapta01.ctl for the send,
+# EZapta02.ctl for the receive and EZapta03.ctl for the small request,
+# files/BIG.BIN, upload/, and small.lst, put back as EZapta03.lst for the
+# engine alone), the caller's folders caller-in/ and caller-out/BIG.BIN,
+# and bare-in/ for bare rz.
+#
+# The caller is the same in every mode: lrzsz on pipes that socat relays
+# to line-b, so it never loses the closing "OO" that lrzsz can throw away
+# on a terminal (the other side would then wait about 30 s). The node's
+# bare sz and rz sit on line-a itself. Both sides use ZMODEM with 8 KiB
+# blocks, as the engine does for zapta8k-g.
+set -u
+mode=$1
+root=$2
+driver=${3:-}
+limit=120
+# With ZAPTA_BENCH_TRACE set, the node's side runs under strace -f, which
+# writes its trace there (the caller is not traced).
+trace=${ZAPTA_BENCH_TRACE:+strace -f -qq -s 0 -o $ZAPTA_BENCH_TRACE}
+
+caller() {  # caller COMMAND FOLDER: the far side, in the background
+  (cd "$root/$2" &&
+    exec timeout $limit socat -t 0.05 "FILE:$root/line-b,raw,echo=0" \
+      "EXEC:$1,pipes" 2>/dev/null) &
+  echo $! >"$root/caller.pid"
+}
+
+receive_caller() { caller "rz -q -b -y" caller-in; }
+send_caller() { caller "sz -q -b --try-8k --start-8k BIG.BIN" caller-out; }
+
+# running PID: the process has not ended. An ended caller whose parent
+# script is gone waits as a zombie until whoever adopted it reaps it, so
+# its state is read rather than kill -0 asked.
+running() {
+  [ -r "/proc/$1/stat" ] || return 1
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+  [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# Lets the previous caller end: a finished transfer leaves it a moment at
+# most; one still there after 2 s is stopped and counted.
+settle_caller() {
+  [ -f "$root/caller.pid" ] || return 0
+  pid=$(cat "$root/caller.pid")
+  rm -f "$root/caller.pid"
+  for _ in $(seq 200); do
+    running "$pid" || return 0
+    sleep 0.01
+  done
+  echo "$pid" >>"$root/stalls"
+  kill "$pid" 2>/dev/null
+  sleep 0.1
+}
+
+near() {  # near FOLDER COMMAND...: the node's side on line-a
+  folder=$1
+  shift
+  (cd "$root/$folder" && exec timeout $limit $trace "$@" <"$root/line-a" \
+    >"$root/line-a" 2>/dev/null)
+}
+
+# arrived FILE ORIGINAL: the last run delivered FILE whole, or the run is
+# counted in ROOT/failures.
+arrived() {
+  cmp -s "$root/$1" "$root/$2" || echo "$last: $1" >>"$root/failures"
+}
+
+# Checks what the last run delivered.
+check_last() {
+  [ -f "$root/last.mode" ] || return 0
+  read -r last <"$root/last.mode"
+  rm -f "$root/last.mode"
+  case $last in
+    driver-send | bare-send) arrived caller-in/BIG.BIN node/files/BIG.BIN ;;
+    driver-get) arrived node/upload/BIG.BIN caller-out/BIG.BIN ;;
+    bare-get) arrived bare-in/BIG.BIN caller-out/BIG.BIN ;;
+    driver-small | engine-small | bare-small)
+      arrived caller-in/SMALL1.ZIP node/files/SMALL1.ZIP
+      arrived caller-in/SMALL2.ZIP node/files/SMALL2.ZIP
+      ;;
+  esac
+}
+
+# Throws away whatever a stopped caller left unread on either end.
+drain_line() {
+  timeout 0.05 cat <"$root/line-a" >/dev/null 2>&1
+  timeout 0.05 cat <"$root/line-b" >/dev/null 2>&1
+}
+
+[ "$mode" = clean ] || [ "$mode" = settle ] || echo "$mode" >"$root/last.mode"
+
+case $mode in
+  clean)
+    settle_caller
+    check_last
+    drain_line
+    rm -f "$root"/caller-in/* "$root"/node/upload/* "$root"/bare-in/*
+    if [ -f "$root/node/small.lst" ]; then
+      cp "$root/node/small.lst" "$root/node/EZapta03.lst"
+    fi
+    ;;
+  settle)
+    settle_caller
+    ;;
+  driver-send)
+    receive_caller
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+      "$driver" -T1 </dev/null >/dev/null 2>&1)
+    ;;
+  bare-send)
+    receive_caller
+    near node/files sz -q -b --try-8k --start-8k BIG.BIN
+    ;;
+  driver-get)
+    send_caller
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+      "$driver" -T2 </dev/null >/dev/null 2>&1)
+    ;;
+  bare-get)
+    send_caller
+    near bare-in rz -q -b
+    ;;
+  driver-small)
+    receive_caller
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+      "$driver" -T3 </dev/null >/dev/null 2>&1)
+    ;;
+  engine-small)
+    receive_caller
+    read -r arguments <"$root/node/small.args"
+    # shellcheck disable=SC2086 # one argument per word, as the driver gives them
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+      ./vizave.com $arguments </dev/null >/dev/null 2>&1)
+    ;;
+  bare-small)
+    receive_caller
+    near node/files sz -q -b --try-8k --start-8k SMALL1.ZIP SMALL2.ZIP
+    ;;
+  *)
+    echo "transfer_run.sh: unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
