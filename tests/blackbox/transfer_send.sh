@@ -1,0 +1,51 @@
+# transfer_send.sh - a download through the driver and the real engine,
+# with lrzsz's rz as the caller on the far end of a pseudo-terminal pair.
+#
+# For zapta8k-g (ZMODEM) and zapta8k (YMODEM): four files, one of them
+# 1 MB of random bytes, one empty, one named relative to the node, arrive
+# byte-identical; the result file holds exactly their "Sent" lines, the
+# activity log keeps its earlier line and gains one "(sent)" line per
+# file; exit 0; the send list and the transfer log are gone, the control
+# and result files stay.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/support/transfer.bash"
+require_tools
+
+for program in zapta8k-g zapta8k; do
+  use_deliverable "$program"
+  make_node
+  files="$NODE/files"
+  head -c 1000000 /dev/urandom >"$files/big.bin"
+  printf 'Read me.\r\n' >"$files/readme.txt"
+  : >"$files/empty.txt"
+  mkdir -p "$NODE/extra"
+  printf 'relative\n' >"$NODE/extra/rel.txt"
+  write_control "$SAME_RATE" "Send $files/big.bin" "Send $files/readme.txt" \
+    "Send $files/empty.txt" "Send extra/rel.txt"
+  start_line
+  far "$FAR" rz "${FAR_OPTS[@]}"
+  driver
+  wait_far
+  stop_line
+
+  check "$program exit" 0 "$RC"
+  check_driver_output "$program"
+  check "$program far rz" 0 "$FAR_RC"
+  for name in big.bin readme.txt empty.txt; do
+    check "$program $name identical" same "$(same "$files/$name" "$FAR/$name")"
+  done
+  check "$program rel.txt identical" same "$(same "$NODE/extra/rel.txt" "$FAR/rel.txt")"
+  lines expected "Sent $files/big.bin 1000000" "Sent $files/readme.txt 10" \
+    "Sent $files/empty.txt 0" "Sent $NODE/extra/rel.txt 9"
+  check_bytes "$program result file" "$expected" "$NODE/${PREFIX}01.log"
+  lines expected "$EARLIER_ACTIVITY" \
+    "$(act DL "$files/big.bin" "(sent)")" \
+    "$(act DL "$files/readme.txt" "(sent)")" \
+    "$(act DL "$files/empty.txt" "(sent)")" \
+    "$(act DL "$NODE/extra/rel.txt" "(sent)")"
+  check_bytes "$program activity log" "$expected" <(activity)
+  check "$program work files left" \
+    "${PREFIX}01.ctl ${PREFIX}01.log OPUS.LOG extra vizave.com" "$(node_listing)"
+done
+
+finish

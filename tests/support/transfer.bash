@@ -1,0 +1,212 @@
+# transfer.bash - an OPUS node, a pseudo-terminal line and a real lrzsz
+# caller, for the end-to-end transfer scripts tests/blackbox/transfer_*.sh.
+#
+# Sourced after support/blackbox.sh. The node $NODE holds a copy of the
+# built vizave.com, an activity log that already has one line, files to
+# send and the upload directory $UP; the driver runs there with port 1 =
+# $WORK/a at 38400 bps, the caller's lrzsz runs in $FAR on $WORK/b. What
+# the programs print goes to $WORK/out. Every wait is bounded by `timeout`.
+
+ZAPTA_BIN=$(cd "$ZAPTA_BIN" && pwd)
+NODE="$WORK/bbs/node1"
+UP="$NODE/upload"
+FAR="$WORK/caller"
+OUT="$WORK/out"
+LINE_RATE=38400
+# The activity log's line from before the run: it must stay first.
+EARLIER_ACTIVITY="earlier activity of this node"
+SOCAT_PID=
+FAR_PID=
+DRIVER_PID=
+
+# On the way out, whatever this script started and is still running.
+transfer_cleanup() {
+  local pid
+  for pid in "$SOCAT_PID" "$FAR_PID" "$DRIVER_PID"; do
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  done
+  rm -rf "$WORK"
+}
+trap transfer_cleanup EXIT
+
+# require_tools: skips the whole script when lrzsz or socat is missing.
+require_tools() {
+  local tool
+  for tool in sz rz socat; do
+    if ! command -v "$tool" >/dev/null; then
+      skip "$(basename "$0")" "$tool is not installed"
+      finish
+      exit
+    fi
+  done
+}
+
+# use_deliverable PROGRAM: sets PROGRAM, PREFIX (the work-file prefix) and
+# FAR_OPTS (the caller's lrzsz options for the deliverable's protocol).
+use_deliverable() {
+  PROGRAM=$1
+  case $PROGRAM in
+    zapta8k-g) PREFIX=EZapta FAR_OPTS=(-b -q) ;;
+    zapta8k) PREFIX=DZapta FAR_OPTS=(--ymodem -b -q) ;;
+  esac
+}
+
+# make_node: a fresh node, caller directory and output directory.
+make_node() {
+  rm -rf "$WORK/bbs" "$FAR" "$OUT"
+  mkdir -p "$NODE/files" "$UP" "$FAR" "$OUT"
+  cp "$ZAPTA_BIN/vizave.com" "$NODE/"
+  printf '%s\r\n' "$EARLIER_ACTIVITY" >"$NODE/OPUS.LOG"
+}
+
+# write_control MODEM ENTRY...: task 1's control file in CR LF lines, as
+# OPUS writes it; MODEM is the five hexadecimal values, each ENTRY a line
+# such as "Send /x/a.zip".
+write_control() {
+  local modem=$1 entry
+  shift
+  {
+    printf 'Type Zapta8K\r\nModem %s\r\nLog %s\r\n' "$modem" "$NODE/OPUS.LOG"
+    printf 'Uploads %s\r\nDownloads %s\r\n' "$UP/" "$NODE/files/"
+    for entry in "$@"; do printf '%s\r\n' "$entry"; done
+  } >"$NODE/${PREFIX}01.ctl"
+}
+
+# The Modem values: the link rate the same as the line's (38400 = 9600
+# hexadecimal), or lower (9600 = 2580), which makes the driver ask the
+# engine to watch the carrier.
+SAME_RATE="1 9600 0 0 9600"
+SLOWER_LINK="1 9600 0 0 2580"
+
+# start_line: a new pty pair, the node's end at 38400 bps; sets SOCAT_PID.
+start_line() {
+  rm -f "$WORK/a" "$WORK/b"
+  socat pty,raw,echo=0,link="$WORK/a" pty,raw,echo=0,link="$WORK/b" \
+    2>"$OUT/socat.err" &
+  SOCAT_PID=$!
+  timeout 10 bash -c "until [ -e '$WORK/a' ] && [ -e '$WORK/b' ]; do sleep 0.02; done"
+  stty -F "$WORK/a" "$LINE_RATE"
+}
+
+# stop_line: drops the line, as a caller hanging up would. SIGKILL: a
+# socat blocked writing to a frozen peer would not act on SIGTERM.
+stop_line() {
+  kill -KILL "$SOCAT_PID" 2>/dev/null
+  wait "$SOCAT_PID" 2>/dev/null
+  SOCAT_PID=
+}
+
+# far DIR COMMAND...: the caller's lrzsz in DIR, in the background; sets
+# FAR_PID (its `timeout`). lrzsz talks to $WORK/b through pipes and a
+# second socat, not on the pty itself: at its end lrzsz flushes its
+# terminal, and a flush on a pty's slave discards what the master side
+# has not read yet, which can be the last ACK of a YMODEM batch or a
+# block just sent, so that the sender waits for its 60 s timeout. A modem
+# line does not lose bytes that way. The command's own process id goes to
+# $OUT/far.pid, its exit code to $OUT/far.rc.
+far() {
+  local dir=$1
+  shift
+  rm -f "$OUT/far.pid" "$OUT/far.rc"
+  {
+    printf 'cd %q || exit 1\n' "$dir"
+    printf '%q ' "$@"
+    printf '<&0 &\necho $! >%q\nwait $!\necho $? >%q\n' \
+      "$OUT/far.pid" "$OUT/far.rc"
+  } >"$OUT/far.sh"
+  timeout 60 socat FILE:"$WORK/b",raw,echo=0 EXEC:"bash $OUT/far.sh" \
+    2>"$OUT/far.err" &
+  FAR_PID=$!
+}
+
+# wait_far: waits for the caller's side; sets FAR_RC to lrzsz's exit code
+# ("none" when it never ended).
+wait_far() {
+  wait "$FAR_PID"
+  FAR_RC=$(cat "$OUT/far.rc" 2>/dev/null || echo none)
+}
+
+# driver: runs the deliverable for task 1 in the node as OPUS does; sets RC.
+driver() {
+  (cd "$NODE" && ZAPTA_PORT1="$WORK/a" timeout 60 "$ZAPTA_BIN/$PROGRAM" -T1 \
+    </dev/null >"$OUT/driver.out" 2>"$OUT/driver.err")
+  RC=$?
+}
+
+# driver_bg: the same in the background; sets DRIVER_PID.
+driver_bg() {
+  (cd "$NODE" && ZAPTA_PORT1="$WORK/a" exec timeout 60 \
+    "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$OUT/driver.out" \
+    2>"$OUT/driver.err") &
+  DRIVER_PID=$!
+}
+
+# check_driver_output NAME: the driver printed nothing on stdout (where a
+# failure would be), and neither it nor the engine reported a sanitizer
+# fault on stderr (the engine's exit code does not reach the driver's
+# once a transfer log was left).
+check_driver_output() {
+  check "$1 nothing on stdout" "" "$(cat "$OUT/driver.out")"
+  check "$1 no sanitizer report" "" "$(LC_ALL=C grep -a -o -E \
+    'AddressSanitizer|LeakSanitizer|runtime error:' "$OUT/driver.err")"
+}
+
+# same A B: "same" when the two files hold the same bytes.
+same() {
+  cmp -s "$1" "$2" && echo same || echo differs
+}
+
+# activity: the activity log with every line's date and time replaced by
+# "DD Mon HH:MM:SS" (only where they have their layout), CR LF kept.
+activity() {
+  LC_ALL=C sed -E 's/^= [0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-2][0-9]:[0-5][0-9]:[0-5][0-9] OPUS /= DD Mon HH:MM:SS OPUS /' \
+    "$NODE/OPUS.LOG"
+}
+
+# lines VAR LINE...: sets VAR to the LINEs, each ended by CR LF.
+lines() {
+  local var=$1
+  shift
+  printf -v "$var" '%s\r\n' "$@"
+}
+
+# act TAG NAME STATUS: one masked activity line without its line end; TAG
+# is DL or UL, STATUS such as "(sent)".
+act() {
+  printf '= DD Mon HH:MM:SS OPUS %s-Zapta8K %s %s' "$1" "$2" "$3"
+}
+
+# check_bytes NAME EXPECTED FILE: FILE holds exactly the bytes EXPECTED.
+check_bytes() {
+  local actual="(no file)"
+  [ -e "$3" ] && actual=$(od -An -c <"$3")
+  check "$1" "$(printf '%s' "$2" | od -An -c)" "$actual"
+}
+
+# names DIR [EXCLUDED...]: the names in DIR but the EXCLUDED ones, sorted,
+# joined by blanks; control characters shown as ^X.
+names() {
+  local dir=$1 name
+  shift
+  local excluded=(-e ./)
+  for name in "$@"; do excluded+=(-e "$name"); done
+  (cd "$dir" && LC_ALL=C find . -mindepth 1 -maxdepth 1 -printf '%f\n' |
+    LC_ALL=C grep -v -x -F "${excluded[@]}" | LC_ALL=C sort | cat -v |
+    paste -s -d ' ')
+}
+
+# node_listing: what the node directory holds besides files/ and upload/.
+node_listing() {
+  names "$NODE" files upload
+}
+
+# far_lrzsz: the process id of the caller's lrzsz, once it has started.
+far_lrzsz() {
+  timeout 10 bash -c "until [ -s '$OUT/far.pid' ]; do sleep 0.01; done"
+  cat "$OUT/far.pid"
+}
+
+# wait_size PATH-GLOB: waits until a matching file holds at least one byte.
+wait_size() {
+  timeout 20 bash -c "until [ -n \"\$(find $1 -size +0c 2>/dev/null)\" ]; do sleep 0.01; done"
+}
