@@ -50,7 +50,7 @@ while IFS='|' read -r word carrier cut size; do
   printf 'after\n' >"$OPUS/after.txt"
   printf 'small.txt\r\nhuge.bin\r\nafter.txt\r\n' >"$OPUS/EZapta01.lst"
   start_line
-  far "$FAR" rz "${far_opts[@]}"
+  far_direct "$FAR" rz "${far_opts[@]}"
   engine_bg p1 s38400 Ldsz01.log "${opts[@]}" "s${word:1}" f @EZapta01.lst
   freeze_and_cut "$FAR/huge.bin"
   check "$word send cut exit" 1 "$RC"
@@ -64,7 +64,7 @@ E 6 $OPUS/after.txt" "$(log_summary)"
   head -c "$size" /dev/urandom >"$FAR/huge.bin"
   printf 'after\n' >"$FAR/after.txt"
   start_line
-  far "$FAR" sz "${far_opts[@]}" small.txt huge.bin after.txt
+  far_direct "$FAR" sz "${far_opts[@]}" small.txt huge.bin after.txt
   engine_bg p1 s38400 Ldsz01.log "${opts[@]}" "r${word:1}" f "$UP/."
   freeze_and_cut "$UP/.vizave-*/huge.bin"
   check "$word receive cut exit" 1 "$RC"
@@ -88,7 +88,7 @@ printf 'small.txt\r\nhuge.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 stty -F "$WORK/a" hupcl icanon echo
 before=$(stty -g -F "$WORK/a")
-far "$FAR" rz -b -q
+far_direct "$FAR" rz -b -q
 engine_bg p1 s38400 Ldsz01.log smb f @EZapta01.lst
 freeze_far "$FAR/huge.bin"
 check "while ours: raw, no hang-up on close" "-hupcl -icanon -echo" \

@@ -44,11 +44,34 @@ stop_line() {
 
 # far DIR COMMAND...: runs the caller's lrzsz in DIR on the far end, in the
 # background; sets FAR_PID.
+#
+# lrzsz runs on pipes behind a second socat: lrzsz straight on a pty flushes
+# the terminal as it ends, which can throw away the last bytes the engine
+# has not read yet (its final ACK), and the engine then waits a minute.
 far() {
+  local dir=$1
+  shift
+  rm -f "$WORK/far.rc"
+  {
+    printf 'cd %q || exit 1\n' "$dir"
+    printf '%q ' "$@"
+    printf '2>%q\necho $? >%q\n' "$WORK/far.err" "$WORK/far.rc"
+  } >"$WORK/far.sh"
+  timeout 60 socat FILE:"$WORK/b",raw,echo=0 EXEC:"bash $WORK/far.sh" \
+    2>/dev/null &
+  FAR_PID=$!
+  FAR_RELAYED=1
+}
+
+# far_direct DIR COMMAND...: the caller's lrzsz straight on its end of the
+# line, under `timeout` (the id of lrzsz is the child of FAR_PID), for tests
+# that must stop that very process.
+far_direct() {
   local dir=$1
   shift
   (cd "$dir" && exec timeout 60 "$@" <"$WORK/b" >"$WORK/b" 2>"$WORK/far.err") &
   FAR_PID=$!
+  FAR_RELAYED=
 }
 
 # engine ARGS...: runs vizave.com in $OPUS on port 1 = $WORK/a; sets RC.
@@ -69,6 +92,7 @@ engine_bg() {
 wait_far() {
   wait "$FAR_PID"
   FAR_RC=$?
+  if [ -n "${FAR_RELAYED:-}" ]; then FAR_RC=$(cat "$WORK/far.rc" 2>/dev/null || echo none); fi
 }
 
 # wait_size PATH-GLOB: waits until a matching file holds at least one byte.
