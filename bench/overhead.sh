@@ -69,8 +69,17 @@ extra=$(fmt "$(awk -v a="$driver_ms" -v b="$engine_ms" 'BEGIN { print a - b }')"
     static_ms=$(median overhead 3)
     static_ratio=$(quotient "$static_ms" "$engine_ms")
     over_floor=$(fmt "$(awk -v a="$static_ms" -v b="$floor_ms" 'BEGIN { print a - b }')" 3)
+    # A static driver can time at or below the floor: the two differ by
+    # less than the spread of their runs.
+    if awk -v d="$over_floor" 'BEGIN { exit !(d <= 0) }'; then
+      beyond="no more than the floor (the two differ by less than the spread of their runs)"
+      cost="too little to measure here"
+    else
+      beyond="$over_floor ms more than the floor"
+      cost="about $over_floor ms"
+    fi
     echo "- linked with \`-static\`: driver / engine alone **$static_ratio**;"
-    echo "  the driver then adds $(fmt "$(awk -v a="$static_ms" -v b="$engine_ms" 'BEGIN { print a - b }')" 3) ms, $over_floor ms more than the floor."
+    echo "  the driver then adds $(fmt "$(awk -v a="$static_ms" -v b="$engine_ms" 'BEGIN { print a - b }')" 3) ms, $beyond."
   fi
   echo
   if [ "$(is "$ratio <= 1.2")" = 0 ]; then
@@ -92,10 +101,10 @@ extra=$(fmt "$(awk -v a="$driver_ms" -v b="$engine_ms" 'BEGIN { print a - b }')"
       fi
       echo
       echo "**What was tried.** The same driver linked \`-static\` (built by"
-      echo "\`scripts/bench\` in \`build-bench-static\`): ratio $static_ratio, within $over_floor ms"
-      echo "of the floor, so what the driver itself does for a request (reading the"
+      echo "\`scripts/bench\` in \`build-bench-static\`): ratio $static_ratio,"
+      echo "$beyond, so what the driver itself does for a request (reading the"
       echo "control file, writing the send list, erasing and creating its files,"
-      echo "the result file and two activity lines) costs about $over_floor ms. Linking"
+      echo "the result file and two activity lines) costs $cost. Linking"
       echo "the deliverables \`-static\` is the remedy; the driver then needs"
       echo "nothing at run time but the kernel."
     fi
