@@ -68,11 +68,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
     return result;
   }
   ProgressTracker tracker;
-  tracker.Receiving = true;
-  RelayOptions options;
-  options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(*line);
-  RelayResult relay = RunRelay(line, &child, options, &tracker);
+  RelayResult relay = RunSessionRelay(arguments, line, &child, true, &tracker);
 
   std::vector<StagedFile> staged = ListStaged(staging);
   std::vector<bool> claimed(staged.size(), false);

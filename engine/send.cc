@@ -56,6 +56,16 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
   return records;
 }
 
+RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
+                            Child* child, bool receiving,
+                            ProgressTracker* tracker) {
+  tracker->Receiving = receiving;
+  RelayOptions options;
+  options.WatchCarrier = arguments.WatchCarrier;
+  options.CopyProgress = !StderrIsLine(*line);
+  return RunRelay(line, child, options, tracker);
+}
+
 char InFlightStatus(RelayEnd end, bool watch_carrier) {
   if (end == RelayEnd::CarrierLost) return 'L';
   if (end == RelayEnd::LineDropped && watch_carrier) return 'L';
@@ -85,11 +95,7 @@ SessionResult RunSend(const EngineArguments& arguments,
     return result;
   }
   ProgressTracker tracker;
-  tracker.Receiving = false;
-  RelayOptions options;
-  options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(*line);
-  RelayResult relay = RunRelay(line, &child, options, &tracker);
+  RelayResult relay = RunSessionRelay(arguments, line, &child, false, &tracker);
   bool all = true;
   for (std::size_t k = 0; k < sent_index.size(); ++k) {
     LogRecord& record = result.Records[sent_index[k]];
