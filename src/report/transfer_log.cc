@@ -12,10 +12,6 @@ namespace {
 // Ctrl-Z that ends the file, both handled apart.
 bool IsBlankOrCr(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-char UpperCase(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 std::uint32_t ReadNumberInLine(TextFile& log, FixedString& item) {
   ReadItemInLine(log, item);
   return TextToUnsigned(View(item), 10);

@@ -9,8 +9,6 @@
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 unsigned ClampBase(unsigned base) { return std::clamp(base, 2u, 16u); }
 
 // Writes `text` into `s` and ends it with a NUL when there is room.
@@ -21,6 +19,10 @@ void SetView(FixedString& s, std::string_view text) {
 }
 
 }  // namespace
+
+char UpperCase(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 FixedString MakeFixed(std::string_view text) {
   FixedString s{};
@@ -75,7 +77,7 @@ void Delete(FixedString& s, int index, int count) {
 void Caps(FixedString& s) {
   for (char& c : s.Chars) {
     if (c == '\0') break;
-    c = Upper(c);
+    c = UpperCase(c);
   }
 }
 
@@ -92,7 +94,8 @@ bool Match(std::string_view source, std::string_view pattern) {
       star = p++;
       resume = s;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || Upper(pattern[p]) == Upper(source[s]))) {
+               (pattern[p] == '?' ||
+                UpperCase(pattern[p]) == UpperCase(source[s]))) {
       ++p;
       ++s;
     } else if (star != std::string_view::npos) {

@@ -44,6 +44,9 @@ void Insert(FixedString& destination, std::string_view text, int position);
 /// changes nothing, a count past the end cuts the string at `index`.
 void Delete(FixedString& s, int index, int count);
 
+/// `c` upper-cased: a to z become A to Z, every other byte stays.
+char UpperCase(char c);
+
 /// Turns a to z into A to Z in place.
 void Caps(FixedString& s);
 
