@@ -62,12 +62,13 @@ bench_cleanup() {
 }
 
 # build_tools: the stand-in engine, compiled the way Debian builds a
-# program (-O2, against the shared C library), and the spawn-only floor,
-# linked -static so that nothing starts faster.
+# program (-O2, against the shared C library), the spawn-only floor,
+# linked -static so that nothing starts faster, and the helpers that time
+# a command (measure) and pace a line (paced_line).
 build_tools() {
   mkdir -p "$TOOLS"
   local name flags
-  for name in standin_engine spawn_only; do
+  for name in standin_engine spawn_only measure paced_line; do
     flags=
     [ "$name" = spawn_only ] && flags=-static
     if [ ! -x "$TOOLS/$name" ] || [ "$BENCH_DIR/$name.c" -nt "$TOOLS/$name" ]; then
@@ -167,4 +168,57 @@ start_line() {
   done
   echo "the pseudo-terminal pair did not appear" >&2
   return 1
+}
+
+# paired NAME ROUNDS PREPARE COMMAND...: interleaved rounds. Each round
+# runs every COMMAND once, in an order that rotates from round to round
+# (round r starts with command r mod n), each after PREPARE. A command is
+# a string run by eval with $MEASURE set to $BENCH_OUT/NAME.<index>.tsv;
+# it appends one line to that file per run (bench/measure.c does), so line
+# r of every file belongs to round r.
+paired() {
+  local name=$1 rounds=$2 prepare=$3
+  shift 3
+  local commands=("$@") n=$# r k i
+  rm -f "$BENCH_OUT/$name".*.tsv
+  note "timing $name: $rounds interleaved rounds of $n commands"
+  for ((r = 0; r < rounds; r++)); do
+    for ((k = 0; k < n; k++)); do
+      i=$(((k + r) % n))
+      eval "$prepare"
+      MEASURE=$BENCH_OUT/$name.$i.tsv
+      if ! eval "${commands[$i]}"; then
+        echo "FAIL $BENCH_NAME: $name command $i failed in round $r: ${commands[$i]}" >&2
+        return 1
+      fi
+    done
+  done
+}
+
+# round_ratios NAME A B EXPRESSION: "median min q1 q3 max n" of the per-
+# round ratios of commands A and B of paired run NAME. EXPRESSION is an
+# awk expression of a[] and b[], the fields of one round's lines
+# (1 wall s, 2 user s, 3 system s), e.g. "b[1] / a[1]".
+round_ratios() {
+  paste -d' ' "$BENCH_OUT/$1.$2.tsv" "$BENCH_OUT/$1.$3.tsv" | awk '
+    { for (i = 1; i <= 4; i++) { a[i] = $i; b[i] = $(i + 4) }
+      v[NR] = eval_ratio() }
+    function eval_ratio() { return '"$4"' }
+    END {
+      n = NR
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      med = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      printf "%.3f %.3f %.3f %.3f %.3f %d\n", med, v[1], v[int((n - 1) * 0.25) + 1], v[int((n - 1) * 0.75) + 1], v[n], n
+    }'
+}
+
+# column_median NAME INDEX EXPRESSION: the median over the rounds of an awk
+# expression of one command's fields $1 (wall s), $2 (user s), $3 (system s).
+column_median() {
+  awk '{ v[NR] = '"$3"' }
+    END {
+      n = NR
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      printf "%.6f\n", n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }' "$BENCH_OUT/$1.$2.tsv"
 }

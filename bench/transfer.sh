@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# transfer.sh - benchmark 4: real transfers of 20 MB of random bytes over
-# a socat pseudo-terminal pair, through zapta8k-g and vizave.com against
-# bare sz and rz, in both directions; and a small request (two files of
-# 1 KiB) through the driver against vizave.com started alone.
+# transfer.sh - benchmark 4: real transfers of random bytes over a socat
+# pseudo-terminal pair, through the driver and vizave.com against bare sz
+# and rz, both ways, ZMODEM-8K (zapta8k-g) and YMODEM-1K (zapta8k), 20 MB
+# and 200 MB; and a small request (two files of 1 KiB) through the driver
+# against vizave.com started alone.
 #
 # Each mode first runs once and is checked: the file that arrived equals
 # the one sent, and the driver's result file names it with its size. The
 # timed runs (bench/transfer_run.sh) last from the start of the caller's
-# side until the node's side has ended.
+# side until the node's side has ended. They come in interleaved rounds
+# (bench/lib.sh, paired): each round runs the driver and bare lrzsz once,
+# in turns as to which goes first, and every ratio is the median of the
+# rounds' own ratios. CPU time is getrusage of the node's side (driver,
+# engine and lrzsz, or bare lrzsz) by bench/measure.c.
 source "$(dirname "$0")/lib.sh"
 bench_init transfer
 [ "$BENCH_SHORT" = 1 ] || RUNS=${BENCH_RUNS:-20}
 [ "$BENCH_SHORT" = 1 ] || WARMUP=${BENCH_WARMUP:-1}
+if [ "$BENCH_SHORT" = 1 ]; then
+  rounds=1
+  sizes=${BENCH_SIZES:-2000000}
+else
+  rounds=${BENCH_ROUNDS:-12}
+  sizes=${BENCH_SIZES:-20000000 200000000}
+fi
 
 root=$WORK
 run="sh $BENCH_DIR/transfer_run.sh"
 driver=$ZAPTA_BIN/zapta8k-g
-bytes=20000000
+bytes=${sizes%% *}
 node=$root/node
 mkdir -p "$node/files" "$node/upload" "$root/caller-in" "$root/caller-out" "$root/bare-in"
-head -c $bytes /dev/urandom >"$node/files/BIG.BIN"
+largest=$(tr ' ' '\n' <<<"$sizes" | sort -n | tail -1)
+head -c "$largest" /dev/urandom >"$root/random"
+head -c "$bytes" "$root/random" >"$node/files/BIG.BIN"
 cp "$node/files/BIG.BIN" "$root/caller-out/BIG.BIN"
 head -c 1024 /dev/urandom >"$node/files/SMALL1.ZIP"
 head -c 1024 /dev/urandom >"$node/files/SMALL2.ZIP"
@@ -33,6 +47,7 @@ control() {  # control TASK ENTRY...: the control file of task TASK
     printf 'Uploads %s\r\nDownloads %s\r\n' "$node/upload/" "$node/files/"
     for entry in "$@"; do printf '%s\r\n' "$entry"; done
   } >"$node/EZapta0$task.ctl"
+  cp "$node/EZapta0$task.ctl" "$node/DZapta0$task.ctl"
 }
 control 1 "Send $node/files/BIG.BIN"
 control 2 "Get $node/upload/"
@@ -54,23 +69,26 @@ cp "$ZAPTA_BIN/vizave.com" "$node/vizave.com"
 
 # check MODE ARRIVED [RESULT_LINE]: one checked run of MODE.
 check() {
-  note "checking $1"
+  note "checking $1 ($proto)"
   $run clean "$root"
-  if ! $DETACHED $run "$1" "$root" "$driver"; then
+  if ! BENCH_PROTO=$proto $DETACHED $run "$1" "$root" "$drv"; then
     echo "FAIL transfer: $1 ended with a failure" >&2
     exit 1
   fi
   $run settle "$root"
   same_files "$1: the file that arrived" "$node/files/BIG.BIN" "$2"
-  if [ -n "${3:-}" ] && ! grep -qxF "$3"$'\r' "$node/EZapta0${4}.log"; then
+  if [ -n "${3:-}" ] && ! grep -qxF "$3"$'\r' "$node/${prefix}0${4}.log"; then
     echo "FAIL transfer: $1: the result file lacks \"$3\"" >&2
     exit 1
   fi
 }
-check driver-send "$root/caller-in/BIG.BIN" "Sent $node/files/BIG.BIN $bytes" 1
-check bare-send "$root/caller-in/BIG.BIN"
-check driver-get "$node/upload/BIG.BIN" "Got $node/upload/BIG.BIN $bytes" 2
-check bare-get "$root/bare-in/BIG.BIN"
+for proto in z y; do
+  [ $proto = z ] && drv=$driver prefix=EZapta || drv=$ZAPTA_BIN/zapta8k prefix=DZapta
+  check driver-send "$root/caller-in/BIG.BIN" "Sent $node/files/BIG.BIN $bytes" 1
+  check bare-send "$root/caller-in/BIG.BIN"
+  check driver-get "$node/upload/BIG.BIN" "Got $node/upload/BIG.BIN $bytes" 2
+  check bare-get "$root/bare-in/BIG.BIN"
+done
 for mode in driver-small engine-small bare-small; do
   $run clean "$root"
   $DETACHED $run "$mode" "$root" "$driver" || { echo "FAIL transfer: $mode failed" >&2; exit 1; }
@@ -107,108 +125,125 @@ traced_calls() {
 }
 
 prepare="$run clean $root"
-hyper transfer-send --prepare "$prepare" "$run driver-send $root $driver" "$run bare-send $root"
-hyper transfer-get --prepare "$prepare" "$run driver-get $root $driver" "$run bare-get $root"
 small_runs=$RUNS
 [ "$BENCH_SHORT" = 1 ] || RUNS=$((RUNS * 2))
 hyper transfer-small --prepare "$prepare" "$run driver-small $root $driver" \
   "$run engine-small $root" "$run bare-small $root"
 RUNS=$small_runs
 $run clean "$root"
-stalls=$(wc -l <"$root/stalls")
 note "tracing driver-send"; driver_trace=$(traced_calls driver-send)
 note "tracing bare-send"; bare_trace=$(traced_calls bare-send); note "traced"
 calls_of() {  # calls_of TRACE KIND NAME: a count from traced_calls, or 0
   awk -v kind="$2" -v name="$3" '$1 == kind && $2 == name { print $3; found = 1 }
     END { if (!found) print 0 }' <<<"$1"
 }
+
+# The paired runs: for each protocol and size, interleaved rounds of the
+# driver and bare lrzsz, each way.
+export ZAPTA_BENCH_MEASURE_TOOL=$TOOLS/measure
+for proto in z y; do
+  [ $proto = z ] && drv=$driver || drv=$ZAPTA_BIN/zapta8k
+  for size in $sizes; do
+    head -c "$size" "$root/random" >"$node/files/BIG.BIN"
+    cp "$node/files/BIG.BIN" "$root/caller-out/BIG.BIN"
+    for way in send get; do
+      paired "t-$proto-$way-$size" "$rounds" "$prepare" \
+        "ZAPTA_BENCH_MEASURE=\$MEASURE BENCH_PROTO=$proto $run driver-$way $root $drv" \
+        "ZAPTA_BENCH_MEASURE=\$MEASURE BENCH_PROTO=$proto $run bare-$way $root"
+    done
+  done
+done
+$run clean "$root"
+stalls=$(wc -l <"$root/stalls")
 if [ -s "$root/failures" ]; then
   echo "FAIL transfer: timed runs that did not deliver their files whole:" >&2
   cat "$root/failures" >&2
   exit 1
 fi
 
-# rate MS: megabytes (10^6 bytes) per second.
-rate() { awk -v ms="$1" -v b=$bytes 'BEGIN { printf "%.1f", b / 1e6 / (ms / 1000) }'; }
+# paired_row PROTO WAY SIZE: a row of the paired table, and the figures in
+# ratio_PROTO_WAY_SIZE and cpu_PROTO_WAY_SIZE for the goals.
+paired_row() {
+  local name=t-$1-$2-$3 mb
+  mb=$(awk -v b="$3" 'BEGIN { print b / 1e6 }')
+  local drv_s bare_s drv_cpu bare_cpu tp cpu
+  drv_s=$(column_median "$name" 0 '$1')
+  bare_s=$(column_median "$name" 1 '$1')
+  drv_cpu=$(column_median "$name" 0 "(\$2 + \$3) * 1000 / $mb")
+  bare_cpu=$(column_median "$name" 1 "(\$2 + \$3) * 1000 / $mb")
+  read -r tp tp_min tp_q1 tp_q3 tp_max n <<<"$(round_ratios "$name" 0 1 'b[1] / a[1]')"
+  read -r cpu cpu_min _ _ cpu_max _ <<<"$(round_ratios "$name" 0 1 '(a[2] + a[3]) / (b[2] + b[3])')"
+  printf -v "ratio_$1_$2_$3" %s "$tp"
+  printf -v "cpu_$1_$2_$3" %s "$cpu"
+  local label
+  [ "$1" = z ] && label="ZMODEM-8K" || label="YMODEM-1K"
+  [ "$2" = send ] && label="$label send" || label="$label receive"
+  printf '| %s | %s | %s | %s | **%s** (%s - %s; %s - %s) | %s | %s | **%s** (%s - %s) | %s |\n' \
+    "$label" "$mb MB" "$(awk -v b="$3" -v s="$drv_s" 'BEGIN { printf "%.1f", b / 1e6 / s }')" \
+    "$(awk -v b="$3" -v s="$bare_s" 'BEGIN { printf "%.1f", b / 1e6 / s }')" \
+    "$tp" "$tp_q1" "$tp_q3" "$tp_min" "$tp_max" \
+    "$(fmt "$drv_cpu" 1)" "$(fmt "$bare_cpu" 1)" "$cpu" "$cpu_min" "$cpu_max" "$n"
+}
 
-send_driver=$(median transfer-send 0)
-send_bare=$(median transfer-send 1)
-get_driver=$(median transfer-get 0)
-get_bare=$(median transfer-get 1)
-send_ratio=$(quotient "$send_bare" "$send_driver")
-get_ratio=$(quotient "$get_bare" "$get_driver")
 small_ratio=$(quotient "$(median transfer-small 0)" "$(median transfer-small 1)")
 small_extra=$(fmt "$(awk -v a="$(median transfer-small 0)" -v b="$(median transfer-small 1)" 'BEGIN { print a - b }')" 1)
 
 {
   echo "## 4. Real transfer"
   echo
-  echo "20 MB ($bytes bytes) of random bytes over a socat pseudo-terminal pair"
+  echo "Random bytes over a socat pseudo-terminal pair"
   echo "($(socat -V 2>/dev/null | grep -m1 'socat version' | sed 's/ on .*//'), lrzsz"
-  echo "$(sz --version 2>&1 | head -1 | awk '{print $NF}')), ZMODEM with 8 KiB blocks on both sides. The"
-  echo "caller is the same in every run: lrzsz on pipes relayed to its end of"
-  echo "the pair by socat. On the node's end either the driver runs, starting"
-  echo "vizave.com (which runs sz or rz on pipes and relays them to the line),"
-  echo "or bare \`sz -q -b --try-8k --start-8k\` or \`rz -q -b\` sits on the line"
-  echo "itself. A run lasts from the start of the caller until the node's side"
-  echo "has ended; every mode was first run once and the file that arrived"
-  echo "compared with the one sent."
+  echo "$(sz --version 2>&1 | head -1 | awk '{print $NF}')). The caller is the same in every run: lrzsz on"
+  echo "pipes relayed to its end of the pair by socat. On the node's end either"
+  echo "the driver runs (zapta8k-g for ZMODEM with 8 KiB blocks, zapta8k for"
+  echo "YMODEM with 1 KiB blocks), starting vizave.com, or bare lrzsz sits on"
+  echo "the line itself: \`sz -q -b --try-8k --start-8k\` and \`rz -q -b\`, or"
+  echo "\`sz -q -b --ymodem -k\` and \`rz -q -b -u --ymodem\`. A run lasts from the"
+  echo "start of the caller until the node's side has ended."
   echo
-  echo "$TABLE_HEAD"
-  row transfer-send 0 "send: zapta8k-g + vizave.com"
-  row transfer-send 1 "send: bare sz"
-  row transfer-get 0 "receive: zapta8k-g + vizave.com"
-  row transfer-get 1 "receive: bare rz"
+  echo "The runs come in $rounds interleaved rounds per row: each round runs the"
+  echo "driver and bare lrzsz once, the one that goes first alternating from"
+  echo "round to round. The throughput ratio is bare time / driver time of the"
+  echo "same round, and the table gives the median of the rounds' ratios, the"
+  echo "middle half of them and the lowest and highest. CPU is the user and"
+  echo "system time of the node's whole side (driver, engine and lrzsz; or bare"
+  echo "lrzsz) by \`getrusage(RUSAGE_CHILDREN)\` in \`bench/measure.c\`, per MB"
+  echo "(10^6 bytes) moved; its ratio is again the median of per-round ratios."
   echo
-  echo "| direction | driver + engine MB/s | bare lrzsz MB/s | throughput ratio |"
-  echo "|---|---|---|---|"
-  echo "| send (node to caller) | $(rate "$send_driver") | $(rate "$send_bare") | **$send_ratio** |"
-  echo "| receive (caller to node) | $(rate "$get_driver") | $(rate "$get_bare") | **$get_ratio** |"
+  echo "| transfer | size | driver MB/s | bare MB/s | throughput ratio (middle half; lowest - highest) | driver CPU ms/MB | bare CPU ms/MB | CPU ratio (lowest - highest) | rounds |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  for proto in y z; do
+    for way in send get; do
+      for size in $sizes; do paired_row $proto $way $size; done
+    done
+  done
   echo
-  echo "Goal: throughput ratio at least 0.95 both ways. A caller still busy"
-  echo "2 s after the node's side ended (the closing \"OO\" lost on a terminal)"
-  echo "was stopped before the next run: $stalls times. After every timed run the"
-  echo "files that arrived were compared with those sent: all arrived whole."
+  echo "Goals: throughput ratio at least 0.97 for YMODEM and 0.98 for ZMODEM,"
+  echo "each way; CPU ratio at most 1.2. A caller still busy 2 s after the"
+  echo "node's side ended was stopped before the next run: $stalls times. After"
+  echo "every timed run the files that arrived were compared with those sent:"
+  echo "all arrived whole."
   echo
-  echo "System calls of one 20 MB send, untimed, under \`strace -f\`: zapta8k-g"
+  echo "Reproduce: \`BENCH_ROUNDS=$rounds BENCH_SIZES='$sizes' ZAPTA_BIN=build-bench/bin"
+  echo "BENCH_OUT=/tmp/out bash bench/transfer.sh\`; the per-run lines are left in"
+  echo "\`build-bench/results/t-<protocol>-<way>-<size>.<0 driver, 1 bare>.tsv\`"
+  echo "(wall s, user s, system s, exit code)."
+  echo
+  echo "System calls of one ZMODEM send of $bytes bytes, untimed, under \`strace -f\`: zapta8k-g"
   echo "$(calls_of "$driver_trace" program zapta8k-g), vizave.com $(calls_of "$driver_trace" program vizave.com), and sz under the engine"
   echo "$(calls_of "$driver_trace" program sz); bare sz $(calls_of "$bare_trace" program sz). The engine's"
   echo "relay: $(calls_of "$driver_trace" engine poll) poll, $(calls_of "$driver_trace" engine read) read, $(calls_of "$driver_trace" engine write) write, $(calls_of "$driver_trace" engine ioctl) ioctl"
   echo "(of them $(calls_of "$driver_trace" engine TIOCMGET) TIOCMGET, which a pseudo-terminal refuses) and"
   echo "$(calls_of "$driver_trace" engine wait4) wait4."
   echo
-  if [ "$(is "$send_ratio < 0.95")" = 1 ]; then
-    engine_calls=$(($(calls_of "$driver_trace" program vizave.com) + $(calls_of "$driver_trace" program sz)))
-    echo "**Why the send goal is not met.** The driver adds $small_extra ms to a small"
-    echo "request (below); the rest is the engine's, and it grows with"
-    echo "the bytes moved. On the send side vizave.com runs sz on pipes and relays"
-    echo "them to the line: every poll round also asks the line for its modem"
-    echo "lines (TIOCMGET, refused by a pseudo-terminal every time) and asks"
-    echo "whether sz has ended (wait4), and sz, run with -vv, writes a progress"
-    echo "line for every 8 KiB block, which the relay reads and copies. The engine"
-    echo "and its sz make $engine_calls system calls for the 20 MB where bare sz makes"
-    echo "$(calls_of "$bare_trace" program sz). What was tried: the same caller, line and timed span for"
-    echo "both sides, and the counts above to find the cause. The remedy lies in"
-    echo "the engine's relay, which is vizave.com's and not the driver's: stop"
-    echo "asking for the modem lines once the line has refused them, look for"
-    echo "sz's end only once its pipes have closed, and take its messages in"
-    echo "fewer, larger reads."
-    echo
-  fi
-  if [ "$(is "$get_ratio < 0.95")" = 1 ]; then
-    echo "**Why the receive goal is not met.** The driver adds $small_extra ms to a"
-    echo "small request (below); the rest is the engine's relay between rz's"
-    echo "pipes and the line, the same poll rounds as on the send side."
-    echo
-  fi
+  if [ -f "$BENCH_DIR/transfer_notes.md" ]; then cat "$BENCH_DIR/transfer_notes.md"; echo; fi
   echo "### The driver around the real engine"
   echo
   echo "A small request (two files of 1 KiB each) to the same caller: the"
   echo "driver against vizave.com started alone with the arguments the driver"
   echo "gives it, which is what the driver costs over a real engine; and bare"
   echo "sz sending the same two files, which is what the engine costs over"
-  echo "lrzsz for a request: its fixed cost, which the 20 MB runs above carry"
-  echo "too."
+  echo "lrzsz for a request: its fixed cost, which the runs above carry too."
   echo
   echo "$TABLE_HEAD"
   row transfer-small 0 "zapta8k-g + vizave.com"
@@ -220,9 +255,18 @@ small_extra=$(fmt "$(awk -v a="$(median transfer-small 0)" -v b="$(median transf
   echo
 } >"$BENCH_OUT/transfer.md"
 
-goal "4. real transfer: send" "throughput ratio >= 0.95" "$send_ratio" \
-  "$(verdict "$(is "$send_ratio >= 0.95")")"
-goal "4. real transfer: receive" "throughput ratio >= 0.95" "$get_ratio" \
-  "$(verdict "$(is "$get_ratio >= 0.95")")"
+for proto in y z; do
+  [ $proto = y ] && want=0.97 label=YMODEM-1K || want=0.98 label=ZMODEM-8K
+  for way in send get; do
+    for size in $sizes; do
+      r=ratio_${proto}_${way}_$size c=cpu_${proto}_${way}_$size
+      mb=$(awk -v b="$size" 'BEGIN { print b / 1e6 }')
+      goal "4. $label $way $mb MB" "throughput ratio >= $want" "${!r}" \
+        "$(verdict "$(is "${!r} >= $want")")"
+      goal "4. $label $way $mb MB CPU" "CPU per MB ratio <= 1.2" "${!c}" \
+        "$(verdict "$(is "${!c} <= 1.2")")"
+    done
+  done
+done
 goal "1. driver overhead, real engine" "driver / vizave.com alone <= 1.2, small request" \
   "$small_ratio" "$(verdict "$(is "$small_ratio <= 1.2")")"

@@ -19,7 +19,7 @@
 #
 # ROOT holds the pair's ends line-a (the node's) and line-b (the
 # caller's), the node node/ (control files EZapta01.ctl for the send,
-# EZapta02.ctl for the receive and EZapta03.ctl for the small request,
+# EZapta02.ctl for the receive, the same as DZapta01.ctl and DZapta02.ctl and EZapta03.ctl for the small request,
 # files/BIG.BIN, upload/, and small.lst, put back as EZapta03.lst for the
 # engine alone), the caller's folders caller-in/ and caller-out/BIG.BIN,
 # and bare-in/ for bare rz.
@@ -28,25 +28,53 @@
 # to line-b, so it never loses the closing "OO" that lrzsz can throw away
 # on a terminal (the other side would then wait about 30 s). The node's
 # bare sz and rz sit on line-a itself. Both sides use ZMODEM with 8 KiB
-# blocks, as the engine does for zapta8k-g.
+# blocks, as the engine does for zapta8k-g; with BENCH_PROTO=y both use
+# YMODEM with 1 KiB blocks, as the engine does for zapta8k (whose control
+# files are DZapta01.ctl and DZapta02.ctl, and DRIVER then names zapta8k).
+#
+# From the environment, all optional:
+#   ZAPTA_BENCH_TRACE=FILE    the node's side runs under strace -f into FILE
+#   ZAPTA_BENCH_MEASURE=FILE  the node's side runs under bench/measure.c,
+#                             which appends its wall and CPU times to FILE
+#   ZAPTA_BENCH_MEASURE_TOOL  that program (built by bench/lib.sh)
+#   ZAPTA_BENCH_PACE=CPS      the caller sits behind bench/paced_line.c, a
+#                             line passing CPS bytes a second each way
+#   ZAPTA_BENCH_PACE_TOOL     that program
 set -u
 mode=$1
 root=$2
 driver=${3:-}
-limit=120
-# With ZAPTA_BENCH_TRACE set, the node's side runs under strace -f, which
-# writes its trace there (the caller is not traced).
+limit=${ZAPTA_BENCH_LIMIT:-120}
+proto=${BENCH_PROTO:-z}
 trace=${ZAPTA_BENCH_TRACE:+strace -f -qq -s 0 -o $ZAPTA_BENCH_TRACE}
+measure=${ZAPTA_BENCH_MEASURE:+$ZAPTA_BENCH_MEASURE_TOOL $ZAPTA_BENCH_MEASURE}
+if [ "$proto" = y ]; then
+  node_sz="sz -q -b --ymodem -k"
+  node_rz="rz -q -b -u --ymodem"
+  caller_sz="sz -q -b --ymodem -k"
+  caller_rz="rz -q -b -y -u --ymodem"
+else
+  node_sz="sz -q -b --try-8k --start-8k"
+  node_rz="rz -q -b"
+  caller_sz="sz -q -b --try-8k --start-8k"
+  caller_rz="rz -q -b -y"
+fi
 
 caller() {  # caller COMMAND FOLDER: the far side, in the background
-  (cd "$root/$2" &&
-    exec timeout $limit socat -t 0.05 "FILE:$root/line-b,raw,echo=0" \
-      "EXEC:$1,pipes" 2>/dev/null) &
+  if [ -n "${ZAPTA_BENCH_PACE:-}" ]; then
+    # shellcheck disable=SC2086 # the command is split into words on purpose
+    (cd "$root/$2" && exec timeout $limit "$ZAPTA_BENCH_PACE_TOOL" \
+      "$ZAPTA_BENCH_PACE" "$root/line-b" $1 2>/dev/null) &
+  else
+    (cd "$root/$2" &&
+      exec timeout $limit socat -t 0.05 "FILE:$root/line-b,raw,echo=0" \
+        "EXEC:$1,pipes" 2>/dev/null) &
+  fi
   echo $! >"$root/caller.pid"
 }
 
-receive_caller() { caller "rz -q -b -y" caller-in; }
-send_caller() { caller "sz -q -b --try-8k --start-8k BIG.BIN" caller-out; }
+receive_caller() { caller "$caller_rz" caller-in; }
+send_caller() { caller "$caller_sz BIG.BIN" caller-out; }
 
 # running PID: the process has not ended. An ended caller whose parent
 # script is gone waits as a zombie until whoever adopted it reaps it, so
@@ -75,7 +103,7 @@ settle_caller() {
 near() {  # near FOLDER COMMAND...: the node's side on line-a
   folder=$1
   shift
-  (cd "$root/$folder" && exec timeout $limit $trace "$@" <"$root/line-a" \
+  (cd "$root/$folder" && exec $measure timeout $limit $trace "$@" <"$root/line-a" \
     >"$root/line-a" 2>/dev/null)
 }
 
@@ -124,32 +152,34 @@ case $mode in
     ;;
   driver-send)
     receive_caller
-    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec $measure timeout $limit $trace \
       "$driver" -T1 </dev/null >/dev/null 2>&1)
     ;;
   bare-send)
     receive_caller
-    near node/files sz -q -b --try-8k --start-8k BIG.BIN
+    # shellcheck disable=SC2086
+    near node/files $node_sz BIG.BIN
     ;;
   driver-get)
     send_caller
-    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec $measure timeout $limit $trace \
       "$driver" -T2 </dev/null >/dev/null 2>&1)
     ;;
   bare-get)
     send_caller
-    near bare-in rz -q -b
+    # shellcheck disable=SC2086
+    near bare-in $node_rz
     ;;
   driver-small)
     receive_caller
-    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec $measure timeout $limit $trace \
       "$driver" -T3 </dev/null >/dev/null 2>&1)
     ;;
   engine-small)
     receive_caller
     read -r arguments <"$root/node/small.args"
     # shellcheck disable=SC2086 # one argument per word, as the driver gives them
-    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec timeout $limit $trace \
+    (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec $measure timeout $limit $trace \
       ./vizave.com $arguments </dev/null >/dev/null 2>&1)
     ;;
   bare-small)
