@@ -5,8 +5,9 @@
 // Runs COMMAND with its stdin and stdout on pipes and relays them to the
 // terminal LINE (one end of a pseudo-terminal pair), passing at most CPS
 // bytes a second each way, as a serial line of CPS x 10 bits per second
-// (8N1) would. Credit for idle time is capped at a UART's 16-byte FIFO, so
-// a pause cannot be made up by a burst. When COMMAND's stdout has closed
+// (8N1) would. Credit for idle time is capped at 5 ms of the line's bytes
+// (at least 64), about what a UART's FIFO and one wake-up of this relay
+// hold, so a pause cannot be made up by a burst. When COMMAND's stdout has closed
 // and everything is passed on, waits 50 ms and exits with COMMAND's code.
 #include <errno.h>
 #include <fcntl.h>
@@ -17,7 +18,9 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { kFifoBytes = 16, kChunk = 4096 };
+enum { kChunk = 4096 };
+
+static double credit_cap = 64;
 
 struct Direction {
   int From, To;
@@ -35,7 +38,7 @@ static double Now(void) {
 
 static void Earn(struct Direction* d, double bytes) {
   d->Credit += bytes;
-  if (d->Credit > kFifoBytes) d->Credit = kFifoBytes;
+  if (d->Credit > credit_cap) d->Credit = credit_cap;
 }
 
 // Passes on what the credit allows; returns -1 when the sink is gone.
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
   const int line = open(argv[2], O_RDWR | O_NOCTTY | O_NONBLOCK);
   int in[2], out[2];
   if (cps <= 0 || line < 0 || pipe(in) != 0 || pipe(out) != 0) return 2;
+  if (cps / 200 > credit_cap) credit_cap = cps / 200;
   signal(SIGPIPE, SIG_IGN);
   const pid_t child = fork();
   if (child == 0) {

@@ -54,7 +54,8 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
                 Child* child, std::string* error) {
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   int report[2] = {-1, -1};
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
+  const bool out_pipe = child->StdoutTo < 0;
+  if (pipe2(in, O_CLOEXEC) != 0 || (out_pipe && pipe2(out, O_CLOEXEC) != 0) ||
       pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
     *error = std::string("cannot make pipes: ") + strerror(errno);
     ClosePair(in), ClosePair(out), ClosePair(err), ClosePair(report);
@@ -71,8 +72,11 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
     ClosePair(in), ClosePair(out), ClosePair(err), ClosePair(report);
     return false;
   }
-  if (pid == 0) ExecChild(args.data(), dir, in[0], out[1], err[1], report[1]);
-  close(in[0]), close(out[1]), close(err[1]), close(report[1]);
+  if (pid == 0)
+    ExecChild(args.data(), dir, in[0], out_pipe ? out[1] : child->StdoutTo,
+              err[1], report[1]);
+  close(in[0]), close(err[1]), close(report[1]);
+  if (out_pipe) close(out[1]);
   int code = 0;
   ssize_t got;
   do {
@@ -91,7 +95,7 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
     return false;
   }
   SetNonBlocking(child->In);
-  SetNonBlocking(child->Out);
+  if (child->Out >= 0) SetNonBlocking(child->Out);
   SetNonBlocking(child->Err);
   return true;
 }

@@ -2,7 +2,8 @@
 //
 // SpawnChild reports an exec failure (program missing) as an error instead
 // of a child that exits at once. The parent's ends are non-blocking and
-// close-on-exec.
+// close-on-exec. The child's stdout can be a given descriptor (the line
+// itself) instead of a pipe.
 #ifndef VIZAVE_CHILD_H_
 #define VIZAVE_CHILD_H_
 
@@ -14,6 +15,9 @@
 namespace vizave {
 
 struct Child {
+  /// Set before SpawnChild to give the child this descriptor as its stdout
+  /// (Out then stays -1); the caller keeps and closes it.
+  int StdoutTo = -1;
   pid_t Pid = -1;
   int In = -1;   ///< the child's stdin, written by us
   int Out = -1;  ///< the child's stdout, read by us

@@ -10,9 +10,14 @@
 
 namespace vizave {
 
-/// No byte in either direction for this long ends the transfer: lrzsz's own
-/// YMODEM timeouts can fail to fire, so the relay keeps its own watchdog.
+/// No sign of life from the caller for this long ends the transfer: lrzsz's
+/// own YMODEM timeouts can fail to fire, and a receiver waiting on a frozen
+/// caller retries for minutes, so the relay keeps its own watchdog. The
+/// environment variable below can set it (tests use a few seconds), up to
+/// kIdleLimitMaxSeconds.
 constexpr int kIdleLimitSeconds = 60;
+constexpr int kIdleLimitMaxSeconds = 3600;
+constexpr const char* kIdleLimitVariable = "VIZAVE_IDLE_SECONDS";
 
 /// How often the relay wakes without traffic to check the carrier, the
 /// watchdog and the stop request.

@@ -56,8 +56,14 @@ void SenderMessage(ProgressTracker* tracker, std::string_view text,
     // YMODEM's closing empty header is announced with an empty name.
     if (text.size() > 9)
       Begin(tracker, text.substr(9), FileState::Started, now);
+    tracker->SentSoFar = 0;
+    tracker->LastAdvanceNanos = now;
   } else if (StartsWith(text, "Bytes Sent:") &&
-             text.find('/') == std::string_view::npos) {
+             text.find('/') != std::string_view::npos) {
+    const std::uint64_t sent = LeadingNumber(text.substr(11));
+    if (sent > tracker->SentSoFar) tracker->LastAdvanceNanos = now;
+    tracker->SentSoFar = sent;
+  } else if (StartsWith(text, "Bytes Sent:")) {
     // The progress lines read "Bytes Sent: n/total"; the closing one of a
     // complete file has no total.
     Finish(tracker, FileState::Done, LeadingNumber(text.substr(11)), now);

@@ -33,6 +33,11 @@ struct ProgressTracker {
   bool Receiving = false;  ///< rz's messages, else sz's
   std::string Segment;     ///< text since the last CR or LF
   std::vector<FileProgress> Files;
+  /// When sz last reported that it got further: a file started, or a
+  /// progress line with a higher byte count than the one before it. A
+  /// resent block does not move it on.
+  std::int64_t LastAdvanceNanos = 0;
+  std::uint64_t SentSoFar = 0;  ///< the count of the last progress line
 };
 
 /// Feeds a chunk of lrzsz's stderr that arrived at `now` (monotonic ns).

@@ -62,7 +62,8 @@ SessionResult RunReceive(const EngineArguments& arguments,
     return result;
   }
   Child child;
-  if (!SpawnChild(ReceiverCommand(arguments.Kind), staging, &child, &error)) {
+  if (!StartLrzsz(ReceiverCommand(arguments.Kind), staging, *line, &child,
+                  &error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     RemoveStaging(staging);
     return result;

@@ -1,8 +1,12 @@
 // relay.cc - the poll loop between the line and lrzsz.
 //
-// All descriptors are non-blocking; each direction has one fixed buffer and
-// a source is only read while its buffer has room, so neither side can
-// stall the other. Ending lrzsz: SIGTERM, a grace period, then SIGKILL.
+// All the relay's descriptors are non-blocking; each direction has one
+// fixed buffer and a source is only read while its buffer has room, so
+// neither side can stall the other. What was read is passed on in the same
+// round, which saves a wake-up per block of a stop-and-wait protocol. Once
+// the line is gone, what lrzsz still writes for it is read and thrown away,
+// so lrzsz is never left blocked on a full pipe. Ending lrzsz: SIGTERM, a
+// grace period, then SIGKILL.
 #include "relay.h"
 
 #include <poll.h>
@@ -78,12 +82,13 @@ struct Relay {
   RelayOptions Options;
   ProgressTracker* Tracker = nullptr;
   Buffer ToChild;
-  Buffer ToLine;
+  Buffer ToLine;  // used only when lrzsz's stdout is a pipe
   bool LineUp = true;
+  bool PipeEnded = false;  // lrzsz closed its stdout pipe or its stderr
   bool Exited = false;
   bool Ending = false;  // lrzsz has been told to stop
   RelayResult Result;
-  std::int64_t LastTraffic = 0;
+  std::int64_t LastTraffic = 0;  // the last sign of life (RelayOptions)
   std::int64_t ExitedAt = 0;
   std::int64_t TermAt = 0;
   std::int64_t LastCheck = 0;  // when the carrier and lrzsz were last asked
@@ -96,7 +101,7 @@ constexpr std::int64_t kCheckMillis = 50;
 
 // True when it is time to ask again; an ended pipe or a stop asks at once.
 bool TimeToCheck(Relay* r, std::int64_t now) {
-  if (r->Lrzsz->Out < 0 || r->Ending || !r->LineUp ||
+  if (r->PipeEnded || r->Ending || !r->LineUp ||
       now - r->LastCheck >= kCheckMillis * kNanosPerMilli) {
     r->LastCheck = now;
     return true;
@@ -123,6 +128,7 @@ void DrainStderr(Relay* r) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     close(r->Lrzsz->Err);
     r->Lrzsz->Err = -1;
+    r->PipeEnded = true;
   }
 }
 
@@ -132,6 +138,34 @@ void BeginEnding(Relay* r, RelayEnd why) {
   r->Result.End = why;
   r->TermAt = MonotonicNanos();
   kill(r->Lrzsz->Pid, SIGTERM);
+}
+
+void LineFailed(Relay* r) {
+  r->LineUp = false;
+  r->ToLine.Head = r->ToLine.Tail = 0;
+}
+
+// Gives lrzsz what came from the line; a closed stdin takes no more.
+void FeedChild(Relay* r) {
+  std::size_t moved = 0;
+  if (r->Lrzsz->In < 0 || Empty(r->ToChild)) return;
+  if (WriteFrom(r->Lrzsz->In, &r->ToChild, &moved) == Io::Failed) {
+    close(r->Lrzsz->In);  // lrzsz no longer reads: nothing more to give it
+    r->Lrzsz->In = -1;
+  }
+  if (r->Lrzsz->In < 0) r->ToChild.Head = r->ToChild.Tail = 0;
+}
+
+// Passes what lrzsz wrote on its stdout pipe to the line.
+void FeedLine(Relay* r) {
+  std::size_t moved = 0;
+  if (!r->LineUp || Empty(r->ToLine)) return;
+  Io io = WriteFrom(r->Link->WriteFd, &r->ToLine, &moved);
+  if (io == Io::Moved) {
+    r->Result.BytesToLine += moved;
+  } else if (io != Io::Again) {
+    LineFailed(r);
+  }
 }
 
 // One poll round: moves what can be moved.
@@ -155,35 +189,28 @@ void PollOnce(Relay* r) {
     if (io == Io::Moved) {
       r->Result.BytesFromLine += moved;
       r->LastTraffic = now;
-      if (r->Lrzsz->In < 0) r->ToChild.Head = r->ToChild.Tail = 0;
     } else if (io != Io::Again) {
-      r->LineUp = false;
+      LineFailed(r);
     }
   }
-  if (fds[kLineOut].revents != 0) {
-    Io io = WriteFrom(r->Link->WriteFd, &r->ToLine, &moved);
-    if (io == Io::Moved) {
-      r->Result.BytesToLine += moved;
-      r->LastTraffic = now;
-    } else if (io != Io::Again) {
-      r->LineUp = false;
-    }
-  }
-  if (fds[kChildIn].revents != 0 &&
-      WriteFrom(r->Lrzsz->In, &r->ToChild, &moved) == Io::Failed) {
-    close(r->Lrzsz->In);  // lrzsz no longer reads: nothing more to give it
-    r->Lrzsz->In = -1;
-    r->ToChild.Head = r->ToChild.Tail = 0;
-  }
+  if (fds[kLineIn].revents != 0 || fds[kChildIn].revents != 0) FeedChild(r);
   if (fds[kChildOut].revents != 0) {
     Io io = ReadInto(r->Lrzsz->Out, &r->ToLine, &moved);
     if (io == Io::Closed || io == Io::Failed) {
       close(r->Lrzsz->Out);
       r->Lrzsz->Out = -1;
+      r->PipeEnded = true;
     }
     if (!r->LineUp) r->ToLine.Head = r->ToLine.Tail = 0;
   }
-  if (fds[kChildErr].revents != 0) DrainStderr(r);
+  if (fds[kChildOut].revents != 0 || fds[kLineOut].revents != 0) FeedLine(r);
+  if (fds[kChildErr].revents != 0) {
+    DrainStderr(r);
+    // sz getting further through its files is a sign of life too: the
+    // line is taking what sz writes.
+    if (!r->Tracker->Receiving && r->Tracker->LastAdvanceNanos > r->LastTraffic)
+      r->LastTraffic = r->Tracker->LastAdvanceNanos;
+  }
 }
 
 // True when the line says its carrier is gone. A line that cannot tell
@@ -205,7 +232,7 @@ void Watch(Relay* r, std::int64_t now, bool check) {
   } else if (check && r->Options.WatchCarrier && CarrierLost(r)) {
     BeginEnding(r, RelayEnd::CarrierLost);
   } else if (now - r->LastTraffic >
-             static_cast<std::int64_t>(kIdleLimitSeconds) * 1000 *
+             static_cast<std::int64_t>(r->Options.IdleLimitSeconds) * 1000 *
                  kNanosPerMilli) {
     BeginEnding(r, RelayEnd::Idle);
   }
@@ -226,8 +253,7 @@ bool Done(Relay* r, std::int64_t now, bool check) {
     }
     if (!r->Exited) return false;
   }
-  bool flushed = r->Lrzsz->Out < 0 && (Empty(r->ToLine) || !r->LineUp) &&
-                 r->Lrzsz->Err < 0;
+  bool flushed = r->Lrzsz->Out < 0 && Empty(r->ToLine) && r->Lrzsz->Err < 0;
   return flushed || now - r->ExitedAt > kDrainMillis * kNanosPerMilli;
 }
 

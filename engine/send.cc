@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine_limits.h"
 #include "lrzsz_command.h"
 #include "lrzsz_progress.h"
 #include "names.h"
@@ -56,6 +58,26 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
   return records;
 }
 
+int IdleLimitSeconds(const char* env_value) {
+  if (env_value == nullptr || *env_value < '0' || *env_value > '9')
+    return kIdleLimitSeconds;
+  char* end = nullptr;
+  const long seconds = std::strtol(env_value, &end, 10);
+  if (end == env_value || *end != '\0' || seconds < 1 ||
+      seconds > kIdleLimitMaxSeconds)
+    return kIdleLimitSeconds;
+  return static_cast<int>(seconds);
+}
+
+bool StartLrzsz(const std::vector<std::string>& argv, const std::string& dir,
+                const Line& line, Child* child, std::string* error) {
+  child->StdoutTo = OpenLineForChild(line);
+  const bool started = SpawnChild(argv, dir, child, error);
+  if (child->StdoutTo >= 0) close(child->StdoutTo);
+  child->StdoutTo = -1;
+  return started;
+}
+
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
                             Child* child, bool receiving,
                             ProgressTracker* tracker) {
@@ -63,6 +85,7 @@ RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
   options.CopyProgress = !StderrIsLine(*line);
+  options.IdleLimitSeconds = IdleLimitSeconds(std::getenv(kIdleLimitVariable));
   return RunRelay(line, child, options, tracker);
 }
 
@@ -90,7 +113,8 @@ SessionResult RunSend(const EngineArguments& arguments,
   }
   Child child;
   std::string error;
-  if (!SpawnChild(SenderCommand(arguments.Kind, paths), "", &child, &error)) {
+  if (!StartLrzsz(SenderCommand(arguments.Kind, paths), "", *line, &child,
+                  &error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     return result;
   }

@@ -43,6 +43,16 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 /// watched), else E.
 char InFlightStatus(RelayEnd end, bool watch_carrier);
 
+/// The idle limit in seconds: the value of VIZAVE_IDLE_SECONDS when it is
+/// a whole number from 1 to kIdleLimitMaxSeconds, else kIdleLimitSeconds.
+int IdleLimitSeconds(const char* env_value);
+
+/// Starts sz or rz in `dir` (the current one when empty) with its stdout
+/// on the line itself where the line allows (OpenLineForChild), else on a
+/// pipe for the relay.
+bool StartLrzsz(const std::vector<std::string>& argv, const std::string& dir,
+                const Line& line, Child* child, std::string* error);
+
 /// Relays one lrzsz run over the line until it has ended, with the carrier
 /// watched as the arguments ask and lrzsz's progress copied to stderr
 /// unless stderr is the line itself; `tracker` collects its per-file

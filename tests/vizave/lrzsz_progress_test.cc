@@ -95,5 +95,28 @@ TEST(LrzszProgressTest, TimesAndBytes) {
   EXPECT_EQ(300u, tracker.Files[0].DoneBytes);
 }
 
+// The relay takes sz getting further as a sign of life; a block sent
+// again (the same count) or a count that went back is not.
+TEST(LrzszProgressTest, SenderAdvance) {
+  ProgressTracker tracker;
+  FeedProgress(&tracker, "Sending: a\n", 11, 100);
+  EXPECT_EQ(100, tracker.LastAdvanceNanos);
+  const struct {
+    const char* Line;
+    std::int64_t At;
+    std::int64_t Expected;
+  } rows[] = {
+      {"Bytes Sent:   1024/   4096   BPS:1\r", 200, 200},
+      {"Bytes Sent:   1024/   4096   BPS:1\r", 300, 200},
+      {"Bytes Sent:      0/   4096   BPS:1\r", 400, 200},
+      {"Bytes Sent:   2048/   4096   BPS:1\r", 500, 500},
+      {"Retry 1\r", 600, 500},
+  };
+  for (const auto& row : rows) {
+    FeedProgress(&tracker, row.Line, std::string(row.Line).size(), row.At);
+    EXPECT_EQ(row.Expected, tracker.LastAdvanceNanos) << row.Line;
+  }
+}
+
 }  // namespace
 }  // namespace vizave

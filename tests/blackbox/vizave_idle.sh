@@ -1,0 +1,65 @@
+# vizave_idle.sh - the idle limit counts only signs of life from the caller.
+#
+# A caller frozen mid-upload (its sz stopped with SIGSTOP, the line still
+# up) must not hold the node: rz keeps writing a retry header to the line
+# every 10 to 20 s for about 400 s, and those bytes are no sign of life.
+# With the limit set to 25 s (VIZAVE_IDLE_SECONDS), longer than rz's retry
+# interval, the engine must end by itself soon after it.
+#
+# The other side of the rule: a download on a slow line, where the caller
+# says nothing for seconds while sz streams the file, is alive as long as
+# sz gets further; with a limit of 1 s it must still complete.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/vizave/pty_line.bash"
+require_tools
+UP="$OPUS/upload"
+
+# word | caller's options
+while IFS='|' read -r word far_opts; do
+  fresh_dirs
+  head -c 20000000 /dev/urandom >"$FAR/huge.bin"
+  start_line
+  # shellcheck disable=SC2086 # the options are split on purpose
+  far_direct "$FAR" sz $far_opts huge.bin
+  started=$SECONDS
+  VIZAVE_IDLE_SECONDS=25 engine_bg p1 s38400 Ldsz01.log "$word" f "$UP/."
+  wait_size "$UP/.vizave-*/huge.bin"
+  frozen=$(ps -o pid= --ppid "$FAR_PID")
+  kill -STOP $frozen
+  wait "$ENGINE_PID"
+  RC=$?
+  echo "  $word: the engine ended $((SECONDS - started)) s after it started"
+  kill -KILL $frozen 2>/dev/null
+  wait "$FAR_PID" 2>/dev/null
+  stop_line
+  check "$word frozen caller: the engine ends by itself" 1 "$RC"
+  check "$word frozen caller: the file is not received" E \
+    "$(log_summary | awk '{ print $1 }')"
+  check "$word frozen caller: nothing stored" "" "$(cd "$UP" && ls -A)"
+done <<'ROWS'
+rmb|-b -q
+rsb|--ymodem -b -q
+ROWS
+
+# A download on a line of 100000 bytes a second (bench/paced_line.c): the
+# caller is silent while sz streams 500 000 bytes for about 5 s.
+if command -v cc >/dev/null; then
+  cc -O2 -o "$WORK/paced_line" "$ZAPTA_TESTS/../bench/paced_line.c"
+  fresh_dirs
+  head -c 500000 /dev/urandom >"$OPUS/slow.bin"
+  printf 'slow.bin\r\n' >"$OPUS/EZapta01.lst"
+  start_line
+  (cd "$FAR" && exec timeout 60 "$WORK/paced_line" 100000 "$WORK/b" rz -b -q) &
+  FAR_PID=$!
+  VIZAVE_IDLE_SECONDS=1 engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+  wait "$FAR_PID"
+  stop_line
+  check "slow download: complete" 0 "$RC"
+  check "slow download: logged sent" "S 500000 $OPUS/slow.bin" "$(log_summary)"
+  check "slow download: arrived whole" yes \
+    "$(cmp -s "$OPUS/slow.bin" "$FAR/slow.bin" && echo yes || echo no)"
+else
+  skip "slow download" "cc is not installed"
+fi
+
+finish
