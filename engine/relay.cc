@@ -11,6 +11,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +85,9 @@ struct Relay {
   Buffer ToChild;
   Buffer ToLine;  // used only when lrzsz's stdout is a pipe
   bool LineUp = true;
-  bool PipeEnded = false;  // lrzsz closed its stdout pipe or its stderr
+  bool LooksEnded = false;  // lrzsz exited or closed a pipe: ask at once
+  int ExitFd = -1;          // a pidfd of lrzsz, readable once it has exited
+  std::int64_t LastErrRead = 0;  // when lrzsz's stderr was last read
   bool Exited = false;
   bool Ending = false;  // lrzsz has been told to stop
   RelayResult Result;
@@ -95,13 +98,15 @@ struct Relay {
   bool NoModemLines = false;   // the line refused to give its modem lines
 };
 
-// How often, at most, the carrier and lrzsz's end are asked for while
-// data flows: asking on every round costs two system calls a block.
+// How often, at most, the carrier and lrzsz's end are asked for, and
+// lrzsz's messages read, while data flows: lrzsz writes a progress line a
+// block, and waking for each would cost a poll round and two system calls
+// a block. The pidfd tells at once when lrzsz has exited.
 constexpr std::int64_t kCheckMillis = 50;
 
 // True when it is time to ask again; an ended pipe or a stop asks at once.
 bool TimeToCheck(Relay* r, std::int64_t now) {
-  if (r->PipeEnded || r->Ending || !r->LineUp ||
+  if (r->LooksEnded || r->Ending || !r->LineUp ||
       now - r->LastCheck >= kCheckMillis * kNanosPerMilli) {
     r->LastCheck = now;
     return true;
@@ -118,6 +123,7 @@ void CopyProgress(Relay* r, const char* data, std::size_t size) {
 
 void DrainStderr(Relay* r) {
   char chunk[4096];
+  r->LastErrRead = MonotonicNanos();
   while (r->Lrzsz->Err >= 0) {
     ssize_t n = read(r->Lrzsz->Err, chunk, sizeof chunk);
     if (n > 0) {
@@ -128,7 +134,7 @@ void DrainStderr(Relay* r) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     close(r->Lrzsz->Err);
     r->Lrzsz->Err = -1;
-    r->PipeEnded = true;
+    r->LooksEnded = true;
   }
 }
 
@@ -170,7 +176,15 @@ void FeedLine(Relay* r) {
 
 // One poll round: moves what can be moved.
 void PollOnce(Relay* r) {
-  enum { kLineIn, kLineOut, kChildIn, kChildOut, kChildErr, kCount };
+  enum {
+    kLineIn,
+    kLineOut,
+    kChildIn,
+    kChildOut,
+    kChildErr,
+    kChildExit,
+    kCount
+  };
   struct pollfd fds[kCount];
   bool want_line_in = r->LineUp && Room(r->ToChild) > 0;
   bool want_child_out = r->Lrzsz->Out >= 0 && Room(r->ToLine) > 0;
@@ -180,8 +194,20 @@ void PollOnce(Relay* r) {
   fds[kChildIn] = {r->Lrzsz->In >= 0 && !Empty(r->ToChild) ? r->Lrzsz->In : -1,
                    POLLOUT, 0};
   fds[kChildOut] = {want_child_out ? r->Lrzsz->Out : -1, POLLIN, 0};
-  fds[kChildErr] = {r->Lrzsz->Err, POLLIN, 0};
-  if (poll(fds, kCount, kPollMillis) < 0) return;  // EINTR: a stop request
+  // lrzsz's messages are read every kCheckMillis while it runs, at once
+  // when it is ending; without a pidfd, at once always.
+  const std::int64_t err_due = r->LastErrRead + kCheckMillis * kNanosPerMilli;
+  const std::int64_t before = MonotonicNanos();
+  const bool read_err = r->ExitFd < 0 || r->Exited || r->Ending || !r->LineUp ||
+                        r->LooksEnded || before >= err_due;
+  int timeout = kPollMillis;
+  if (!read_err && r->Lrzsz->Err >= 0) {
+    const std::int64_t wait = (err_due - before) / kNanosPerMilli + 1;
+    if (wait < timeout) timeout = static_cast<int>(wait);
+  }
+  fds[kChildErr] = {read_err ? r->Lrzsz->Err : -1, POLLIN, 0};
+  fds[kChildExit] = {r->Exited ? -1 : r->ExitFd, POLLIN, 0};
+  if (poll(fds, kCount, timeout) < 0) return;  // EINTR: a stop request
   std::size_t moved = 0;
   std::int64_t now = MonotonicNanos();
   if (fds[kLineIn].revents != 0) {
@@ -199,11 +225,12 @@ void PollOnce(Relay* r) {
     if (io == Io::Closed || io == Io::Failed) {
       close(r->Lrzsz->Out);
       r->Lrzsz->Out = -1;
-      r->PipeEnded = true;
+      r->LooksEnded = true;
     }
     if (!r->LineUp) r->ToLine.Head = r->ToLine.Tail = 0;
   }
   if (fds[kChildOut].revents != 0 || fds[kLineOut].revents != 0) FeedLine(r);
+  if (fds[kChildExit].revents != 0) r->LooksEnded = true;
   if (fds[kChildErr].revents != 0) {
     DrainStderr(r);
     // sz getting further through its files is a sign of life too: the
@@ -274,6 +301,7 @@ RelayResult RunRelay(Line* line, Child* child, const RelayOptions& options,
   r->Options = options;
   r->Tracker = tracker;
   r->LastTraffic = MonotonicNanos();
+  r->ExitFd = static_cast<int>(syscall(SYS_pidfd_open, child->Pid, 0));
   for (;;) {
     PollOnce(r);
     const std::int64_t now = MonotonicNanos();
@@ -281,6 +309,7 @@ RelayResult RunRelay(Line* line, Child* child, const RelayOptions& options,
     Watch(r, now, check);
     if (Done(r, now, check)) break;
   }
+  if (r->ExitFd >= 0) close(r->ExitFd);
   DrainStderr(r);
   EndProgress(tracker, MonotonicNanos());
   if (r->LineUp) DrainLine(*line, kDrainMillis);
