@@ -4,6 +4,9 @@
 // which is ignored. Only the first entry's keyword is looked at: when it
 // is "Send", every entry's name goes into the send list, in file order,
 // the last one too when the file has no final line end.
+#include <cstring>
+#include <string_view>
+
 #include "control/control_reader.h"
 #include "control/keyword_search.h"
 
@@ -14,6 +17,32 @@ constexpr char GetKeyword[] = "Get";
 
 bool IsEntryKeyword(const FixedString& item) {
   return Match(View(item), SendKeyword) || Match(View(item), GetKeyword);
+}
+
+// The send list is private to the task and complete before the engine
+// starts, so it is written in large pieces of whole lines: a few writes
+// for the whole list instead of two a name.
+constexpr std::size_t ListBufferSize = 32768;
+
+struct ListBuffer {
+  char Chars[ListBufferSize];
+  std::size_t Length = 0;
+};
+
+void Flush(TextFile& list, ListBuffer& buffer) {
+  WriteText(list, std::string_view(buffer.Chars, buffer.Length));
+  buffer.Length = 0;
+}
+
+// Adds `name` and CR LF, writing out what was held first when the line
+// would not fit.
+void AddLine(TextFile& list, ListBuffer& buffer, std::string_view name) {
+  static_assert(FixedCapacity + 2 <= ListBufferSize);
+  if (buffer.Length + name.size() + 2 > ListBufferSize) Flush(list, buffer);
+  std::memcpy(buffer.Chars + buffer.Length, name.data(), name.size());
+  buffer.Length += name.size();
+  buffer.Chars[buffer.Length++] = '\r';
+  buffer.Chars[buffer.Length++] = '\n';
 }
 
 }  // namespace
@@ -43,13 +72,12 @@ TransferDirection WriteSendList(TextFile& control,
   if (found && Match(View(direction), SendKeyword)) {
     TextFile list;
     Create(list, sendList);
+    ListBuffer buffer;
     while (found) {
-      if (Length(entry.Name) > 0) {
-        WriteString(list, entry.Name);
-        WriteLine(list);
-      }
+      if (Length(entry.Name) > 0) AddLine(list, buffer, View(entry.Name));
       found = ReadTransferEntry(control, entry);
     }
+    Flush(list, buffer);
     Close(list);
   }
   return direction;

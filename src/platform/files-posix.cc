@@ -145,6 +145,21 @@ bool RemoveFile(const char* name, SystemError& error) {
 
 bool FindFile(const char* pattern, bool& found, SystemError& error) {
   found = false;
+  // A name with nothing for glob to expand is one stat: the common case,
+  // the driver's own work files. A missing file costs a second stat, of
+  // its directory, to tell a missing path.
+  if (std::strpbrk(pattern, "*?[\\") == nullptr) {
+    struct stat info;
+    if (SystemCalls.Stat(pattern, &info) == 0) {
+      found = S_ISREG(info.st_mode);
+      return true;
+    }
+    if (errno == ENOTDIR || (errno == ENOENT && DirectoryMissing(pattern))) {
+      error = {FileFault::PathNotFound, ENOENT};
+      return false;
+    }
+    return true;
+  }
   // A wildcard in the directory part is left to glob to resolve.
   const char* slash = std::strrchr(pattern, '/');
   const bool plainDirectory =

@@ -1,8 +1,10 @@
 // activity_log.cc - composing and appending the activity-log line.
 //
-// The whole line is built in a LineBuffer from one clock reading, then the
-// log is opened for appending, written once and closed; nothing stays open
-// between records. Failures go the text layer's one failure path.
+// The whole line is built in a LineBuffer from one clock reading and
+// written once to the log, which is opened for appending by a run's first
+// line and stays open for the next: two system calls fewer a record. Each
+// line still lands whole at the end of the log, whatever other tasks
+// append between. Failures go the text layer's one failure path.
 #include "report/activity_log.h"
 
 #include "report/line_buffer.h"
@@ -108,8 +110,7 @@ FixedString DateText() { return DateTextOf(ReadClock()); }
 FixedString TimeText() { return TimeTextOf(ReadClock()); }
 
 void WriteActivityLine(const TransferRecord& record,
-                       const FixedString& direction,
-                       const FixedString& logPath) {
+                       const FixedString& direction, ActivityLogFile& log) {
   const ClockReading now = ReadClock();
   LineBuffer line;
   Append(line, "= ");
@@ -121,8 +122,24 @@ void WriteActivityLine(const TransferRecord& record,
   AppendStatusText(line, record.Status);
   Append(line, "\r\n");
 
-  TextFile log;
-  AppendOpen(log, logPath);
-  WriteText(log, View(line));
-  Close(log);
+  if (!log.IsOpen) {
+    AppendOpen(log.File, log.Path);
+    log.IsOpen = true;
+  }
+  WriteText(log.File, View(line));
+}
+
+void CloseActivityLog(ActivityLogFile& log) {
+  if (!log.IsOpen) return;
+  log.IsOpen = false;
+  Close(log.File);
+}
+
+void WriteActivityLine(const TransferRecord& record,
+                       const FixedString& direction,
+                       const FixedString& logPath) {
+  ActivityLogFile log;
+  log.Path = logPath;
+  WriteActivityLine(record, direction, log);
+  CloseActivityLog(log);
 }

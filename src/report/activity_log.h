@@ -1,13 +1,15 @@
 // activity_log.h - one line of OPUS's activity log per transfer record.
 //
 // A line is "= <date> <time> OPUS <body><status text>" ended by CR LF,
-// composed whole and appended to the log with one write, so that tasks
-// writing to the same log at once never interleave their lines.
+// composed whole and appended to the log with one write (O_APPEND), so that
+// tasks writing to the same log at once never interleave their lines. A run
+// opens the log at its first line and keeps it open for the rest.
 #pragma once
 
 #include "platform/clock.h"
 #include "report/transfer_log.h"
 #include "text/fixed_string.h"
+#include "text/text_file.h"
 
 /// Fills the table of month abbreviations ("Jan" .. "Dec"); called once at
 /// start, before any date is written.
@@ -26,6 +28,22 @@ FixedString DateText();
 
 /// TimeTextOf a reading of the clock taken now.
 FixedString TimeText();
+
+/// The activity log as a run appends to it: opened by the first line
+/// written, kept open until CloseActivityLog.
+struct ActivityLogFile {
+  FixedString Path;
+  TextFile File;
+  bool IsOpen = false;
+};
+
+/// Appends the line of `record` to the existing activity log `log`, opening
+/// it first when this is the run's first line; see the path form below.
+void WriteActivityLine(const TransferRecord& record,
+                       const FixedString& direction, ActivityLogFile& log);
+
+/// Closes the log when a line opened it.
+void CloseActivityLog(ActivityLogFile& log);
 
 /// Appends the line of `record` to the existing activity log at `logPath`.
 /// The date and the time come from one reading of the clock. The body is

@@ -4,7 +4,8 @@
 // exists after every run that got this far. Each result line is composed
 // whole and written once; its activity line follows it, so a run stopped
 // by a failure leaves a result file holding the lines of the records
-// reported so far.
+// reported so far. The activity log is opened by the first activity line
+// and stays open until the last.
 #include "report/result_file.h"
 
 #include "report/activity_log.h"
@@ -54,13 +55,16 @@ void ProcessTransferLog(const WorkFiles& files, const FixedString& direction,
   ClearEnd();
   TextFile log;
   Open(log, files.TransferLog);
+  ActivityLogFile activity;
+  activity.Path = logPath;
   TransferRecord record;
   while (ReadTransferRecord(log, record)) {
     if (IsCompleted(record)) {
       WriteResultLine(result, record, direction);
     }
-    WriteActivityLine(record, direction, logPath);
+    WriteActivityLine(record, direction, activity);
   }
+  CloseActivityLog(activity);
   Close(log);
   Close(result);
 }
