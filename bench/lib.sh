@@ -75,6 +75,11 @@ build_tools() {
       cc -O2 -Wall -Wextra $flags -o "$TOOLS/$name" "$BENCH_DIR/$name.c"
     fi
   done
+  # The floor program is built as the driver is: g++, -O2 -g, C++20, the
+  # shared C library and nothing else at run time.
+  if [ ! -x "$TOOLS/floor" ] || [ "$BENCH_DIR/floor.cc" -nt "$TOOLS/floor" ]; then
+    g++ -O2 -g -std=c++20 -Wall -Wextra -o "$TOOLS/floor" "$BENCH_DIR/floor.cc"
+  fi
 }
 
 # cheap: many runs for commands of a few milliseconds.

@@ -6,7 +6,9 @@
 //   <wall seconds> <user CPU seconds> <system CPU seconds> <exit code>
 // The CPU times are getrusage(RUSAGE_CHILDREN): the command and every
 // descendant it (or they) waited for, so a driver, its engine and the
-// engine's sz or rz are counted together. Exits with the command's code.
+// engine's sz or rz are counted together. The command runs in a session
+// of its own (no controlling terminal, so a driver draws no banner). Exits
+// with the command's code.
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   const pid_t child = fork();
   if (child < 0) return 2;
   if (child == 0) {
+    setsid();
     execvp(argv[2], argv + 2);
     perror(argv[2]);
     _exit(127);

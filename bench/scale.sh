@@ -159,7 +159,10 @@ for n in "${traced[@]}"; do
   per=$(quotient "${calls[$n]}" "$n" 3)
   worst_per_record=$(awk -v a="$per" -v b="$worst_per_record" 'BEGIN { print (a > b) ? a : b }')
 done
-calls_ok=$(is "$worst_per_record <= 8")
+calls_ok=$(is "$worst_per_record <= 2")
+# Time per record: the cost of one more record between the middle and the
+# large size, fastest runs.
+time_ok=$(is "$high <= 2.5")
 
 {
   echo "## 3. Scale"
@@ -193,10 +196,10 @@ calls_ok=$(is "$worst_per_record <= 8")
   echo "  GNU time's maximum resident set size of the driver, which covers its"
   echo "  engine too; the stand-in engine's own peak at $n records is $engine_kib KiB."
   echo "- System calls of the driver's own process: at most **$worst_per_record** per record"
-  echo "  (goal at most 8): $(verdict "$calls_ok"). Per record the driver makes two"
-  echo "  writes to the send list (the name, then the line end), one write to"
-  echo "  the result file for a completed record, and the activity log's open,"
-  echo "  write and close; reads come 4 KiB at a time. The driver's own calls"
+  echo "  (goal at most 2): $(verdict "$calls_ok"). Per record the driver makes one"
+  echo "  write to the result file for a completed record and one to the activity"
+  echo "  log, which stays open for the run; the send list goes out 32 KiB of"
+  echo "  whole lines at a time, and reads come 4 KiB at a time. The driver's own calls"
   echo "  by name at $last_traced records:"
   echo
   echo "| system call | calls | per record |"
@@ -218,10 +221,12 @@ calls_ok=$(is "$worst_per_record <= 8")
   echo
 } >"$BENCH_OUT/scale.md"
 
+goal "3. scale: time per record" "at most 2.5 us per record, fastest runs" \
+  "$(fmt "$high" 2) us" "$(verdict "$time_ok")"
 goal "3. scale: time" "linear in the size" \
   "cost per record $(fmt "$low" 2) us then $(fmt "$high" 2) us (ratio $slope_ratio; medians $median_ratio)" \
   "$(verdict "$linear")"
 goal "3. scale: memory" "peak under 4 MiB, the same at every size" \
   "at most $max_kib KiB; median peaks $mid_low - $mid_high KiB" "$(verdict "$memory_ok")"
-goal "3. scale: system calls" "at most 8 per record (driver's own process)" \
+goal "3. scale: system calls" "at most 2 per record (driver's own process)" \
   "$worst_per_record per record" "$(verdict "$calls_ok")"

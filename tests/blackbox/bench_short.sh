@@ -48,7 +48,7 @@ run_bench() {
 
 run_bench overhead 1
 run_bench versus_script 1 faketime awk
-run_bench scale 3 strace time
+run_bench scale 4 strace time
 run_bench transfer 9 socat sz rz
 
 # Every reported figure is a number, whatever the verdict.
