@@ -10,7 +10,9 @@
 # files and exits 0 once a transfer log was turned into a result file. It
 # takes the line rate from the control file: a line that is not a terminal
 # gives the driver the same value. It is the fair alternative, written
-# without waste: two awk runs, one rm at each end, the clock read by awk.
+# without waste: two awk runs, one rm at each end, the clock read by awk;
+# like the driver it appends each activity line whole, in one write. It
+# runs under any POSIX shell (the benchmark times dash and bash).
 task=$1
 nn=$(printf '%02d' "$task")
 ctl=EZapta$nn.ctl
@@ -76,6 +78,9 @@ if [ -f "$xfer" ]; then
     else if (dir == "get") line = line "UL-Zapta8K " (status == "X" ? "" : name)
     line = line (status in text ? text[status] : " " status)
     printf "%s\r\n", line >> logpath
+    # One whole line a write, as the driver does: the log is shared, and
+    # awk would otherwise write it in 4 KiB pieces that split lines.
+    fflush(logpath)
   }' "$xfer"
   status=0
 fi
