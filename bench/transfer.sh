@@ -153,9 +153,33 @@ for proto in z y; do
     done
   done
 done
+
+# The line's capacity: the caller behind bench/paced_line.c, a line that
+# passes 11520 bytes a second each way (115200 bps, 8N1).
+cps=11520
+if [ "$BENCH_SHORT" = 1 ]; then
+  cap_bytes=4000 cap_rounds=1
+else
+  cap_bytes=${BENCH_CAPACITY_BYTES:-100000} cap_rounds=${BENCH_CAPACITY_ROUNDS:-2}
+fi
+export ZAPTA_BENCH_PACE_TOOL=$TOOLS/paced_line
+head -c "$cap_bytes" "$root/random" >"$node/files/BIG.BIN"
+cp "$node/files/BIG.BIN" "$root/caller-out/BIG.BIN"
+for proto in z y; do
+  [ $proto = z ] && drv=$driver || drv=$ZAPTA_BIN/zapta8k
+  for way in send get; do
+    paired "c-$proto-$way" "$cap_rounds" "$prepare" \
+      "ZAPTA_BENCH_PACE=$cps ZAPTA_BENCH_MEASURE=\$MEASURE BENCH_PROTO=$proto $run driver-$way $root $drv" \
+      "ZAPTA_BENCH_PACE=$cps ZAPTA_BENCH_MEASURE=\$MEASURE BENCH_PROTO=$proto $run bare-$way $root"
+  done
+done
 $run clean "$root"
 stalls=$(wc -l <"$root/stalls")
-if [ -s "$root/failures" ]; then
+# A run of the driver that did not deliver its file whole fails the
+# benchmark; one of bare lrzsz (which sits on the terminal itself and can
+# lose its own closing bytes) is counted and reported.
+bare_failures=$(grep -c '^bare-' "$root/failures" || true)
+if grep -v '^bare-' "$root/failures" | grep -q .; then
   echo "FAIL transfer: timed runs that did not deliver their files whole:" >&2
   cat "$root/failures" >&2
   exit 1
@@ -222,7 +246,8 @@ small_extra=$(fmt "$(awk -v a="$(median transfer-small 0)" -v b="$(median transf
   echo "each way; CPU ratio at most 1.2. A caller still busy 2 s after the"
   echo "node's side ended was stopped before the next run: $stalls times. After"
   echo "every timed run the files that arrived were compared with those sent:"
-  echo "all arrived whole."
+  echo "every run through the driver delivered its file whole; runs of bare"
+  echo "lrzsz that did not (in this section or the next): $bare_failures."
   echo
   echo "Reproduce: \`BENCH_ROUNDS=$rounds BENCH_SIZES='$sizes' ZAPTA_BIN=build-bench/bin"
   echo "BENCH_OUT=/tmp/out bash bench/transfer.sh\`; the per-run lines are left in"
@@ -267,6 +292,48 @@ for proto in y z; do
         "$(verdict "$(is "${!c} <= 1.2")")"
     done
   done
+done
+capacity_row() {  # capacity_row PROTO WAY: a row of the capacity table
+  local name=c-$1-$2 label drv bare ratio
+  [ "$1" = z ] && label="ZMODEM-8K" || label="YMODEM-1K"
+  [ "$2" = send ] && label="$label send" || label="$label receive"
+  drv=$(column_median "$name" 0 "$cap_bytes / \$1 / $cps")
+  bare=$(column_median "$name" 1 "$cap_bytes / \$1 / $cps")
+  read -r ratio _ _ _ _ n <<<"$(round_ratios "$name" 0 1 'b[1] / a[1]')"
+  printf -v "capacity_$1_$2" %s "$(fmt "$drv" 3)"
+  printf '| %s | **%s** | %s | %s | %s |\n' "$label" "$(fmt "$drv" 3)" "$(fmt "$bare" 3)" "$ratio" "$n"
+}
+{
+  echo "## 5. The line's capacity"
+  echo
+  echo "The same transfers, $cap_bytes bytes, with the caller behind"
+  echo "\`bench/paced_line.c\`: a relay in the test bed that passes at most $cps"
+  echo "bytes a second each way, as a line of 115200 bps (8N1) does, with no"
+  echo "credit for idle time beyond 5 ms of the line's bytes. Capacity used is"
+  echo "file bytes per second / $cps, over the whole run (start-up and the"
+  echo "protocol's own headers and turn-arounds included); medians of $cap_rounds"
+  echo "interleaved rounds."
+  echo
+  echo "| transfer | driver + vizave.com, share of capacity | bare lrzsz | bare time / driver time (median of rounds) | rounds |"
+  echo "|---|---|---|---|---|"
+  for proto in z y; do
+    for way in send get; do capacity_row $proto $way; done
+  done
+  echo
+  echo "Goal: at least 0.95 of the line's capacity for ZMODEM-8K through the"
+  echo "driver. YMODEM waits for an acknowledgement after every 1 KiB block"
+  echo "and, receiving, rz waits about 1 s before it acknowledges the end of a"
+  echo "file and about 1 s more before it asks for the next: bare lrzsz shows the"
+  echo "same."
+  echo
+  echo "Reproduce: \`BENCH_CAPACITY_ROUNDS=$cap_rounds BENCH_CAPACITY_BYTES=$cap_bytes ZAPTA_BIN=build-bench/bin"
+  echo "BENCH_OUT=/tmp/out bash bench/transfer.sh\` (section 4 runs first); rounds in \`c-<protocol>-<way>.<0 driver, 1 bare>.tsv\`."
+  echo
+} >"$BENCH_OUT/capacity.md"
+for way in send get; do
+  c=capacity_z_$way
+  goal "5. capacity: ZMODEM-8K $way" "at least 0.95 of 11520 bytes/s, through the driver" \
+    "${!c}" "$(verdict "$(is "${!c} >= 0.95")")"
 done
 goal "1. driver overhead, real engine" "driver / vizave.com alone <= 1.2, small request" \
   "$small_ratio" "$(verdict "$(is "$small_ratio <= 1.2")")"
