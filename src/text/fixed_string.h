@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/lifetime.h"
 #include "text/limits.h"
 
 /// A bounded text of up to FixedCapacity bytes.
@@ -20,7 +21,7 @@ struct FixedString {
 FixedString MakeFixed(std::string_view text);
 
 /// The characters of `s`, up to its first NUL or its capacity.
-std::string_view View(const FixedString& s);
+std::string_view View(const FixedString& s ZAPTA_LIFETIMEBOUND);
 
 /// Number of characters before the first NUL, or FixedCapacity.
 int Length(const FixedString& s);
