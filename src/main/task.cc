@@ -102,7 +102,7 @@ WorkFiles MakeWorkFileNames(const Variant& variant, std::uint8_t task) {
   };
   return {name(variant.ProtocolName, ".ctl"),
           name(variant.ProtocolName, ".log"),
-          name(variant.ProtocolName, ".lst"), name("dsz", ".log")};
+          name(variant.ProtocolName, ".lst"), name("xfer", ".log")};
 }
 
 FixedString GetHomeDirectory() {

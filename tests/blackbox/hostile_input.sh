@@ -63,7 +63,7 @@ log_many_empty_lines() { head -c 200000 /dev/zero | tr '\0' '\n'; record S 1 /x/
 # size and checksum, one per line.
 snapshot() {
   (cd "$dir" && find . \( -path ./node/EZapta01.lst -o -path ./node/EZapta01.log \
-    -o -path ./node/dsz01.log -o -path ./OPUS.LOG \) -prune -o -print |
+    -o -path ./node/xfer01.log -o -path ./OPUS.LOG \) -prune -o -print |
     sort | while read -r path; do
       if [ -f "$path" ]; then
         printf '%s %s\n' "$path" "$(md5sum <"$path")"

@@ -9,38 +9,38 @@ cd "$WORK" || exit 1
 # name | arguments (split at |) | expected message
 while IFS='|' read -r name args message; do
   read -r -a argv <<<"$args"
-  rm -f dsz01.log
+  rm -f xfer01.log
   timeout 10 "$ENGINE" "${argv[@]}" 2>err.txt
   check "$name exit" 2 "$?"
   check "$name message" "vizave.com: $message" "$(cat err.txt)"
-  check_absent "$name no log" dsz01.log
+  check_absent "$name no log" xfer01.log
 done <<'ROWS'
 no arguments||missing argument: p<port>
-unknown|p1 s300 Ldsz01.log x smb f @l|bad argument 'x': unknown argument
-bad port|p9x s300 Ldsz01.log smb f @l|bad argument 'p9x': port must be a number from 1 to 255
-twice|p1 s300 s600 Ldsz01.log smb f @l|bad argument 's600': rate given twice
-no f|p1 s300 Ldsz01.log smb @l|bad argument '@l': expected f after the transfer word
-no list|p1 s300 Ldsz01.log smb f|missing argument: @<send list>
-no dot|p1 s300 Ldsz01.log rmb f /up/|bad argument '/up/': upload directory must end in '.'
-extra|p1 s300 Ldsz01.log rsb f up. c|bad argument 'c': nothing may follow the target of rsb
+unknown|p1 s300 Lxfer01.log x smb f @l|bad argument 'x': unknown argument
+bad port|p9x s300 Lxfer01.log smb f @l|bad argument 'p9x': port must be a number from 1 to 255
+twice|p1 s300 s600 Lxfer01.log smb f @l|bad argument 's600': rate given twice
+no f|p1 s300 Lxfer01.log smb @l|bad argument '@l': expected f after the transfer word
+no list|p1 s300 Lxfer01.log smb f|missing argument: @<send list>
+no dot|p1 s300 Lxfer01.log rmb f /up/|bad argument '/up/': upload directory must end in '.'
+extra|p1 s300 Lxfer01.log rsb f up. c|bad argument 'c': nothing may follow the target of rsb
 ROWS
 
 # A port without a device: exit 3, every listed file logged E.
 echo data >one.txt
 printf 'one.txt\r\n%s/none.txt\r\n' "$WORK" >list.lst
-ZAPTA_PORT7= timeout 10 "$ENGINE" p7 s300 Ldsz01.log smb f @list.lst 2>err.txt
+ZAPTA_PORT7= timeout 10 "$ENGINE" p7 s300 Lxfer01.log smb f @list.lst 2>err.txt
 check "no line exit" 3 "$?"
 check "no line message" "vizave.com: no line for port 7 (set ZAPTA_PORT7)" \
   "$(tail -1 err.txt)"
-check_file "no line log" dsz01.log \
+check_file "no line log" xfer01.log \
   "E 5 0 bps 0 cps 0 errors 0 8192 $WORK/one.txt -1\r\nE 0 0 bps 0 cps 0 errors 0 8192 $WORK/none.txt -1\r\n"
 
-ZAPTA_PORT1="$WORK/missing-device" timeout 10 "$ENGINE" p1 s300 Ldsz01.log \
+ZAPTA_PORT1="$WORK/missing-device" timeout 10 "$ENGINE" p1 s300 Lxfer01.log \
   rmb f ./. 2>err.txt
 check "no device exit" 3 "$?"
 check "no device message" \
   "vizave.com: cannot open line $WORK/missing-device: No such file or directory" \
   "$(cat err.txt)"
-check_file "receive without line logs nothing" dsz01.log ""
+check_file "receive without line logs nothing" xfer01.log ""
 
 finish

@@ -27,7 +27,7 @@ while IFS='|' read -r word receiver; do
   start_line
   read -r -a rz_argv <<<"$receiver"
   far "$FAR" "${rz_argv[@]}"
-  engine p1 s38400 Ldsz01.log "$word" f @"$OPUS/EZapta01.lst"
+  engine p1 s38400 Lxfer01.log "$word" f @"$OPUS/EZapta01.lst"
   wait_far
   stop_line
   check "$word exit (one file missing)" 1 "$RC"
@@ -58,7 +58,7 @@ make_files
 printf 'small.txt\r\nbig.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far "$FAR" rz -b -q
-(cd "$OPUS" && ZAPTA_PORT1=- timeout 60 "$ENGINE" p1 s38400 Ldsz01.log smb f \
+(cd "$OPUS" && ZAPTA_PORT1=- timeout 60 "$ENGINE" p1 s38400 Lxfer01.log smb f \
   @EZapta01.lst <"$WORK/a" >"$WORK/a" 2>"$WORK/engine.err")
 RC=$?
 wait_far
@@ -76,7 +76,7 @@ printf 'old\n' >"$FAR/small.txt"
 printf 'small.txt\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far "$FAR" rz -b -q -p
-engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
 wait_far
 stop_line
 check "refused exit" 1 "$RC"

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     lines += line;
   }
-  static const std::string path = fuzz::WorkPath("dsz01.log");
+  static const std::string path = fuzz::WorkPath("xfer01.log");
   fuzz::WriteBytes(path, reinterpret_cast<const std::uint8_t*>(lines.data()),
                    lines.size());
 

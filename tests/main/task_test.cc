@@ -80,11 +80,11 @@ TEST(TaskTest, WorkFileNamesOfBothDeliverables) {
   EXPECT_EQ(View(one.Control), "EZapta01.ctl");
   EXPECT_EQ(View(one.Result), "EZapta01.log");
   EXPECT_EQ(View(one.SendList), "EZapta01.lst");
-  EXPECT_EQ(View(one.TransferLog), "dsz01.log");
+  EXPECT_EQ(View(one.TransferLog), "xfer01.log");
   EXPECT_EQ(View(MakeWorkFileNames(plain, 0).Control), "DZapta00.ctl");
   EXPECT_EQ(View(MakeWorkFileNames(plain, 10).SendList), "DZapta10.lst");
   EXPECT_EQ(View(MakeWorkFileNames(g, 100).Control), "EZapta100.ctl");
-  EXPECT_EQ(View(MakeWorkFileNames(g, 255).TransferLog), "dsz255.log");
+  EXPECT_EQ(View(MakeWorkFileNames(g, 255).TransferLog), "xfer255.log");
 }
 
 TEST(TaskTest, HomeDirectoryEndsWithSlashAndIsDoubleAtTheRoot) {

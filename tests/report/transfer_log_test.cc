@@ -35,9 +35,9 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
 
 // Every record of a log holding `bytes`, up to the first end reported.
 std::vector<Record> ReadRecords(const std::string& bytes) {
-  WriteFileBytes("dsz01.log", bytes);
+  WriteFileBytes("xfer01.log", bytes);
   TextFile log;
-  Open(log, MakeFixed("dsz01.log"));
+  Open(log, MakeFixed("xfer01.log"));
   ClearEnd();
   std::vector<Record> records;
   TransferRecord r;
@@ -151,9 +151,9 @@ TEST_F(TransferLogTest, CountsAboveSixteenBitsKeepTheirLowBits) {
 }
 
 TEST_F(TransferLogTest, EndOfTheFileIsReportedAgainAndAgain) {
-  WriteFileBytes("dsz01.log", Line('S', "1", "F") + "\n\r\n");
+  WriteFileBytes("xfer01.log", Line('S', "1", "F") + "\n\r\n");
   TextFile log;
-  Open(log, MakeFixed("dsz01.log"));
+  Open(log, MakeFixed("xfer01.log"));
   ClearEnd();
   TransferRecord r;
   EXPECT_TRUE(ReadTransferRecord(log, r));

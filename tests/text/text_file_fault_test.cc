@@ -42,8 +42,8 @@ TEST_F(TextFileFaultTest, RealFailures) {
                 "Open : path not found (/no/such/OPUS.LOG)");
   ExpectFailure([&] { AppendOpen(file, MakeFixed("")); },
                 "Open : file not found");
-  ExpectFailure([&] { Exists(MakeFixed("nodir/dsz01.log")); },
-                "ReadFirstEntry : path not found (nodir/dsz01.log)");
+  ExpectFailure([&] { Exists(MakeFixed("nodir/xfer01.log")); },
+                "ReadFirstEntry : path not found (nodir/xfer01.log)");
   ExpectFailure([&] { Create(file, MakeFixed("nodir/x.log")); },
                 "Create : path not found (nodir/x.log)");
   WriteFileBytes("plain", "");
