@@ -4,8 +4,10 @@
 // take the line, run one lrzsz session, give the line back, write one log
 // line per file. Exit codes: 0 all transferred, 1 some failed, 2 bad
 // arguments (no log), 3 the line could not be opened.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +27,18 @@ constexpr int kExitTransferred = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitNoLine = 3;
+
+// A standard handle the engine was started without is opened on
+// /dev/null before anything else, so that no file the engine opens takes
+// its number and receives the engine's messages or lrzsz's output. False
+// when /dev/null cannot be opened.
+bool OpenClosedStandardHandles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", O_RDWR | O_NOCTTY) != fd) return false;
+  }
+  return true;
+}
 
 int Complain(const std::string& message, int code) {
   std::fprintf(stderr, "vizave.com: %s\n", message.c_str());
@@ -90,4 +104,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  if (!OpenClosedStandardHandles()) return kExitFailed;
+  return Run(argc, argv);
+}
