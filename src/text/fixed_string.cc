@@ -11,10 +11,11 @@ namespace {
 
 unsigned ClampBase(unsigned base) { return std::clamp(base, 2u, 16u); }
 
-// Writes `text` into `s` and ends it with a NUL when there is room.
+// Writes `text` into `s` and ends it with a NUL when there is room. An
+// empty view may have no data at all, so nothing is copied from it.
 void SetView(FixedString& s, std::string_view text) {
   const std::size_t n = std::min<std::size_t>(text.size(), FixedCapacity);
-  std::memmove(s.Chars, text.data(), n);
+  if (n > 0) std::memmove(s.Chars, text.data(), n);
   if (n < FixedCapacity) s.Chars[n] = '\0';
 }
 
@@ -57,7 +58,7 @@ void Insert(FixedString& destination, std::string_view text, int position) {
   auto put = [&](std::string_view piece) {
     const std::size_t room = FixedCapacity - n;
     const std::size_t take = std::min(room, piece.size());
-    std::memcpy(joined + n, piece.data(), take);
+    if (take > 0) std::memcpy(joined + n, piece.data(), take);
     n += take;
   };
   put(std::string_view(destination.Chars, std::size_t(at)));

@@ -18,6 +18,17 @@ TEST(FixedStringTest, LengthOfFullStringIsCapacityWithoutNul) {
   EXPECT_FALSE(IsFull(MakeFixed(Repeat('a', FixedCapacity - 1))));
 }
 
+TEST(FixedStringTest, EmptyViewWithoutDataIsEmptyText) {
+  // A default view has no data at all; nothing may be copied from it.
+  const std::string_view none;
+  FixedString s = MakeFixed(none);
+  EXPECT_EQ(View(s), "");
+  Copy(s, "ab");
+  Append(s, none);
+  Insert(s, none, 1);
+  EXPECT_EQ(View(s), "ab");
+}
+
 TEST(FixedStringTest, AppendCutsAtCapacity) {
   FixedString full = MakeFixed(Repeat('x', FixedCapacity));
   Append(full, "more");
