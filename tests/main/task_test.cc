@@ -56,6 +56,8 @@ TEST(TaskTest, TaskNumberTable) {
       {{"-T255"}, 255},
       {{"-T007"}, 7},
       {{"-T+4"}, 4},
+      // 181 characters: the value is read whole, not cut to 180.
+      {{"-T" + std::string(177, '0') + "07"}, 7},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(GetTaskNumber(Words(row.Words).Line()), row.Expected)
@@ -64,11 +66,15 @@ TEST(TaskTest, TaskNumberTable) {
 }
 
 TEST(TaskTest, TaskAbove255IsAFailureNotAnotherTask) {
-  for (const char* value : {"-T256", "-T4294967297", "-T0000000000300"}) {
+  // The last is 205 characters long: cut to 180 it would read as task 0.
+  const std::string values[] = {"-T256", "-T4294967297", "-T0000000000300",
+                                "-T" + std::string(200, '0') + "300"};
+  for (const std::string& value : values) {
     const test::ChildOutcome outcome =
         test::RunInChild([&] { GetTaskNumber(Words({value}).Line()); });
-    EXPECT_EQ(outcome.Stdout,
-              std::string("Task : number above 255 (") + value + ")");
+    EXPECT_EQ(
+        outcome.Stdout,
+        ("Task : number above 255 (" + value + ")").substr(0, MessageCapacity));
     EXPECT_EQ(outcome.ExitCode, 1);
   }
 }
