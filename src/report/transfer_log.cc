@@ -58,7 +58,9 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
       continue;
     }
     ReadRestOfRecord(log, record);
-    SkipRestOfLine(log);
+    // One line is one record: what follows the twelfth item, a Ctrl-Z
+    // too, goes with the rest of the line.
+    SkipRestOfLineWhole(log);
     return true;
   }
 }

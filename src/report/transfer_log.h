@@ -29,5 +29,6 @@ struct TransferRecord {
 /// start. Lines holding only separators (empty lines, CR LF or bare LF)
 /// are passed over and give no record. A last line without a line end is
 /// still a record. Items after the twelfth are skipped with the rest of the
-/// line. Read failures go the text layer's failure path ("Read").
+/// line, a Ctrl-Z among them too; only a Ctrl-Z where a line starts ends
+/// the records. Read failures go the text layer's failure path ("Read").
 bool ReadTransferRecord(TextFile& log, TransferRecord& record);

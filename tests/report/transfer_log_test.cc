@@ -100,6 +100,12 @@ TEST_F(TransferLogTest, RecordsOfRealLogs) {
       {"items after the twelfth skipped with the line",
        la + " extra items here\r\n" + lb + " more\n",
        {a, b}},
+      {"a ctrl-z after the twelfth item goes with the line",
+       la + " " + z + " 5 x\r\n" + la + z + "S 5\r\n" + lb + " x" + z + "\n",
+       {a, a, b}},
+      {"a ctrl-z after the twelfth item in the last line",
+       la + " " + z + "S 5",
+       {a}},
       {"tabs and runs of blanks between items",
        "S\t512\t19200 bps\t\t1811 cps 3 errors 63 1024\tC:\\FILES\\A.ZIP "
        "-1\r\n",
