@@ -57,13 +57,22 @@ TEST_F(TextFileFaultTest, RealFailures) {
         WriteText(file, "Sent x 1\r\n");
       },
       "Write : disk full");
+  // A directory in place of a file fails at the open, with its name.
   ::mkdir("adir", 0755);
   ExpectFailure(
       [&] {
         Open(file, MakeFixed("adir"));
         ReadChar(file);
       },
-      "Read : access denied");
+      "Open : access denied (adir)");
+  ExpectFailure(
+      [&] {
+        AppendOpen(file, MakeFixed("adir"));
+        WriteText(file, "= line\r\n");
+      },
+      "Open : access denied (adir)");
+  ExpectFailure([&] { Create(file, MakeFixed("adir")); },
+                "Create : access denied (adir)");
 }
 
 TEST_F(TextFileFaultTest, ReasonForEachSystemError) {
