@@ -81,13 +81,21 @@ TEST_F(TextFileFaultTest, ReasonForEachSystemError) {
     const char* Reason;
   };
   const Row rows[] = {
-      {EMFILE, "too many open files"}, {ENFILE, "too many open files"},
-      {EACCES, "access denied"},       {EPERM, "access denied"},
-      {EROFS, "access denied"},        {EISDIR, "access denied"},
-      {EBADF, "invalid handle"},       {EXDEV, "different device"},
-      {ENOSPC, "disk full"},           {EDQUOT, "disk full"},
-      {ENOTDIR, "path not found"},     {EIO, "MSDOS error # 05"},
+      {EMFILE, "too many open files"},
+      {ENFILE, "too many open files"},
+      {EACCES, "access denied"},
+      {EPERM, "access denied"},
+      {EROFS, "access denied"},
+      {EISDIR, "access denied"},
+      {EBADF, "invalid handle"},
+      {EXDEV, "different device"},
+      {ENOSPC, "disk full"},
+      {EDQUOT, "disk full"},
+      {ENOTDIR, "path not found"},
+      {EIO, "MSDOS error # 05"},
       {ELOOP, "MSDOS error # 40"},
+      {ESTALE, "MSDOS error # 116"},
+      {ENOTRECOVERABLE, "MSDOS error # 131"},
   };
   for (const Row& row : rows) {
     static int injected;
