@@ -33,7 +33,7 @@ check "no line exit" 3 "$?"
 check "no line message" "vizave.com: no line for port 7 (set ZAPTA_PORT7)" \
   "$(tail -1 err.txt)"
 check_file "no line log" xfer01.log \
-  "E 5 0 bps 0 cps 0 errors 0 8192 $WORK/one.txt -1\r\nE 0 0 bps 0 cps 0 errors 0 8192 $WORK/none.txt -1\r\n"
+  "E 5 0 bps 0 cps 0 errors 0 8192 one.txt -1\r\nE 0 0 bps 0 cps 0 errors 0 8192 $WORK/none.txt -1\r\n"
 
 ZAPTA_PORT1="$WORK/missing-device" timeout 10 "$ENGINE" p1 s300 Lxfer01.log \
   rmb f ./. 2>err.txt

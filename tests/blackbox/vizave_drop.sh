@@ -54,9 +54,9 @@ while IFS='|' read -r word carrier cut size; do
   engine_bg p1 s38400 Lxfer01.log "${opts[@]}" "s${word:1}" f @EZapta01.lst
   freeze_and_cut "$FAR/huge.bin"
   check "$word send cut exit" 1 "$RC"
-  check "$word send cut log" "S 6 $OPUS/small.txt
-$cut $size $OPUS/huge.bin
-E 6 $OPUS/after.txt" "$(log_summary)"
+  check "$word send cut log" "S 6 small.txt
+$cut $size huge.bin
+E 6 after.txt" "$(log_summary)"
 
   # receiving: small completes, huge is cut, after never announced
   fresh_dirs
@@ -97,8 +97,8 @@ kill -TERM "$ENGINE_PID"
 wait "$ENGINE_PID"
 RC=$?
 check "stopped exit" 1 "$RC"
-check "stopped log" "S 6 $OPUS/small.txt
-E 20000000 $OPUS/huge.bin" "$(log_summary)"
+check "stopped log" "S 6 small.txt
+E 20000000 huge.bin" "$(log_summary)"
 check "stopped line settings restored" "$before" "$(stty -g -F "$WORK/a")"
 end_far
 stop_line

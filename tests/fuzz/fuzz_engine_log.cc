@@ -79,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     record.ElapsedNanos = Take<std::uint16_t>(input);
     record.BlockBytes = 8192;
     const std::size_t end = std::min(input.find('\0'), input.size());
-    record.FullName = std::string(input.substr(0, end));
+    record.Name = std::string(input.substr(0, end));
     input.remove_prefix(std::min(end + 1, input.size()));
-    CheckUploadName(record.FullName);
-    if (record.FullName.empty()) continue;  // the engine always names a file
+    CheckUploadName(record.Name);
+    if (record.Name.empty()) continue;  // the engine always names a file
     records.push_back(record);
   }
 
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz::Broken("not one record per line", lines);
   }
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::string name = vizave::LogSafeName(records[i].FullName);
+    const std::string name = vizave::LogSafeName(records[i].Name);
     if (read[i].Status != records[i].Status ||
         read[i].Size != std::uint32_t(records[i].Bytes)) {
       fuzz::Broken("status or size read back wrong", lines);

@@ -109,7 +109,7 @@ log_summary() {
 log_layout_ok() {
   local bad
   bad=$(LC_ALL=C grep -a -c -v -E \
-    '^[SREL] [0-9]+ [0-9]+ bps [0-9]+ cps 0 errors 0 (8192|1024) /[^ ]+ -1'$'\r''$' \
+    '^[SREL] [0-9]+ [0-9]+ bps [0-9]+ cps 0 errors 0 (8192|1024) [^ ]+ -1'$'\r''$' \
     "$OPUS/xfer01.log")
   [ "$bad" = 0 ] && echo ok || echo "bad lines: $bad"
 }
