@@ -1,14 +1,16 @@
 // entry.cc - vizave.com: the transfer engine the driver runs.
 //
-// Steps: parse the arguments, create the transfer log, plan the files,
-// take the line, run one lrzsz session, give the line back, write one log
-// line per file. Exit codes: 0 all transferred, 1 some failed, 2 bad
-// arguments (no log), 3 the line could not be opened.
+// Steps: parse the arguments, take the current directory, create the
+// transfer log, plan the files, take the line, run one lrzsz session, give
+// the line back, write one log line per file. Exit codes: 0 all
+// transferred, 1 some failed (no log when the current directory cannot be
+// had), 2 bad arguments (no log), 3 the line could not be opened.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,11 +47,21 @@ int Complain(const std::string& message, int code) {
   return code;
 }
 
-std::string CurrentDirectory() {
+// The current directory; false, with the reason, when it cannot be had
+// (it was removed, or a directory on the way cannot be read). Only a
+// buffer too short for it is tried again, larger.
+bool CurrentDirectory(std::string* cwd, std::string* error) {
   std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr)
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      *error =
+          std::string("cannot get the current directory: ") + strerror(errno);
+      return false;
+    }
     buffer.resize(buffer.size() * 2);
-  return buffer.data();
+  }
+  *cwd = buffer.data();
+  return true;
 }
 
 std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
@@ -74,10 +86,11 @@ int Run(int argc, char** argv) {
   if (!vizave::ParseArguments(argc, argv, &arguments, &error))
     return Complain(error, kExitBadArguments);
   vizave::InstallStopHandlers();
+  std::string cwd;
+  if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
   vizave::TransferLog log;
   if (!vizave::OpenTransferLog(arguments.LogPath, &log, &error))
     return Complain(error, kExitFailed);
-  std::string cwd = CurrentDirectory();
   std::vector<vizave::SendItem> items;
   if (arguments.Way == vizave::Direction::Send) {
     std::vector<std::string> names;

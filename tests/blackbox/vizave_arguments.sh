@@ -1,7 +1,8 @@
 # vizave_arguments.sh - vizave.com refuses bad command lines and missing lines.
 #
 # Bad arguments: exit 2, one message naming the argument, no log. A line
-# that cannot be opened: exit 3, an E line for each listed file.
+# that cannot be opened: exit 3, an E line for each listed file. A working
+# directory that was removed: exit 1, one line, no log.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 ENGINE="$ZAPTA_BIN/vizave.com"
 cd "$WORK" || exit 1
@@ -42,5 +43,20 @@ check "no device message" \
   "vizave.com: cannot open line $WORK/missing-device: No such file or directory" \
   "$(cat err.txt)"
 check_file "receive without line logs nothing" xfer01.log ""
+
+# A working directory that was removed: one line, exit 1, no log, at once.
+# Outside the sanitizers the engine gets 4 GB of address space at most, so
+# that a fault here cannot take the machine's memory.
+mkdir "$WORK/gone"
+(
+  cd "$WORK/gone" && rmdir "$WORK/gone" || exit 99
+  LC_ALL=C grep -q -a __asan_init "$ENGINE" || ulimit -v 4000000
+  exec timeout 10 "$ENGINE" p1 s300 "L$WORK/gone.log" smb f "@$WORK/list.lst"
+) 2>err.txt
+check "removed working directory exit" 1 "$?"
+check "removed working directory message" \
+  "vizave.com: cannot get the current directory: No such file or directory" \
+  "$(cat err.txt)"
+check_absent "removed working directory: no log" "$WORK/gone.log"
 
 finish
