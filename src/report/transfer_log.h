@@ -14,7 +14,8 @@
 /// empty.
 struct TransferRecord {
   char Status;            ///< the line's first character, a to z upper-cased
-  std::uint32_t Size;     ///< bytes transferred (item 2)
+  std::uint32_t Size;     ///< bytes transferred (item 2); 4294967295 for
+                          ///< that many or more
   std::uint32_t Rate;     ///< line rate (item 3)
   std::uint16_t Cps;      ///< characters per second (item 5), low 16 bits
   std::uint16_t Errors;   ///< error count (item 7), low 16 bits

@@ -110,11 +110,16 @@ bool Match(std::string_view source, std::string_view pattern) {
   return p == pattern.size();
 }
 
-std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
+namespace {
+
+// The value of the digits of `text` modulo 2^32; `over` is set when the
+// whole value does not fit 32 bits.
+std::uint32_t DigitsValue(std::string_view text, unsigned base, bool& over) {
   base = ClampBase(base);
   std::size_t i = 0;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
   std::uint32_t value = 0;
+  over = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     unsigned digit;
@@ -126,9 +131,24 @@ std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
       continue;
     }
     if (digit >= base) continue;
-    value = value * base + digit;
+    const std::uint64_t next = std::uint64_t(value) * base + digit;
+    if (next > UINT32_MAX) over = true;
+    value = std::uint32_t(next);
   }
   return value;
+}
+
+}  // namespace
+
+std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
+  bool over;
+  return DigitsValue(text, base, over);
+}
+
+std::uint32_t TextToUnsignedOrLargest(std::string_view text, unsigned base) {
+  bool over;
+  const std::uint32_t value = DigitsValue(text, base, over);
+  return over ? UINT32_MAX : value;
 }
 
 FixedString UnsignedToText(std::uint32_t value, unsigned base) {

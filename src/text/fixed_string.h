@@ -62,6 +62,10 @@ bool Match(std::string_view source, std::string_view pattern);
 /// base is passed over. Never fails: an empty text gives 0.
 std::uint32_t TextToUnsigned(std::string_view text, unsigned base);
 
+/// TextToUnsigned, but a value that does not fit 32 bits gives the largest
+/// one, 4294967295, instead of wrapping round to a smaller number.
+std::uint32_t TextToUnsignedOrLargest(std::string_view text, unsigned base);
+
 /// The digits of `value` in `base` (clamped to 2..16): most significant
 /// first, upper-case, no sign, no leading zeros, "0" for zero.
 FixedString UnsignedToText(std::uint32_t value, unsigned base);

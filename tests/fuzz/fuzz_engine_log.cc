@@ -4,11 +4,11 @@
 // The input is a run of records (status, size, error count, a name of any
 // bytes up to a NUL). The engine formats each as a log line and the driver
 // reads the file of those lines back: one record per line, the status, the
-// size modulo 2^32 and the log-safe name exactly as written, for every name
-// that fits the driver's FixedString. Each name is also cleaned as an
-// upload name: never empty, never a path, never hidden, never a control
-// character or a blank, never longer than the engine's limit, and still so
-// when shortened to fit the room its directory leaves.
+// size (4294967295 for one that 32 bits cannot hold) and the log-safe name
+// exactly as written, for every name that fits the driver's FixedString. Each
+// name is also cleaned as an upload name: never empty, never a path, never
+// hidden, never a control character or a blank, never longer than the engine's
+// limit, and still so when shortened to fit the room its directory leaves.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string name = vizave::LogSafeName(records[i].Name);
-    if (read[i].Status != records[i].Status ||
-        read[i].Size != std::uint32_t(records[i].Bytes)) {
+    const std::uint32_t size =
+        std::uint32_t(std::min<std::uint64_t>(records[i].Bytes, UINT32_MAX));
+    if (read[i].Status != records[i].Status || read[i].Size != size) {
       fuzz::Broken("status or size read back wrong", lines);
     }
     if (name.size() <= std::size_t(FixedCapacity) &&

@@ -155,6 +155,16 @@ TEST_F(ResultFileTest, ShortAndBareLfLinesKeepTheRecordsAligned) {
             "= 07 Oct 09:05:03 OPUS DL-Zapta8K C.ZIP (sent)\r\n");
 }
 
+TEST_F(ResultFileTest, SizesOfFourGibibytesAndMoreAreTheLargestValue) {
+  WriteFileBytes("xfer01.log", Line('S', "4294967296", "/f/four.iso") +
+                                   Line('S', "5000000000", "/f/five.iso") +
+                                   Line('S', "4294967295", "/f/just.iso"));
+  Process("Send");
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"),
+            "Sent /f/four.iso 4294967295\r\nSent /f/five.iso 4294967295\r\n"
+            "Sent /f/just.iso 4294967295\r\n");
+}
+
 TEST_F(ResultFileTest, NameNotReadWholeGetsNoResultLine) {
   const std::string longName = "/files/" + std::string(200, 'n') + ".zip";
   const std::string nulName = std::string("/files/a\0b.zip", 15);

@@ -140,8 +140,13 @@ TEST_F(TransferLogTest, SizesAndNamesKeptAsWritten) {
   const Row rows[] = {
       {"0", "C:/UPLOAD/A.ZIP", 0},
       {"4294967295", "C:\\UPLOAD\\B.ZIP", 4294967295u},
-      {"4294967296", "/home/opus/files/c.zip", 0},
       {"123", "mixed/dir\\D.ZIP", 123},
+      // 4 GiB and more: the largest value the field holds, never wrapped
+      {"4294967296", "/home/opus/files/c.zip", 4294967295u},
+      {"5000000000", "E.ISO", 4294967295u},
+      {"000004294967296", "F.ISO", 4294967295u},
+      {"000004294967295", "G.ISO", 4294967295u},
+      {"123456789012345678901234567890", "H.ISO", 4294967295u},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ReadRecords(Line('S', row.Size, row.Name) + "\r\n"),

@@ -144,6 +144,28 @@ TEST(FixedStringTest, TextToUnsignedTable) {
   }
 }
 
+TEST(FixedStringTest, TextToUnsignedOrLargestTable) {
+  struct Row {
+    const char* Text;
+    unsigned Base;
+    std::uint32_t Expected;
+  };
+  const Row rows[] = {
+      {"4294967295", 10, 4294967295u},
+      {"4294967296", 10, 4294967295u},
+      {"99999999999999999999", 10, 4294967295u},
+      {"0000004294967294", 10, 4294967294u},
+      {"100000000", 16, 4294967295u},
+      {"FFFFFFFF", 16, 4294967295u},
+      {"-5x0", 10, 50},
+      {"", 10, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TextToUnsignedOrLargest(row.Text, row.Base), row.Expected)
+        << row.Text << " base " << row.Base;
+  }
+}
+
 TEST(FixedStringTest, UnsignedToTextTable) {
   EXPECT_EQ(View(UnsignedToText(0, 10)), "0");
   EXPECT_EQ(View(UnsignedToText(255, 16)), "FF");
