@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   snprintf(ctl, sizeof ctl, "EZapta%02d.ctl", atoi(argv[1]));
   snprintf(lst, sizeof lst, "EZapta%02d.lst", atoi(argv[1]));
   snprintf(res, sizeof res, "EZapta%02d.log", atoi(argv[1]));
-  snprintf(xfer, sizeof xfer, "dsz%02d.log", atoi(argv[1]));
+  snprintf(xfer, sizeof xfer, "xfer%02d.log", atoi(argv[1]));
   const long size = ReadWhole(ctl, control, sizeof control);
   if (size < 0) return 1;
   long at = 0, length = 0, listed = 0;

@@ -37,12 +37,12 @@ for word in smb ssb rmb rsb; do
       cp "$WORK/file.bin" "$OPUS/file.bin"
       printf 'file.bin\r\n' >"$OPUS/EZapta01.lst"
       far "$FAR" rz "${far_opts[@]}"
-      engine p1 s38400 Ldsz01.log "$word" f @EZapta01.lst
+      engine p1 s38400 Lxfer01.log "$word" f @EZapta01.lst
       arrived=$FAR/file.bin
     else
       cp "$WORK/file.bin" "$FAR/file.bin"
       far "$FAR" sz "${far_opts[@]}" file.bin
-      engine p1 s38400 Ldsz01.log "$word" f "$UP/."
+      engine p1 s38400 Lxfer01.log "$word" f "$UP/."
       arrived=$UP/file.bin
     fi
     ended=$(caller_ends)

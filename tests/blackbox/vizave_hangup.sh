@@ -24,7 +24,7 @@ while IFS='|' read -r word carrier cut size; do
   printf 'huge.bin\r\n' >"$OPUS/EZapta01.lst"
   start_line
   far_direct "$FAR" rz "${far_opts[@]}"
-  engine_bg p1 s38400 Ldsz01.log "${opts[@]}" "$word" f @EZapta01.lst
+  engine_bg p1 s38400 Lxfer01.log "${opts[@]}" "$word" f @EZapta01.lst
   wait_size "$FAR/huge.bin"
   frozen=$(ps -o pid= --ppid "$FAR_PID")
   kill -STOP $frozen
@@ -38,7 +38,7 @@ while IFS='|' read -r word carrier cut size; do
   wait "$FAR_PID" 2>/dev/null
   echo "  $word ${carrier/-/no carrier watch}: ended $took s after the hang-up"
   check "$word hang-up exit" 1 "$RC"
-  check "$word hang-up log" "$cut $size $OPUS/huge.bin" "$(log_summary)"
+  check "$word hang-up log" "$cut $size huge.bin" "$(log_summary)"
   check "$word hang-up ends before lrzsz's grace and drain ($took s)" yes \
     "$(awk -v t="$took" 'BEGIN { print (t < 3) ? "yes" : "no" }')"
 done <<'ROWS'

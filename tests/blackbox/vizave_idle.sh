@@ -22,7 +22,7 @@ while IFS='|' read -r word far_opts; do
   # shellcheck disable=SC2086 # the options are split on purpose
   far_direct "$FAR" sz $far_opts huge.bin
   started=$SECONDS
-  VIZAVE_IDLE_SECONDS=25 engine_bg p1 s38400 Ldsz01.log "$word" f "$UP/."
+  VIZAVE_IDLE_SECONDS=25 engine_bg p1 s38400 Lxfer01.log "$word" f "$UP/."
   wait_size "$UP/.vizave-*/huge.bin"
   frozen=$(ps -o pid= --ppid "$FAR_PID")
   kill -STOP $frozen
@@ -51,11 +51,11 @@ if command -v cc >/dev/null; then
   start_line
   (cd "$FAR" && exec timeout 60 "$WORK/paced_line" 100000 "$WORK/b" rz -b -q) &
   FAR_PID=$!
-  VIZAVE_IDLE_SECONDS=1 engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+  VIZAVE_IDLE_SECONDS=1 engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
   wait "$FAR_PID"
   stop_line
   check "slow download: complete" 0 "$RC"
-  check "slow download: logged sent" "S 500000 $OPUS/slow.bin" "$(log_summary)"
+  check "slow download: logged sent" "S 500000 slow.bin" "$(log_summary)"
   check "slow download: arrived whole" yes \
     "$(cmp -s "$OPUS/slow.bin" "$FAR/slow.bin" && echo yes || echo no)"
 else
