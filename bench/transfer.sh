@@ -146,8 +146,12 @@ for proto in z y; do
   for size in $sizes; do
     head -c "$size" "$root/random" >"$node/files/BIG.BIN"
     cp "$node/files/BIG.BIN" "$root/caller-out/BIG.BIN"
+    # YMODEM moves 200 MB in about 150 s a run here: its large size gets
+    # fewer rounds (BENCH_ROUNDS_YMODEM_LARGE), or the page would take hours.
+    n=$rounds
+    if [ $proto = y ] && [ "$size" -ge 100000000 ]; then n=${BENCH_ROUNDS_YMODEM_LARGE:-1}; fi
     for way in send get; do
-      paired "t-$proto-$way-$size" "$rounds" "$prepare" \
+      paired "t-$proto-$way-$size" "$n" "$prepare" \
         "ZAPTA_BENCH_MEASURE=\$MEASURE BENCH_PROTO=$proto $run driver-$way $root $drv" \
         "ZAPTA_BENCH_MEASURE=\$MEASURE BENCH_PROTO=$proto $run bare-$way $root"
     done
@@ -225,7 +229,8 @@ small_extra=$(fmt "$(awk -v a="$(median transfer-small 0)" -v b="$(median transf
   echo "\`sz -q -b --ymodem -k\` and \`rz -q -b -u --ymodem\`. A run lasts from the"
   echo "start of the caller until the node's side has ended."
   echo
-  echo "The runs come in $rounds interleaved rounds per row: each round runs the"
+  echo "The runs come in interleaved rounds ($rounds per row unless the table says"
+  echo "fewer): each round runs the"
   echo "driver and bare lrzsz once, the one that goes first alternating from"
   echo "round to round. The throughput ratio is bare time / driver time of the"
   echo "same round, and the table gives the median of the rounds' ratios, the"
