@@ -9,6 +9,7 @@
 #pragma once
 
 #include "control/modem_settings.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
@@ -17,11 +18,6 @@ struct TransferDirectories {
   FixedString Upload;
   FixedString Download;  ///< kept, never used
 };
-
-/// The first "Send" or "Get" keyword of the control file, as read (in the
-/// file's letter case); when there is none, the last item read, which
-/// matches neither (usually the empty item at the end of the file).
-using TransferDirection = FixedString;
 
 /// One transfer entry: its keyword and the file name after it.
 struct TransferEntry {
@@ -45,6 +41,7 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry);
 
 /// Erases an old send list `sendList`, reads the transfer entries and,
 /// when the first is "Send", writes every entry's name (later "Get" ones
-/// too) into a new send list, one per CR LF line. Returns the first
-/// entry's keyword as read.
-TransferDirection WriteSendList(TextFile& control, const FixedString& sendList);
+/// too) into a new send list, one per CR LF line. Returns the direction the
+/// first entry's keyword names (in any letter case); Neither when the file
+/// has no entry. This is the one place the direction is decided.
+Direction WriteSendList(TextFile& control, const FixedString& sendList);

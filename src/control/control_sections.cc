@@ -29,7 +29,7 @@ ModemSettings ReadModemSettings(TextFile& control) {
   modem.Third = ReadHexValue(control);
   modem.Fourth = ReadHexValue(control);
   modem.LinkRate = ReadHexValue(control);
-  MeasureLineRate(modem);
+  modem.LineRate = MeasuredLineRate(modem.Port, modem.LineRate);
   return modem;
 }
 

@@ -12,8 +12,14 @@ namespace {
 constexpr char SendKeyword[] = "Send";
 constexpr char GetKeyword[] = "Get";
 
+Direction DirectionOf(const FixedString& keyword) {
+  if (Match(View(keyword), SendKeyword)) return Direction::Send;
+  if (Match(View(keyword), GetKeyword)) return Direction::Get;
+  return Direction::Neither;
+}
+
 bool IsEntryKeyword(const FixedString& item) {
-  return Match(View(item), SendKeyword) || Match(View(item), GetKeyword);
+  return DirectionOf(item) != Direction::Neither;
 }
 
 }  // namespace
@@ -25,7 +31,7 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   if (!IsEntryKeyword(entry.Keyword)) return false;
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
-    const bool send = Match(View(entry.Keyword), SendKeyword);
+    const bool send = DirectionOf(entry.Keyword) == Direction::Send;
     entry.Name = ReadNameItem(control, send ? SendKeyword : GetKeyword);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
@@ -34,13 +40,12 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   return true;
 }
 
-TransferDirection WriteSendList(TextFile& control,
-                                const FixedString& sendList) {
+Direction WriteSendList(TextFile& control, const FixedString& sendList) {
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
   bool found = ReadTransferEntry(control, entry);
-  const TransferDirection direction = entry.Keyword;
-  if (found && Match(View(direction), SendKeyword)) {
+  const Direction direction = DirectionOf(entry.Keyword);
+  if (direction == Direction::Send) {
     TextFile list;
     Create(list, sendList);
     while (found) {

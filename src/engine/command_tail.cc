@@ -43,23 +43,22 @@ CommandTail BuildCommandTail(const EngineRequest& request) {
   tail.Count = 1;
   tail.Starts[0] = 0;
   PutWords(tail, "p");
-  PutNumber(tail, request.Modem.Port);
+  PutNumber(tail, request.Port);
   PutWords(tail, " s");
-  PutNumber(tail, request.Modem.LineRate);
+  PutNumber(tail, request.LineRate);
   PutWords(tail, " L");
-  PutPath(tail, View(request.Files.TransferLog));
-  if (request.Modem.LinkRate != request.Modem.LineRate) {
+  PutPath(tail, View(request.TransferLog));
+  if (request.LinkRate != request.LineRate) {
     PutWords(tail, " u");
-    PutNumber(tail, request.Modem.LinkRate);
+    PutNumber(tail, request.LinkRate);
     PutWords(tail, " c l");
   }
-  const std::string_view direction = View(request.Direction);
-  if (Match(direction, "Send")) {
-    PutWords(tail, request.Words->SendWord);
+  if (request.Way == Direction::Send) {
+    PutWords(tail, request.SendWord);
     PutPath(tail, View(request.HomeDirectory));
-    PutPath(tail, View(request.Files.SendList));
-  } else if (Match(direction, "Get")) {
-    PutWords(tail, request.Words->ReceiveWord);
+    PutPath(tail, View(request.SendList));
+  } else if (request.Way == Direction::Get) {
+    PutWords(tail, request.ReceiveWord);
     PutPath(tail, View(request.UploadDirectory));
     PutWords(tail, ".");
   }

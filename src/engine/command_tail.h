@@ -28,10 +28,9 @@ struct CommandTail {
 
 /// The tail of `request`, piece by piece: "p" and the port, " s" and the
 /// line rate, " L" and the transfer log; " u", the link rate and " c l"
-/// when the link rate differs from the line rate; then, when the direction
-/// matches "Send", the send word, the home directory and the send list,
-/// or, when it matches "Get", the receive word, the upload directory and
-/// ".". A direction matching neither adds nothing.
+/// when the link rate differs from the line rate; then, for a send, the
+/// send word, the home directory and the send list, or, for a get, the
+/// receive word, the upload directory and ".". Neither adds nothing.
 CommandTail BuildCommandTail(const EngineRequest& request);
 
 /// True when the whole tail did not fit its text, so the text is cut.

@@ -8,17 +8,22 @@
 
 #include <cstdint>
 
-#include "control/modem_settings.h"
-#include "main/work_files.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
-#include "variants/variant.h"
 
-/// Everything the engine run needs from the request.
+/// Everything the engine run needs, as plain values; the main sequence
+/// builds it from the control file, the work file names and the
+/// deliverable's words.
 struct EngineRequest {
-  const Variant* Words;         ///< the deliverable's send and receive words
-  ModemSettings Modem;          ///< Port, measured LineRate, LinkRate
-  FixedString Direction;        ///< the transfer direction as read
-  WorkFiles Files;              ///< the task's work files
+  std::uint16_t Port;           ///< the serial port number
+  std::uint32_t LineRate;       ///< the measured line rate
+  std::uint16_t LinkRate;       ///< the caller's link rate
+  Direction Way;                ///< which way the files go
+  const char* SendWord;         ///< tail piece in front of the send list
+  const char* ReceiveWord;      ///< tail piece in front of the upload dir
+  FixedString Result;           ///< the result file, written for OPUS
+  FixedString SendList;         ///< the send list, written for the engine
+  FixedString TransferLog;      ///< the engine's report, read
   FixedString HomeDirectory;    ///< in front of the send list's name
   FixedString UploadDirectory;  ///< where received files go
   FixedString ActivityLog;      ///< OPUS's activity log path

@@ -6,6 +6,7 @@
 #include "report/activity_log.h"
 
 #include "report/line_buffer.h"
+#include "report/transfer_status.h"
 #include "text/text_file.h"
 
 namespace {
@@ -38,13 +39,13 @@ std::string_view MonthAbbreviation(int month) {
 }
 
 void AppendBody(LineBuffer& line, const TransferRecord& record,
-                const FixedString& direction) {
-  if (Match(View(direction), "Send")) {
+                Direction direction) {
+  if (direction == Direction::Send) {
     Append(line, "DL-");
     Append(line, ProgramTag);
     Append(line, " ");
     Append(line, View(record.FileName));
-  } else if (Match(View(direction), "Get")) {
+  } else if (direction == Direction::Get) {
     Append(line, "UL-");
     Append(line, ProgramTag);
     Append(line, " ");
@@ -52,28 +53,14 @@ void AppendBody(LineBuffer& line, const TransferRecord& record,
   }
 }
 
-void AppendStatusText(LineBuffer& line, char status) {
-  switch (status) {
-    case 'E':
-    case 'X':
-      Append(line, " (aborted)");
-      return;
-    case 'L':
-      Append(line, " (CD low)");
-      return;
-    case 'Q':
-      Append(line, " (leech)");
-      return;
-    case 'R':
-      Append(line, " (rec'd)");
-      return;
-    case 'S':
-      Append(line, " (sent)");
-      return;
-    default:
-      Append(line, " ");
-      Append(line, std::string_view(&status, 1));
+void AppendStatusText(LineBuffer& line, char letter) {
+  const TransferStatus status = StatusOf(letter);
+  if (!status.ActivityText.empty()) {
+    Append(line, status.ActivityText);
+    return;
   }
+  Append(line, " ");
+  Append(line, std::string_view(&letter, 1));
 }
 
 }  // namespace
@@ -107,8 +94,7 @@ FixedString DateText() { return DateTextOf(ReadClock()); }
 
 FixedString TimeText() { return TimeTextOf(ReadClock()); }
 
-void WriteActivityLine(const TransferRecord& record,
-                       const FixedString& direction,
+void WriteActivityLine(const TransferRecord& record, Direction direction,
                        const FixedString& logPath) {
   const ClockReading now = ReadClock();
   LineBuffer line;

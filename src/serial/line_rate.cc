@@ -20,12 +20,12 @@ std::uint32_t ReadDivisorRate(Uart& uart) {
   return rate;
 }
 
-void MeasureLineRate(ModemSettings& modem) {
-  const SerialLine line = ProbePortLine(modem.Port);
+std::uint32_t MeasuredLineRate(std::uint16_t port, std::uint32_t fileRate) {
+  const SerialLine line = ProbePortLine(port);
   if (line.Kind == LineKind::NoLine || line.Kind == LineKind::NoDivisor) {
-    return;
+    return fileRate;
   }
   Uart uart = line.Kind == LineKind::Terminal ? SerialDeviceUart(line.Speed)
                                               : AbsentUart();
-  modem.LineRate = ReadDivisorRate(uart);
+  return ReadDivisorRate(uart);
 }

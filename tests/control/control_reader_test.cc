@@ -25,7 +25,7 @@ struct Reading {
   std::string Log;
   std::string Upload;
   std::string Download;
-  std::string Direction;
+  Direction Way;
   std::string SendList;  ///< its bytes, or "(no file)"
 };
 
@@ -39,7 +39,7 @@ Reading ReadControl(const std::string& bytes) {
   const TransferDirectories directories = ReadTransferDirectories(control);
   r.Upload = View(directories.Upload);
   r.Download = View(directories.Download);
-  r.Direction = View(WriteSendList(control, MakeFixed(ListName)));
+  r.Way = WriteSendList(control, MakeFixed(ListName));
   Close(control);
   r.SendList = ReadFileBytes(ListName);
   return r;
@@ -76,7 +76,7 @@ TEST_F(ControlReaderTest, ExampleFile) {
   EXPECT_EQ("C:\\OPUS\\OPUS.LOG", r.Log);
   EXPECT_EQ("C:\\OPUS\\UPLOAD\\", r.Upload);
   EXPECT_EQ("C:\\OPUS\\FILES\\", r.Download);
-  EXPECT_EQ("Send", r.Direction);
+  EXPECT_EQ(Direction::Send, r.Way);
   EXPECT_EQ(ExampleList, r.SendList);
 }
 

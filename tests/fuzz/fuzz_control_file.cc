@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fuzz::WriteBytes(controlPath, data, size);
   fuzz::RemoveIfPresent(listPath);
 
-  FixedString direction = MakeFixed("");
+  Direction direction = Direction::Neither;
   auto readers = [&] {
     ClearEnd();
     TextFile control;
@@ -96,15 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (!outcome.Stdout.empty()) fuzz::Broken("output on stdout");
 
-  const bool send = Match(View(direction), "Send");
+  const bool send = direction == Direction::Send;
   if (send != fuzz::FileExists(listPath)) {
-    fuzz::Broken(send ? "no send list for a Send" : "a send list without Send",
-                 std::string(View(direction)));
+    fuzz::Broken(send ? "no send list for a Send" : "a send list without Send");
   }
   if (send) CheckSendList(fuzz::ReadBytes(listPath), control);
-  if (!send && !Match(View(direction), "Get") &&
-      control.find(std::string(View(direction))) == std::string::npos) {
-    fuzz::Broken("a direction that is not in the control file");
-  }
   return 0;
 }

@@ -74,8 +74,8 @@ TEST(TaskTest, TaskAbove255IsAFailureNotAnotherTask) {
 }
 
 TEST(TaskTest, WorkFileNamesOfBothDeliverables) {
-  const Variant g = {"", "EZapta", "", ""};
-  const Variant plain = {"", "DZapta", "", ""};
+  const Variant& g = kVariantG;
+  const Variant& plain = kVariantPlain;
   const WorkFiles one = MakeWorkFileNames(g, 1);
   EXPECT_EQ(View(one.Control), "EZapta01.ctl");
   EXPECT_EQ(View(one.Result), "EZapta01.log");
@@ -92,7 +92,9 @@ TEST(TaskTest, HomeDirectoryEndsWithSlashAndIsDoubleAtTheRoot) {
   EXPECT_EQ(View(GetHomeDirectory()), dir.Path() + "/");
   const test::ChildOutcome root = test::RunInChild([] {
     if (::chdir("/") != 0) return;
-    const std::string_view home = View(GetHomeDirectory());
+    // The FixedString must outlive the view of it.
+    const FixedString directory = GetHomeDirectory();
+    const std::string_view home = View(directory);
     (void)::write(1, home.data(), home.size());
   });
   EXPECT_EQ(root.Stdout, "//");

@@ -1,0 +1,20 @@
+// transfer_status.h - what each status letter of the transfer log means.
+//
+// One table holds, for every letter the engine writes, the text the
+// activity log shows for it and whether the file counts as transferred in
+// the result file. Both reports look a letter up here and nowhere else.
+#pragma once
+
+#include <string_view>
+
+/// What one status letter stands for.
+struct TransferStatus {
+  char Letter;                    ///< upper case, as the reader stores it
+  std::string_view ActivityText;  ///< the activity line's tail, blank first
+  bool Completed;                 ///< reported in the result file
+};
+
+/// The meaning of `letter`. A letter the table does not know is a
+/// completed transfer with an empty ActivityText: its activity line shows
+/// a blank and the letter itself.
+TransferStatus StatusOf(char letter);
