@@ -27,6 +27,9 @@ struct SystemError {
   int Number;  ///< the system's own error number (0 for a short write)
 };
 
+/// Bytes of the longest path the system hands back, its NUL included.
+inline constexpr std::size_t PathCapacity = 4096;
+
 /// An open file as the system knows it.
 using FileHandle = int;
 

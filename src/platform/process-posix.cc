@@ -1,11 +1,11 @@
 // process-posix.cc - ending the process and keyboard breaks on POSIX.
 //
 // The break handler may only make async-signal-safe calls: it writes the
-// report with write(2) and leaves with _exit(2).
+// report with write(2) and leaves with _exit(2). _exit is the one call
+// made directly: a process that did not end would not be tested either.
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/process.h"
@@ -20,7 +20,7 @@ void (*EndProcessHook)(int code) = nullptr;
 void WriteAll(const char* text) {
   std::size_t left = std::strlen(text);
   while (left > 0) {
-    const ssize_t n = ::write(STDERR_FILENO, text, left);
+    const ssize_t n = SystemCalls.Write(STDERR_FILENO, text, left);
     if (n <= 0) return;
     text += n;
     left -= std::size_t(n);
@@ -49,12 +49,16 @@ void InstallBreakHandler() {
   struct sigaction action {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
+  SystemCalls.SigAction(SIGINT, &action, nullptr);
+  SystemCalls.SigAction(SIGQUIT, &action, nullptr);
 }
 
 void SetBreakLocation(const char* location) { BreakLocation = location; }
 
 void* AllocateBlock(unsigned size) { return SystemCalls.Allocate(size); }
 
-void FreeBlock(void* block) { std::free(block); }
+void FreeBlock(void* block) { SystemCalls.Free(block); }
+
+const char* EnvironmentValue(const char* name) {
+  return SystemCalls.GetEnv(name);
+}

@@ -1,13 +1,10 @@
-// serial-posix.cc - line devices through termios, and the environment.
+// serial-posix.cc - line devices through termios.
 //
 // The speed table maps the termios speed constants to bits per second, the
 // high speeds included where the system defines them. A device is only
 // read: no tcsetattr, no ioctl that changes anything.
 #include <fcntl.h>
 #include <termios.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "platform/serial.h"
 #include "platform/system_calls.h"
@@ -75,11 +72,11 @@ bool OpenLineDevice(const char* name, FileHandle& handle) {
   return true;
 }
 
-bool IsTerminal(FileHandle handle) { return ::isatty(handle) == 1; }
+bool IsTerminal(FileHandle handle) { return SystemCalls.IsATty(handle) == 1; }
 
 std::uint32_t TerminalOutputSpeed(FileHandle handle) {
   struct termios settings;
-  if (::tcgetattr(handle, &settings) != 0) return 0;
+  if (SystemCalls.TcGetAttr(handle, &settings) != 0) return 0;
   const speed_t speed = ::cfgetospeed(&settings);
   for (const SpeedEntry& entry : Speeds) {
     if (entry.Constant == speed) return entry.BitsPerSecond;
@@ -88,5 +85,3 @@ std::uint32_t TerminalOutputSpeed(FileHandle handle) {
 }
 
 void CloseLineDevice(FileHandle handle) { SystemCalls.Close(handle); }
-
-const char* EnvironmentValue(const char* name) { return std::getenv(name); }

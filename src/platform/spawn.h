@@ -36,7 +36,3 @@ inline constexpr std::uint16_t SignalEnding = 2;
 /// keyboard break reaches the child alone; the handling in force before
 /// is put back afterwards.
 ChildRun RunChildProgram(const char* path, const char* const* arguments);
-
-/// The start error code (see ChildRun) of the system's error number
-/// `number`.
-std::uint16_t StartErrorCode(int number);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/process.h"
 #include "platform/serial.h"
 #include "text/fixed_string.h"
 

@@ -208,7 +208,7 @@ void WriteUnsigned32(TextFile& file, std::uint32_t value) {
 }
 
 FixedString CurrentDirectory() {
-  char path[PATH_MAX];
+  char path[PathCapacity];
   SystemError error;
   if (!GetCurrentDirectory(path, sizeof path, error)) {
     FailOnError("GetDir", error);

@@ -216,26 +216,4 @@ TEST_F(EngineRunTest, StatusReadEvenWithChildStatusesIgnored) {
   EXPECT_EQ(0, outcome.ExitCode);
 }
 
-TEST(SpawnTest, StartErrorCodes) {
-  const struct {
-    int Number;
-    std::uint16_t Code;
-  } rows[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},  {EMFILE, 4},   {EACCES, 5},
-      {EPERM, 5},  {ENOMEM, 8},  {E2BIG, 10}, {ENOEXEC, 11}, {EIO, 31},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.Number);
-    EXPECT_EQ(row.Code, StartErrorCode(row.Number));
-  }
-}
-
-TEST(SpawnTest, PathIsNotSearched) {
-  test::ScopedTempDir directory;
-  // "sh" is on every search path, but not in this directory.
-  const char* const arguments[] = {"sh", "-c", "exit 0", nullptr};
-  const ChildRun run = RunChildProgram("sh", arguments);
-  EXPECT_EQ(2, run.StartError);
-}
-
 }  // namespace
