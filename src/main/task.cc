@@ -71,23 +71,19 @@ FixedString Argument(const CommandLine& line, int index) {
   return result;
 }
 
+// One pass over the arguments: each -T option's value is judged as it is
+// met, and the first one that is not 0 ends the walk.
 std::uint8_t GetTaskNumber(const CommandLine& line) {
-  const int count = ArgumentCount(line);
   std::uint32_t task = 0;
-  int i = 1;
-  do {
-    FixedString argument = Argument(line, i);
-    Caps(argument);
-    if (Match(View(argument), "-T*")) {
-      FixedString value = argument;
-      Delete(value, 0, 2);
-      if (!TaskValueFits(View(value))) {
-        Fail("Task", "number above 255", View(Argument(line, i)));
-      }
-      task = TextToUnsigned(View(value), 10);
-    }
-    ++i;
-  } while (i <= count && task == 0);
+  ForEachArgument(line, [&](std::string_view argument) {
+    FixedString option = MakeFixed(argument);
+    Caps(option);
+    if (!Match(View(option), "-T*")) return false;
+    const std::string_view value = View(option).substr(2);
+    if (!TaskValueFits(value)) Fail("Task", "number above 255", argument);
+    task = TextToUnsigned(value, 10);
+    return task != 0;
+  });
   return std::uint8_t(task);
 }
 
