@@ -11,6 +11,7 @@
 #include "lrzsz_command.h"
 #include "lrzsz_progress.h"
 #include "names.h"
+#include "session.h"
 #include "staging.h"
 #include "transfer.h"
 

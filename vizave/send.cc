@@ -14,6 +14,7 @@
 #include "lrzsz_command.h"
 #include "lrzsz_progress.h"
 #include "names.h"
+#include "session.h"
 #include "transfer.h"
 
 namespace vizave {
@@ -54,22 +55,6 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
     records.push_back(record);
   }
   return records;
-}
-
-RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
-                            Child* child, bool receiving,
-                            ProgressTracker* tracker) {
-  tracker->Receiving = receiving;
-  RelayOptions options;
-  options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(*line);
-  return RunRelay(line, child, options, tracker);
-}
-
-char InFlightStatus(RelayEnd end, bool watch_carrier) {
-  if (end == RelayEnd::CarrierLost) return 'L';
-  if (end == RelayEnd::LineDropped && watch_carrier) return 'L';
-  return 'E';
 }
 
 SessionResult RunSend(const EngineArguments& arguments,

@@ -38,19 +38,6 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
 std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
                                      unsigned block_bytes);
 
-/// The status of a file in flight when the session ended early: L when
-/// the carrier was lost (or the line dropped while the carrier was
-/// watched), else E.
-char InFlightStatus(RelayEnd end, bool watch_carrier);
-
-/// Relays one lrzsz run over the line until it has ended, with the carrier
-/// watched as the arguments ask and lrzsz's progress copied to stderr
-/// unless stderr is the line itself; `tracker` collects its per-file
-/// messages.
-RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
-                            Child* child, bool receiving,
-                            ProgressTracker* tracker);
-
 SessionResult RunSend(const EngineArguments& arguments,
                       const std::vector<SendItem>& items, Line* line);
 

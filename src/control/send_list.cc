@@ -4,7 +4,8 @@
 // which is ignored. Only the first entry's keyword is looked at: when it
 // is "Send", every entry's name goes into the send list, in file order,
 // the last one too when the file has no final line end.
-#include "control/control_reader.h"
+#include "control/send_list.h"
+
 #include "control/keyword_search.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "main/main_sequence.h"
 
 #include "control/control_reader.h"
+#include "control/send_list.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"

@@ -90,10 +90,6 @@ FixedString TimeTextOf(const ClockReading& clock) {
   return text;
 }
 
-FixedString DateText() { return DateTextOf(ReadClock()); }
-
-FixedString TimeText() { return TimeTextOf(ReadClock()); }
-
 void WriteActivityLine(const TransferRecord& record, Direction direction,
                        const FixedString& logPath) {
   const ClockReading now = ReadClock();

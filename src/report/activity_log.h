@@ -22,12 +22,6 @@ FixedString DateTextOf(const ClockReading& clock);
 /// ("09:05:03").
 FixedString TimeTextOf(const ClockReading& clock);
 
-/// DateTextOf a reading of the clock taken now.
-FixedString DateText();
-
-/// TimeTextOf a reading of the clock taken now.
-FixedString TimeText();
-
 /// Appends the line of `record` to the existing activity log at `logPath`.
 /// The date and the time come from one reading of the clock. The body is
 /// "DL-Zapta8K <name>" for a send, "UL-Zapta8K <name>" for a get

@@ -66,14 +66,6 @@ void Insert(FixedString& destination, std::string_view text, int position) {
   SetView(destination, std::string_view(joined, n));
 }
 
-void Delete(FixedString& s, int index, int count) {
-  const int length = Length(s);
-  if (index < 0 || index >= length || count <= 0) return;
-  const int end = std::min(length, index + count);
-  std::memmove(s.Chars + index, s.Chars + end, std::size_t(length - end));
-  s.Chars[length - (end - index)] = '\0';
-}
-
 void Caps(FixedString& s) {
   for (char& c : s.Chars) {
     if (c == '\0') break;

@@ -40,10 +40,6 @@ void Append(FixedString& destination, std::string_view source);
 /// end), cutting the result to the capacity.
 void Insert(FixedString& destination, std::string_view text, int position);
 
-/// Removes `count` characters from `index`; an index at or beyond the end
-/// changes nothing, a count past the end cuts the string at `index`.
-void Delete(FixedString& s, int index, int count);
-
 /// `c` upper-cased: a to z become A to Z, every other byte stays.
 char UpperCase(char c);
 

@@ -10,10 +10,6 @@
 /// control file and the transfer log hold, and for the engine's command tail.
 inline constexpr int FixedCapacity = 180;
 
-/// Characters in the buffer a number item is read into: far more digits
-/// than any 32-bit value needs, so a long item is read whole.
-inline constexpr int NumberItemCapacity = 81;
-
 /// Characters of a failure message at most (word, reason and file name).
 inline constexpr int MessageCapacity = 101;
 
@@ -24,6 +20,5 @@ inline constexpr int ActivityLineCapacity = 256;
 /// Bytes the text layer reads ahead from a file in one system read.
 inline constexpr std::size_t ReadBufferSize = 4096;
 
-static_assert(NumberItemCapacity < FixedCapacity);
 static_assert(MessageCapacity < FixedCapacity);
 static_assert(ActivityLineCapacity > FixedCapacity + 64);

@@ -166,16 +166,6 @@ bool ItemIsCut(const TextFile& file, const FixedString& s) {
   return IsFull(s) || Length(s) != file.ItemLength;
 }
 
-std::uint32_t ReadUnsigned32(TextFile& file) {
-  char item[NumberItemCapacity + 1] = {};
-  ReadItemInto(file, item, NumberItemCapacity, false);
-  return TextToUnsigned(std::string_view(item), 10);
-}
-
-std::uint16_t ReadUnsigned16(TextFile& file) {
-  return std::uint16_t(ReadUnsigned32(file) & 0xFFFF);
-}
-
 void SkipLine(TextFile& file) {
   while (ReadChar(file) != '\n' && !EndFlag) {
   }
@@ -198,14 +188,6 @@ void WriteString(TextFile& file, const FixedString& s) {
 }
 
 void WriteLine(TextFile& file) { WriteText(file, "\r\n"); }
-
-void WriteChar(TextFile& file, char c) {
-  WriteText(file, std::string_view(&c, 1));
-}
-
-void WriteUnsigned32(TextFile& file, std::uint32_t value) {
-  WriteString(file, DecimalText(value));
-}
 
 FixedString CurrentDirectory() {
   char path[PathCapacity];

@@ -8,6 +8,7 @@
 
 #include "capture.h"
 #include "control/control_reader.h"
+#include "control/send_list.h"
 #include "text/limits.h"
 
 namespace {

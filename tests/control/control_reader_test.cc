@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture.h"
+#include "control/send_list.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // send_list_test.cc - transfer entries of real control files and the send
 // list written from them, bytes compared whole.
+#include "control/send_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "control/control_reader.h"
+#include "control/send_list.h"
 #include "fuzz_support.h"
 #include "text/text_file.h"
 

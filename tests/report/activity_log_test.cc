@@ -78,9 +78,8 @@ TEST_F(ActivityLogTest, DateAndTimePieces) {
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (const Row& row : rows) {
-    Now = row.Clock;
-    EXPECT_EQ(View(DateText()), row.Date);
-    EXPECT_EQ(View(TimeText()), row.Time);
+    EXPECT_EQ(View(DateTextOf(row.Clock)), row.Date);
+    EXPECT_EQ(View(TimeTextOf(row.Clock)), row.Time);
   }
   for (int month = 1; month <= 12; ++month) {
     EXPECT_EQ(View(DateTextOf({28, month, 0, 0, 0})),

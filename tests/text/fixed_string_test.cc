@@ -55,27 +55,6 @@ TEST(FixedStringTest, InsertAtStartMiddleAndBeyondEnd) {
   EXPECT_EQ(View(full), "b" + Repeat('a', FixedCapacity - 1));
 }
 
-TEST(FixedStringTest, DeleteInsideAtAndBeyondEnd) {
-  struct Row {
-    const char* Start;
-    int Index;
-    int Count;
-    const char* Expected;
-  };
-  const Row rows[] = {
-      {"-T12", 0, 2, "12"}, {"abcdef", 2, 2, "abef"}, {"abc", 3, 1, "abc"},
-      {"abc", 9, 1, "abc"}, {"abcdef", 2, 99, "ab"},  {"abc", 0, 0, "abc"},
-  };
-  for (const Row& row : rows) {
-    FixedString s = MakeFixed(row.Start);
-    Delete(s, row.Index, row.Count);
-    EXPECT_EQ(View(s), row.Expected) << row.Start;
-  }
-  FixedString full = MakeFixed(Repeat('a', FixedCapacity));
-  Delete(full, 0, 1);
-  EXPECT_EQ(Length(full), FixedCapacity - 1);
-}
-
 TEST(FixedStringTest, CapsTouchesOnlyAsciiLetters) {
   FixedString s = MakeFixed("send c:\\x-1.zip \xe4z");
   Caps(s);

@@ -158,37 +158,17 @@ TEST_F(TextFileTest, ReadCharGivesCtrlZAtTheEnd) {
   Close(file);
 }
 
-TEST_F(TextFileTest, NumberItems) {
-  WriteFileBytes("in.txt", "65536 4294967296 +7 -7 70000 x " +
-                               std::string(90, '1') + "\r\n");
-  TextFile file;
-  Open(file, MakeFixed("in.txt"));
-  EXPECT_EQ(ReadUnsigned16(file), 0);
-  EXPECT_EQ(ReadUnsigned32(file), 0u);
-  EXPECT_EQ(ReadUnsigned32(file), 7u);
-  EXPECT_EQ(ReadUnsigned32(file), 7u);
-  EXPECT_EQ(ReadUnsigned16(file), 70000 & 0xFFFF);
-  ReadUnsigned32(file);  // "x": any value, no failure
-  ReadUnsigned32(file);  // the first 81 digits of a 90-digit item
-  FixedString rest;
-  ReadItem(file, rest);
-  EXPECT_EQ(View(rest), std::string(9, '1'));
-  EXPECT_EQ(ReadUnsigned32(file), 0u);  // the empty item at the end
-  EXPECT_TRUE(AtEnd());
-  Close(file);
-}
-
 TEST_F(TextFileTest, WritesAreExactAndUnbuffered) {
   TextFile file;
   Create(file, MakeFixed("out.txt"));
   WriteString(file, MakeFixed("Sent x"));
-  WriteChar(file, ' ');
-  WriteUnsigned32(file, 0);
+  WriteText(file, " ");
+  WriteString(file, DecimalText(0));
   WriteLine(file);
   WriteString(file, MakeFixed(""));
   // Nothing is held back: the bytes are in the file before it is closed.
   EXPECT_EQ(ReadFileBytes("out.txt"), "Sent x 0\r\n");
-  WriteUnsigned32(file, 4294967295u);
+  WriteString(file, DecimalText(4294967295u));
   Close(file);
   EXPECT_EQ(ReadFileBytes("out.txt"), "Sent x 0\r\n4294967295");
 

@@ -1,10 +1,11 @@
-// control_sections.cc - the Modem, Log, Uploads and Downloads sections.
+// control_reader.cc - the Modem, Log, Uploads and Downloads sections.
 //
 // Each section is its keyword and the items after it: five hexadecimal
 // Modem values (low 16 bits kept, on one line or several), then one path
 // each, taken as it stands (an empty path stays empty). The line rate is
 // replaced by the measured one as soon as the Modem values are read.
 #include "control/control_reader.h"
+
 #include "control/keyword_search.h"
 #include "serial/line_rate.h"
 
