@@ -25,13 +25,13 @@ bool ParseDecimal(const char* text, std::uint64_t limit, std::uint64_t* value) {
 // The argument as it is quoted in a message: control characters as \xNN,
 // so the message stays one line whatever the argument holds.
 std::string Quoted(const std::string& argument) {
-  static const char Hex[] = "0123456789ABCDEF";
+  static const char kHex[] = "0123456789ABCDEF";
   std::string quoted;
   for (const unsigned char c : argument) {
     if (c < 0x20 || c == 0x7F) {
       quoted += "\\x";
-      quoted += Hex[c >> 4];
-      quoted += Hex[c & 0xF];
+      quoted += kHex[c >> 4];
+      quoted += kHex[c & 0xF];
     } else {
       quoted += char(c);
     }
@@ -129,12 +129,12 @@ bool ParseArguments(int argc, const char* const argv[],
   EngineArguments out;
   Seen seen;
   int i = 1;
-  bool have_word = false;
+  bool haveWord = false;
   for (; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.empty()) return Fail(error, arg, "empty argument");
     if (ParseTransferWord(arg, &out)) {
-      have_word = true;
+      haveWord = true;
       ++i;
       break;
     }
@@ -143,7 +143,7 @@ bool ParseArguments(int argc, const char* const argv[],
   if (!seen.Port) return Missing(error, "p<port>");
   if (!seen.LineRate) return Missing(error, "s<line rate>");
   if (!seen.Log) return Missing(error, "L<transfer log>");
-  if (!have_word) return Missing(error, "smb, ssb, rmb or rsb");
+  if (!haveWord) return Missing(error, "smb, ssb, rmb or rsb");
   const char* word = argv[i - 1];
   if (i >= argc) return Missing(error, "f after the transfer word");
   if (std::strcmp(argv[i], "f") != 0)

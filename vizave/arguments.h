@@ -2,8 +2,7 @@
 //
 // ParseArguments is pure: it reads nothing but argv and reports the first
 // bad argument by name. The meaning of each argument is in docs/vizave.md.
-#ifndef VIZAVE_ARGUMENTS_H_
-#define VIZAVE_ARGUMENTS_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -41,5 +40,3 @@ bool ParseArguments(int argc, const char* const argv[],
 bool StripReceiveDot(const std::string& text, std::string* dir);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_ARGUMENTS_H_

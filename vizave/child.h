@@ -3,8 +3,7 @@
 // SpawnChild reports an exec failure (program missing) as an error instead
 // of a child that exits at once. The parent's ends are non-blocking and
 // close-on-exec.
-#ifndef VIZAVE_CHILD_H_
-#define VIZAVE_CHILD_H_
+#pragma once
 
 #include <sys/types.h>
 
@@ -33,5 +32,3 @@ bool ReapChild(Child* child, bool wait, int* status);
 void CloseChildPipes(Child* child);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_CHILD_H_

@@ -2,8 +2,7 @@
 //
 // Nanoseconds from an arbitrary origin; never goes back, unaffected by
 // changes of the wall clock.
-#ifndef VIZAVE_CLOCK_H_
-#define VIZAVE_CLOCK_H_
+#pragma once
 
 #include <cstdint>
 
@@ -12,5 +11,3 @@ namespace vizave {
 std::int64_t MonotonicNanos();
 
 }  // namespace vizave
-
-#endif  // VIZAVE_CLOCK_H_

@@ -3,8 +3,7 @@
 //
 // Everything the engine waits for or buffers is bounded by one of these.
 // Tests never depend on them being small.
-#ifndef VIZAVE_ENGINE_LIMITS_H_
-#define VIZAVE_ENGINE_LIMITS_H_
+#pragma once
 
 #include <cstddef>
 
@@ -20,7 +19,7 @@ constexpr int kPollMillis = 200;
 
 /// Bytes buffered in each direction between the line and lrzsz. A ZMODEM
 /// subpacket of 8 KiB plus its escapes fits several times over.
-constexpr std::size_t kRelayBufferBytes = 64 * 1024;
+constexpr std::size_t kRelayBufferBytes = std::size_t{64} * 1024;
 
 /// After lrzsz has been told to stop (SIGTERM), how long it may take to
 /// exit before it is killed outright.
@@ -48,5 +47,3 @@ constexpr std::size_t kLoggedPathMaxBytes = 179;
 constexpr int kUniqueSuffixLimit = 999;
 
 }  // namespace vizave
-
-#endif  // VIZAVE_ENGINE_LIMITS_H_

@@ -30,19 +30,19 @@ void SleepMillis(int millis) {
 
 }  // namespace
 
-std::string LineDeviceFor(int port, const char* env_value) {
-  if (env_value != nullptr && *env_value != '\0') return env_value;
+std::string LineDeviceFor(int port, const char* envValue) {
+  if (envValue != nullptr && *envValue != '\0') return envValue;
   if (port == 1) return "/dev/ttyS0";
   if (port == 2) return "/dev/ttyS1";
   return "";
 }
 
 bool OpenLine(int port, Line* line, std::string* error) {
-  std::string env_name = "ZAPTA_PORT" + std::to_string(port);
-  line->Device = LineDeviceFor(port, std::getenv(env_name.c_str()));
+  std::string envName = "ZAPTA_PORT" + std::to_string(port);
+  line->Device = LineDeviceFor(port, std::getenv(envName.c_str()));
   if (line->Device.empty()) {
     *error =
-        "no line for port " + std::to_string(port) + " (set " + env_name + ")";
+        "no line for port " + std::to_string(port) + " (set " + envName + ")";
     return false;
   }
   if (line->Device == "-") {

@@ -3,8 +3,7 @@
 // OpenLine takes the line over: raw mode at its own speed, HUPCL cleared,
 // non-blocking. RestoreLine gives every setting back and is safe to call
 // more than once and on every path out. The engine never hangs up.
-#ifndef VIZAVE_LINE_H_
-#define VIZAVE_LINE_H_
+#pragma once
 
 #include <termios.h>
 
@@ -27,7 +26,7 @@ struct Line {
 /// The device of port N: the value of ZAPTA_PORT<N> when set (env_value
 /// non-null and not empty), else /dev/ttyS0 for port 1 and /dev/ttyS1 for
 /// port 2; empty when there is none. "-" means stdin/stdout.
-std::string LineDeviceFor(int port, const char* env_value);
+std::string LineDeviceFor(int port, const char* envValue);
 
 /// Opens port N's line; false with *error when it cannot be had.
 bool OpenLine(int port, Line* line, std::string* error);
@@ -50,5 +49,3 @@ bool StderrIsLine(const Line& line);
 void RestoreLine(Line* line);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_LINE_H_

@@ -3,8 +3,7 @@
 // One place decides lrzsz's options: verbose enough to follow each file,
 // binary, the block size of the protocol, and on receive the options that
 // keep a caller's names from reaching outside the staging directory.
-#ifndef VIZAVE_LRZSZ_COMMAND_H_
-#define VIZAVE_LRZSZ_COMMAND_H_
+#pragma once
 
 #include <string>
 #include <vector>
@@ -24,5 +23,3 @@ std::vector<std::string> ReceiverCommand(Protocol kind);
 unsigned BlockBytesOf(Protocol kind);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_LRZSZ_COMMAND_H_

@@ -4,8 +4,7 @@
 // lrzsz's exit code covers a whole batch; its -vv messages on stderr name
 // each file as it starts and say when it is complete. The tracker is pure:
 // it is fed the text with the time it arrived and keeps one entry per file.
-#ifndef VIZAVE_LRZSZ_PROGRESS_H_
-#define VIZAVE_LRZSZ_PROGRESS_H_
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -43,5 +42,3 @@ void FeedProgress(ProgressTracker* tracker, const char* data, std::size_t size,
 void EndProgress(ProgressTracker* tracker, std::int64_t now);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_LRZSZ_PROGRESS_H_

@@ -2,8 +2,7 @@
 //
 // Pure text procedures: no file system access. An upload name comes from
 // the caller and is untrusted; a log name must be one blank-free item.
-#ifndef VIZAVE_NAMES_H_
-#define VIZAVE_NAMES_H_
+#pragma once
 
 #include <string>
 
@@ -32,5 +31,3 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 std::string MakeAbsolute(const std::string& cwd, const std::string& path);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_NAMES_H_

@@ -41,24 +41,24 @@ StagedFile* FindStaged(std::vector<StagedFile>* staged,
   return nullptr;
 }
 
-LogRecord FailedUpload(const std::string& upload_dir, const std::string& name,
+LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
                        std::uint64_t bytes, char status, unsigned block) {
   LogRecord record;
   record.Status = status;
   record.Bytes = bytes;
   record.BlockBytes = block;
-  record.FullName = JoinPath(upload_dir, CleanUploadName(name));
+  record.FullName = JoinPath(uploadDir, CleanUploadName(name));
   return record;
 }
 
 }  // namespace
 
 SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& upload_dir, Line* line) {
+                         const std::string& uploadDir, Line* line) {
   unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
   std::string staging, error;
-  if (!MakeStaging(upload_dir, &staging, &error)) {
+  if (!MakeStaging(uploadDir, &staging, &error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     return result;
   }
@@ -81,7 +81,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
                     landed->Bytes == file.DoneBytes;
     std::string stored;
     if (complete &&
-        StoreUpload(staging, landed->Name, upload_dir,
+        StoreUpload(staging, landed->Name, uploadDir,
                     CleanUploadName(landed->Name), &stored, &error)) {
       LogRecord record;
       record.Status = 'R';
@@ -97,7 +97,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
                       ? InFlightStatus(relay.End, arguments.WatchCarrier)
                       : 'E';
     result.Records.push_back(
-        FailedUpload(upload_dir, landed != nullptr ? landed->Name : file.Name,
+        FailedUpload(uploadDir, landed != nullptr ? landed->Name : file.Name,
                      bytes, status, block));
     all = false;
   }
@@ -105,7 +105,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
     if (claimed[i]) continue;
     // rz wrote a file it never announced: nothing vouches for it.
     result.Records.push_back(
-        FailedUpload(upload_dir, staged[i].Name, staged[i].Bytes, 'E', block));
+        FailedUpload(uploadDir, staged[i].Name, staged[i].Bytes, 'E', block));
     all = false;
   }
   RemoveStaging(staging);

@@ -136,21 +136,21 @@ void BeginEnding(Relay* r, RelayEnd why) {
 
 // One poll round: moves what can be moved.
 void PollOnce(Relay* r) {
-  enum { kLineIn, kLineOut, kChildIn, kChildOut, kChildErr, kCount };
-  struct pollfd fds[kCount];
-  bool want_line_in = r->LineUp && Room(r->ToChild) > 0;
-  bool want_child_out = r->Lrzsz->Out >= 0 && Room(r->ToLine) > 0;
-  fds[kLineIn] = {want_line_in ? r->Link->ReadFd : -1, POLLIN, 0};
-  fds[kLineOut] = {r->LineUp && !Empty(r->ToLine) ? r->Link->WriteFd : -1,
-                   POLLOUT, 0};
-  fds[kChildIn] = {r->Lrzsz->In >= 0 && !Empty(r->ToChild) ? r->Lrzsz->In : -1,
-                   POLLOUT, 0};
-  fds[kChildOut] = {want_child_out ? r->Lrzsz->Out : -1, POLLIN, 0};
-  fds[kChildErr] = {r->Lrzsz->Err, POLLIN, 0};
-  if (poll(fds, kCount, kPollMillis) < 0) return;  // EINTR: a stop request
+  enum { LineIn, LineOut, ChildIn, ChildOut, ChildErr, Count };
+  struct pollfd fds[Count];
+  bool wantLineIn = r->LineUp && Room(r->ToChild) > 0;
+  bool wantChildOut = r->Lrzsz->Out >= 0 && Room(r->ToLine) > 0;
+  fds[LineIn] = {wantLineIn ? r->Link->ReadFd : -1, POLLIN, 0};
+  fds[LineOut] = {r->LineUp && !Empty(r->ToLine) ? r->Link->WriteFd : -1,
+                  POLLOUT, 0};
+  fds[ChildIn] = {r->Lrzsz->In >= 0 && !Empty(r->ToChild) ? r->Lrzsz->In : -1,
+                  POLLOUT, 0};
+  fds[ChildOut] = {wantChildOut ? r->Lrzsz->Out : -1, POLLIN, 0};
+  fds[ChildErr] = {r->Lrzsz->Err, POLLIN, 0};
+  if (poll(fds, Count, kPollMillis) < 0) return;  // EINTR: a stop request
   std::size_t moved = 0;
   std::int64_t now = MonotonicNanos();
-  if (fds[kLineIn].revents != 0) {
+  if (fds[LineIn].revents != 0) {
     Io io = ReadInto(r->Link->ReadFd, &r->ToChild, &moved);
     if (io == Io::Moved) {
       r->Result.BytesFromLine += moved;
@@ -160,7 +160,7 @@ void PollOnce(Relay* r) {
       r->LineUp = false;
     }
   }
-  if (fds[kLineOut].revents != 0) {
+  if (fds[LineOut].revents != 0) {
     Io io = WriteFrom(r->Link->WriteFd, &r->ToLine, &moved);
     if (io == Io::Moved) {
       r->Result.BytesToLine += moved;
@@ -169,13 +169,13 @@ void PollOnce(Relay* r) {
       r->LineUp = false;
     }
   }
-  if (fds[kChildIn].revents != 0 &&
+  if (fds[ChildIn].revents != 0 &&
       WriteFrom(r->Lrzsz->In, &r->ToChild, &moved) == Io::Failed) {
     close(r->Lrzsz->In);  // lrzsz no longer reads: nothing more to give it
     r->Lrzsz->In = -1;
     r->ToChild.Head = r->ToChild.Tail = 0;
   }
-  if (fds[kChildOut].revents != 0) {
+  if (fds[ChildOut].revents != 0) {
     Io io = ReadInto(r->Lrzsz->Out, &r->ToLine, &moved);
     if (io == Io::Closed || io == Io::Failed) {
       close(r->Lrzsz->Out);
@@ -183,7 +183,7 @@ void PollOnce(Relay* r) {
     }
     if (!r->LineUp) r->ToLine.Head = r->ToLine.Tail = 0;
   }
-  if (fds[kChildErr].revents != 0) DrainStderr(r);
+  if (fds[ChildErr].revents != 0) DrainStderr(r);
 }
 
 // True when the line says its carrier is gone. A line that cannot tell

@@ -3,8 +3,7 @@
 // lrzsz runs on pipes, never on the line itself: the relay loses no closing
 // bytes, notices a dropped line or carrier at once, and enforces the idle
 // watchdog. lrzsz's stderr is copied to ours and fed to the tracker.
-#ifndef VIZAVE_RELAY_H_
-#define VIZAVE_RELAY_H_
+#pragma once
 
 #include <cstdint>
 
@@ -43,5 +42,3 @@ RelayResult RunRelay(Line* line, Child* child, const RelayOptions& options,
 bool LrzszSucceeded(const RelayResult& result);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_RELAY_H_

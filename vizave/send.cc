@@ -44,13 +44,13 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
 }
 
 std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
-                                     unsigned block_bytes) {
+                                     unsigned blockBytes) {
   std::vector<LogRecord> records;
   for (const SendItem& item : items) {
     LogRecord record;
     record.Status = 'E';
     record.Bytes = item.Bytes;
-    record.BlockBytes = block_bytes;
+    record.BlockBytes = blockBytes;
     record.FullName = item.FullName;
     records.push_back(record);
   }
@@ -63,11 +63,11 @@ SessionResult RunSend(const EngineArguments& arguments,
   SessionResult result;
   result.Records = UnsentRecords(items, block);
   std::vector<std::string> paths;
-  std::vector<std::size_t> sent_index;  // paths[k] is items[sent_index[k]]
+  std::vector<std::size_t> sentIndex;  // paths[k] is items[sent_index[k]]
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].Sendable) continue;
     paths.push_back(items[i].FullName);
-    sent_index.push_back(i);
+    sentIndex.push_back(i);
   }
   if (paths.empty()) {
     result.AllTransferred = items.empty();
@@ -82,8 +82,8 @@ SessionResult RunSend(const EngineArguments& arguments,
   ProgressTracker tracker;
   RelayResult relay = RunSessionRelay(arguments, line, &child, false, &tracker);
   bool all = true;
-  for (std::size_t k = 0; k < sent_index.size(); ++k) {
-    LogRecord& record = result.Records[sent_index[k]];
+  for (std::size_t k = 0; k < sentIndex.size(); ++k) {
+    LogRecord& record = result.Records[sentIndex[k]];
     if (k >= tracker.Files.size()) {
       all = false;  // never started
       continue;

@@ -2,8 +2,7 @@
 //
 // One name per line, CR LF or bare LF; empty lines are skipped; a Ctrl-Z
 // ends the list as it ends a DOS text file. Names are kept byte for byte.
-#ifndef VIZAVE_SEND_LIST_H_
-#define VIZAVE_SEND_LIST_H_
+#pragma once
 
 #include <string>
 #include <vector>
@@ -18,5 +17,3 @@ bool ReadSendList(const std::string& path, std::vector<std::string>* names,
                   std::string* error);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_SEND_LIST_H_

@@ -14,9 +14,9 @@ RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
   return RunRelay(line, child, options, tracker);
 }
 
-char InFlightStatus(RelayEnd end, bool watch_carrier) {
+char InFlightStatus(RelayEnd end, bool watchCarrier) {
   if (end == RelayEnd::CarrierLost) return 'L';
-  if (end == RelayEnd::LineDropped && watch_carrier) return 'L';
+  if (end == RelayEnd::LineDropped && watchCarrier) return 'L';
   return 'E';
 }
 

@@ -2,8 +2,7 @@
 //
 // Both relay one lrzsz run over the line and decide, for a file caught in
 // flight when the run ended early, which status it gets.
-#ifndef VIZAVE_SESSION_H_
-#define VIZAVE_SESSION_H_
+#pragma once
 
 #include "arguments.h"
 #include "line.h"
@@ -15,7 +14,7 @@ namespace vizave {
 /// The status of a file in flight when the session ended early: L when
 /// the carrier was lost (or the line dropped while the carrier was
 /// watched), else E.
-char InFlightStatus(RelayEnd end, bool watch_carrier);
+char InFlightStatus(RelayEnd end, bool watchCarrier);
 
 /// Relays one lrzsz run over the line until it has ended, with the carrier
 /// watched as the arguments ask and lrzsz's progress copied to stderr
@@ -26,5 +25,3 @@ RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
                             ProgressTracker* tracker);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_SESSION_H_

@@ -46,11 +46,11 @@ int PlaceNoReplace(const std::string& staged, const std::string& target) {
 
 }  // namespace
 
-bool MakeStaging(const std::string& upload_dir, std::string* staging,
+bool MakeStaging(const std::string& uploadDir, std::string* staging,
                  std::string* error) {
-  std::string pattern = JoinPath(upload_dir, ".vizave-XXXXXX");
+  std::string pattern = JoinPath(uploadDir, ".vizave-XXXXXX");
   if (mkdtemp(pattern.data()) == nullptr) {
-    *error = "cannot make a staging directory in " + upload_dir + ": " +
+    *error = "cannot make a staging directory in " + uploadDir + ": " +
              strerror(errno);
     return false;
   }
@@ -74,19 +74,19 @@ std::vector<StagedFile> ListStaged(const std::string& staging) {
 }
 
 bool StoreUpload(const std::string& staging, const std::string& name,
-                 const std::string& upload_dir, const std::string& clean,
+                 const std::string& uploadDir, const std::string& clean,
                  std::string* stored, std::string* error) {
   std::string staged = JoinPath(staging, name);
   // rz applies the sender's mode bits; an upload is data, never a program.
   chmod(staged.c_str(), 0644);
   // The full path, with a suffix of up to ".999", stays readable whole.
-  const std::size_t used = JoinPath(upload_dir, "").size() + 4;
+  const std::size_t used = JoinPath(uploadDir, "").size() + 4;
   const std::string fitted = FitUploadName(
       clean, used < kLoggedPathMaxBytes ? kLoggedPathMaxBytes - used : 1);
   for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
     std::string candidate =
         suffix == 0 ? fitted : fitted + "." + std::to_string(suffix);
-    std::string target = JoinPath(upload_dir, candidate);
+    std::string target = JoinPath(uploadDir, candidate);
     int result = PlaceNoReplace(staged, target);
     if (result == 0) {
       *stored = target;
@@ -97,7 +97,7 @@ bool StoreUpload(const std::string& staging, const std::string& name,
       return false;
     }
   }
-  *error = "no free name for upload " + clean + " in " + upload_dir;
+  *error = "no free name for upload " + clean + " in " + uploadDir;
   return false;
 }
 

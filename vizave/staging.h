@@ -4,8 +4,7 @@
 // directory. A finished file is moved out under a clean, unique name and
 // never over an existing file; whatever is left is removed with the
 // directory.
-#ifndef VIZAVE_STAGING_H_
-#define VIZAVE_STAGING_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -19,7 +18,7 @@ struct StagedFile {
 };
 
 /// Creates <upload_dir>/.vizave-XXXXXX; false with *error on failure.
-bool MakeStaging(const std::string& upload_dir, std::string* staging,
+bool MakeStaging(const std::string& uploadDir, std::string* staging,
                  std::string* error);
 
 /// The regular files directly inside the staging directory.
@@ -29,12 +28,10 @@ std::vector<StagedFile> ListStaged(const std::string& staging);
 /// when taken; never replaces a file. Drops set-id and execute bits. Sets
 /// *stored to the path it now has.
 bool StoreUpload(const std::string& staging, const std::string& name,
-                 const std::string& upload_dir, const std::string& clean,
+                 const std::string& uploadDir, const std::string& clean,
                  std::string* stored, std::string* error);
 
 /// Removes the staging directory and all it holds, without following links.
 void RemoveStaging(const std::string& staging);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_STAGING_H_

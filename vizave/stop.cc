@@ -9,9 +9,9 @@
 namespace vizave {
 namespace {
 
-volatile sig_atomic_t stop_flag = 0;
+volatile sig_atomic_t StopFlag = 0;
 
-void OnStopSignal(int) { stop_flag = 1; }
+void OnStopSignal(int) { StopFlag = 1; }
 
 }  // namespace
 
@@ -26,6 +26,6 @@ void InstallStopHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-bool StopRequested() { return stop_flag != 0; }
+bool StopRequested() { return StopFlag != 0; }
 
 }  // namespace vizave

@@ -2,8 +2,7 @@
 //
 // The handlers only set a flag; the relay sees it within one poll period,
 // ends lrzsz, and the normal path restores the line and writes the log.
-#ifndef VIZAVE_STOP_H_
-#define VIZAVE_STOP_H_
+#pragma once
 
 namespace vizave {
 
@@ -14,5 +13,3 @@ void InstallStopHandlers();
 bool StopRequested();
 
 }  // namespace vizave
-
-#endif  // VIZAVE_STOP_H_

@@ -3,8 +3,7 @@
 // Each session runs lrzsz once over the open line and returns one record
 // per file in the order of the send list or of arrival. How each outcome
 // is decided is described in docs/vizave.md.
-#ifndef VIZAVE_TRANSFER_H_
-#define VIZAVE_TRANSFER_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -36,15 +35,13 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
 
 /// E records for every listed file, for a session that never ran.
 std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
-                                     unsigned block_bytes);
+                                     unsigned blockBytes);
 
 SessionResult RunSend(const EngineArguments& arguments,
                       const std::vector<SendItem>& items, Line* line);
 
 /// Receives into upload_dir (absolute) through a staging directory.
 SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& upload_dir, Line* line);
+                         const std::string& uploadDir, Line* line);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_TRANSFER_H_

@@ -2,8 +2,7 @@
 //
 // FormatLogLine composes a whole line; the writer puts each line out with a
 // single write. The layout is documented in docs/vizave.md.
-#ifndef VIZAVE_TRANSFER_LOG_H_
-#define VIZAVE_TRANSFER_LOG_H_
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -43,5 +42,3 @@ bool WriteLogRecord(TransferLog* log, const LogRecord& record,
 void CloseTransferLog(TransferLog* log);
 
 }  // namespace vizave
-
-#endif  // VIZAVE_TRANSFER_LOG_H_

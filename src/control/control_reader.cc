@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr unsigned ModemBase = 16;
+constexpr unsigned kModemBase = 16;
 
 std::uint16_t ReadHexValue(TextFile& control) {
   FixedString item;
   ReadItem(control, item);
   Caps(item);
-  return std::uint16_t(TextToUnsigned(View(item), ModemBase) & 0xFFFF);
+  return std::uint16_t(TextToUnsigned(View(item), kModemBase) & 0xFFFF);
 }
 
 }  // namespace

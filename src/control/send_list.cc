@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr char SendKeyword[] = "Send";
-constexpr char GetKeyword[] = "Get";
+constexpr char kSendKeyword[] = "Send";
+constexpr char kGetKeyword[] = "Get";
 
 Direction DirectionOf(const FixedString& keyword) {
-  if (Match(View(keyword), SendKeyword)) return Direction::Send;
-  if (Match(View(keyword), GetKeyword)) return Direction::Get;
+  if (Match(View(keyword), kSendKeyword)) return Direction::Send;
+  if (Match(View(keyword), kGetKeyword)) return Direction::Get;
   return Direction::Neither;
 }
 
@@ -33,7 +33,7 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
     const bool send = DirectionOf(entry.Keyword) == Direction::Send;
-    entry.Name = ReadNameItem(control, send ? SendKeyword : GetKeyword);
+    entry.Name = ReadNameItem(control, send ? kSendKeyword : kGetKeyword);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.

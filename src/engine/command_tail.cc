@@ -22,7 +22,7 @@ void PutWords(CommandTail& tail, std::string_view words) {
     const std::size_t blank = words.find(' ');
     if (blank == std::string_view::npos) break;
     Put(tail, std::string_view(words.data(), blank + 1));
-    if (tail.Needed <= FixedCapacity && tail.Count < MaxTailArguments) {
+    if (tail.Needed <= kFixedCapacity && tail.Count < kMaxTailArguments) {
       tail.Starts[tail.Count++] = std::uint8_t(tail.Needed);
     }
     words.remove_prefix(blank + 1);
@@ -65,7 +65,7 @@ CommandTail BuildCommandTail(const EngineRequest& request) {
   return tail;
 }
 
-bool IsCut(const CommandTail& tail) { return tail.Needed > FixedCapacity; }
+bool IsCut(const CommandTail& tail) { return tail.Needed > kFixedCapacity; }
 
 FixedString TailArgument(const CommandTail& tail, int index) {
   if (index < 0 || index >= tail.Count) return MakeFixed("");

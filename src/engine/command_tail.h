@@ -14,16 +14,16 @@
 
 /// Most arguments a tail can hold: every one after the first begins right
 /// after a blank of the tail.
-inline constexpr int MaxTailArguments = FixedCapacity + 1;
+inline constexpr int kMaxTailArguments = kFixedCapacity + 1;
 
-static_assert(FixedCapacity <= 255, "argument starts are kept in 8 bits");
+static_assert(kFixedCapacity <= 255, "argument starts are kept in 8 bits");
 
 /// The command tail and where its arguments begin.
 struct CommandTail {
   FixedString Text;  ///< the tail, cut at FixedCapacity
   int Needed;        ///< the whole tail's length, cut or not
   int Count;         ///< number of arguments
-  std::uint8_t Starts[MaxTailArguments];  ///< each argument's first index
+  std::uint8_t Starts[kMaxTailArguments];  ///< each argument's first index
 };
 
 /// The tail of `request`, piece by piece: "p" and the port, " s" and the
@@ -42,8 +42,8 @@ FixedString TailArgument(const CommandTail& tail, int index);
 /// A program's name and a tail's arguments laid out for the system: each
 /// argument NUL-terminated in Bytes, Pointers null-terminated.
 struct ArgumentList {
-  char Bytes[FixedCapacity + 1];  ///< the tail, a NUL after each argument
-  const char* Pointers[MaxTailArguments + 2];  ///< program, arguments, null
+  char Bytes[kFixedCapacity + 1];  ///< the tail, a NUL after each argument
+  const char* Pointers[kMaxTailArguments + 2];  ///< program, arguments, null
 };
 
 /// Fills `list` with `program` followed by the arguments of `tail`. The

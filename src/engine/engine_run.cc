@@ -23,11 +23,11 @@ void EraseIfThere(const FixedString& name) {
 // Runs the engine with the tail's arguments inside the taken block of
 // memory; returns the start error, or the termination word.
 std::uint16_t StartEngine(const CommandTail& tail) {
-  void* block = AllocateBlock(EngineBlockSize);
+  void* block = AllocateBlock(kEngineBlockSize);
   if (block == nullptr) FailHeapOverflow();
   ArgumentList arguments;
-  MakeArgumentList(tail, EngineName, arguments);
-  const ChildRun run = RunChildProgram(EnginePath, arguments.Pointers);
+  MakeArgumentList(tail, kEngineName, arguments);
+  const ChildRun run = RunChildProgram(kEnginePath, arguments.Pointers);
   FreeBlock(block);
   return run.StartError >= 2 ? run.StartError : run.Termination;
 }

@@ -30,16 +30,16 @@ struct EngineRequest {
 };
 
 /// The program started, from the current directory, as it is named.
-inline constexpr char EnginePath[] = "./vizave.com";
+inline constexpr char kEnginePath[] = "./vizave.com";
 
 /// The engine's name, its first argument.
-inline constexpr char EngineName[] = "vizave.com";
+inline constexpr char kEngineName[] = "vizave.com";
 
 /// Bytes of the memory block held for the length of the engine run. Its
 /// contents are never used, and the engine's own memory is not bounded
 /// here: taking the block is where a lack of memory shows, before the
 /// engine starts.
-inline constexpr unsigned EngineBlockSize = 14464;
+inline constexpr unsigned kEngineBlockSize = 14464;
 
 /// Builds the engine's command tail, erases the old transfer log and
 /// result file, runs ./vizave.com, and reports a transfer log it left.

@@ -7,8 +7,8 @@
 void ShowBanner(const Variant& variant) {
   TextFile console;
   if (!OpenConsole(console.Handle)) return;
-  WriteText(console, ClearScreenSequence);
-  for (const char* line : {variant.BannerTitle, CreditLine, VersionLine}) {
+  WriteText(console, kClearScreenSequence);
+  for (const char* line : {variant.BannerTitle, kCreditLine, kVersionLine}) {
     WriteString(console, MakeFixed(line));
     WriteLine(console);
   }

@@ -15,7 +15,7 @@ bool IsArgumentSeparator(unsigned char c) {
 // returns true.
 template <typename Take>
 void ForEachArgument(const CommandLine& line, Take take) {
-  char piece[FixedCapacity];
+  char piece[kFixedCapacity];
   int length = 0;
   bool inArgument = false;
   auto flush = [&]() {
@@ -30,7 +30,7 @@ void ForEachArgument(const CommandLine& line, Take take) {
         if (flush()) return;
       } else {
         inArgument = true;
-        if (length < FixedCapacity) piece[length++] = *p;
+        if (length < kFixedCapacity) piece[length++] = *p;
       }
     }
     if (flush()) return;  // the blank that joins two words

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/system_calls.h"
 
-static_assert(PathCapacity >= PATH_MAX, "every path the system names fits");
+static_assert(kPathCapacity >= PATH_MAX, "every path the system names fits");
 
 namespace {
 
@@ -26,8 +26,8 @@ bool DirectoryMissing(const char* name) {
   if (slash == nullptr || slash == name) return false;
   // A directory part too long for any path cannot name a directory.
   const std::size_t length = std::size_t(slash - name);
-  if (length >= PathCapacity) return true;
-  char directory[PathCapacity];
+  if (length >= kPathCapacity) return true;
+  char directory[kPathCapacity];
   std::memcpy(directory, name, length);
   directory[length] = '\0';
   struct stat info;

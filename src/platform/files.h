@@ -28,7 +28,7 @@ struct SystemError {
 };
 
 /// Bytes of the longest path the system hands back, its NUL included.
-inline constexpr std::size_t PathCapacity = 4096;
+inline constexpr std::size_t kPathCapacity = 4096;
 
 /// An open file as the system knows it.
 using FileHandle = int;
@@ -66,6 +66,6 @@ bool FindFile(const char* pattern, bool& found, SystemError& error);
 bool GetCurrentDirectory(char* buffer, std::size_t size, SystemError& error);
 
 /// The standard output, for failure messages.
-inline constexpr FileHandle StandardOutput = 1;
+inline constexpr FileHandle kStandardOutput = 1;
 /// The standard error.
-inline constexpr FileHandle StandardError = 2;
+inline constexpr FileHandle kStandardError = 2;

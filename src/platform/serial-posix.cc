@@ -16,7 +16,7 @@ struct SpeedEntry {
   std::uint32_t BitsPerSecond;
 };
 
-constexpr SpeedEntry Speeds[] = {
+constexpr SpeedEntry kSpeeds[] = {
     {B50, 50},           {B75, 75},         {B110, 110},     {B134, 134},
     {B150, 150},         {B200, 200},       {B300, 300},     {B600, 600},
     {B1200, 1200},       {B1800, 1800},     {B2400, 2400},   {B4800, 4800},
@@ -78,7 +78,7 @@ std::uint32_t TerminalOutputSpeed(FileHandle handle) {
   struct termios settings;
   if (SystemCalls.TcGetAttr(handle, &settings) != 0) return 0;
   const speed_t speed = ::cfgetospeed(&settings);
-  for (const SpeedEntry& entry : Speeds) {
+  for (const SpeedEntry& entry : kSpeeds) {
     if (entry.Constant == speed) return entry.BitsPerSecond;
   }
   return 0;

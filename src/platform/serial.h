@@ -12,7 +12,7 @@
 
 /// The standard input: the line of a BBS that hands the caller's
 /// connection over as standard input and output.
-inline constexpr FileHandle StandardInputLine = 0;
+inline constexpr FileHandle kStandardInputLine = 0;
 
 /// Opens the device `name` read-only, without blocking and without making
 /// it the controlling terminal; false when it is missing or cannot be

@@ -112,13 +112,13 @@ std::uint16_t WaitForEnd(pid_t child) {
   do {
     ended = SystemCalls.WaitPid(child, &status, 0);
   } while (ended < 0 && errno == EINTR);
-  if (ended != child) return Word(SignalEnding, 0);
-  if (WIFEXITED(status)) return Word(NormalEnding, WEXITSTATUS(status));
+  if (ended != child) return Word(kSignalEnding, 0);
+  if (WIFEXITED(status)) return Word(kNormalEnding, WEXITSTATUS(status));
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
-    return Word(BreakEnding, 0);
+    return Word(kBreakEnding, 0);
   }
-  if (WIFSIGNALED(status)) return Word(SignalEnding, WTERMSIG(status));
-  return Word(SignalEnding, 0);
+  if (WIFSIGNALED(status)) return Word(kSignalEnding, WTERMSIG(status));
+  return Word(kSignalEnding, 0);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ int SigActionCall(int signal, const struct sigaction* action,
 }
 }  // namespace
 
-const SystemCallTable RealSystemCalls = {
+const SystemCallTable kRealSystemCalls = {
     OpenCall,      ::read,        ::write,     ::close,     ::unlink,
     StatCall,      ::getcwd,      std::malloc, std::free,   FcntlCall,
     ::glob,        ::globfree,    ::isatty,    ::tcgetattr, std::getenv,
     SigActionCall, ::posix_spawn, ::waitpid,
 };
 
-SystemCallTable SystemCalls = RealSystemCalls;
+SystemCallTable SystemCalls = kRealSystemCalls;

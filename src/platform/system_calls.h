@@ -47,4 +47,4 @@ struct SystemCallTable {
 extern SystemCallTable SystemCalls;
 
 /// The real system calls, for a test to put back what it replaced.
-extern const SystemCallTable RealSystemCalls;
+extern const SystemCallTable kRealSystemCalls;

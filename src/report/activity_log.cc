@@ -12,18 +12,18 @@
 namespace {
 
 /// The program's tag after "DL-" and "UL-", the same in both deliverables.
-constexpr std::string_view ProgramTag = "Zapta8K";
+constexpr std::string_view kProgramTag = "Zapta8K";
 
-constexpr int MonthCount = 12;
+constexpr int kMonthCount = 12;
 
 // Indexed by month, 1 to 12; entry 0 stays empty.
-FixedString MonthAbbreviations[MonthCount + 1];
+FixedString MonthAbbreviations[kMonthCount + 1];
 
 // The head, the longest body and the longest status text with the line
 // end; a whole file name fits.
-constexpr int LongestLine =
-    2 + 6 + 1 + 8 + 6 + 3 + int(ProgramTag.size()) + 1 + FixedCapacity + 10 + 2;
-static_assert(LongestLine <= ActivityLineCapacity);
+constexpr int kLongestLine = 2 + 6 + 1 + 8 + 6 + 3 + int(kProgramTag.size()) +
+                             1 + kFixedCapacity + 10 + 2;
+static_assert(kLongestLine <= kActivityLineCapacity);
 
 // Two decimal digits, a "0" in front below 10.
 FixedString TwoDigits(int value) {
@@ -34,7 +34,7 @@ FixedString TwoDigits(int value) {
 }
 
 std::string_view MonthAbbreviation(int month) {
-  if (month < 1 || month > MonthCount) return {};
+  if (month < 1 || month > kMonthCount) return {};
   return View(MonthAbbreviations[month]);
 }
 
@@ -42,12 +42,12 @@ void AppendBody(LineBuffer& line, const TransferRecord& record,
                 Direction direction) {
   if (direction == Direction::Send) {
     Append(line, "DL-");
-    Append(line, ProgramTag);
+    Append(line, kProgramTag);
     Append(line, " ");
     Append(line, View(record.FileName));
   } else if (direction == Direction::Get) {
     Append(line, "UL-");
-    Append(line, ProgramTag);
+    Append(line, kProgramTag);
     Append(line, " ");
     if (record.Status != 'X') Append(line, View(record.FileName));
   }
@@ -66,11 +66,11 @@ void AppendStatusText(LineBuffer& line, char letter) {
 }  // namespace
 
 void InitMonthAbbreviations() {
-  static constexpr std::string_view Names[MonthCount] = {
+  static constexpr std::string_view kNames[kMonthCount] = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun",
       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int month = 1; month <= MonthCount; ++month) {
-    Copy(MonthAbbreviations[month], Names[month - 1]);
+  for (int month = 1; month <= kMonthCount; ++month) {
+    Copy(MonthAbbreviations[month], kNames[month - 1]);
   }
 }
 

@@ -12,7 +12,7 @@
 
 /// The bytes of one line being composed, at most ActivityLineCapacity.
 struct LineBuffer {
-  char Chars[ActivityLineCapacity];
+  char Chars[kActivityLineCapacity];
   int Length = 0;
 };
 

@@ -16,7 +16,7 @@
 namespace {
 
 // Verb, a whole file name, the blank, ten digits and the line end.
-static_assert(5 + FixedCapacity + 1 + 10 + 2 <= ActivityLineCapacity);
+static_assert(5 + kFixedCapacity + 1 + 10 + 2 <= kActivityLineCapacity);
 
 // A file whose name could not be read whole is not reported even when it
 // was transferred: the cut name would be another file's.

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr TransferStatus kStatuses[] = {
-    {'E', " (aborted)", false}, {'X', " (aborted)", false},
-    {'L', " (CD low)", false},  {'Q', " (leech)", true},
-    {'R', " (rec'd)", true},    {'S', " (sent)", true},
+    {" (aborted)", 'E', false}, {" (aborted)", 'X', false},
+    {" (CD low)", 'L', false},  {" (leech)", 'Q', true},
+    {" (rec'd)", 'R', true},    {" (sent)", 'S', true},
 };
 
 }  // namespace
@@ -18,5 +18,5 @@ TransferStatus StatusOf(char letter) {
   for (const TransferStatus& status : kStatuses) {
     if (status.Letter == letter) return status;
   }
-  return {letter, {}, true};
+  return {{}, letter, true};
 }

@@ -9,8 +9,8 @@
 
 /// What one status letter stands for.
 struct TransferStatus {
-  char Letter;                    ///< upper case, as the reader stores it
   std::string_view ActivityText;  ///< the activity line's tail, blank first
+  char Letter;                    ///< upper case, as the reader stores it
   bool Completed;                 ///< reported in the result file
 };
 

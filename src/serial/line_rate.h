@@ -12,7 +12,7 @@
 
 /// The rate a divisor of 0 gives: the all-ones quotient of the failed
 /// 16-bit division.
-inline constexpr std::uint32_t ZeroDivisorRate = 65535;
+inline constexpr std::uint32_t kZeroDivisorRate = 65535;
 
 /// Reads the divisor latch of `uart` and returns Clock / (16 x divisor),
 /// kept whole (above 65535 too); ZeroDivisorRate for a divisor of 0. The

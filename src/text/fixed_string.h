@@ -13,7 +13,7 @@
 
 /// A bounded text of up to FixedCapacity bytes.
 struct FixedString {
-  char Chars[FixedCapacity];
+  char Chars[kFixedCapacity];
 };
 
 /// A FixedString holding `text`, cut to the capacity.

@@ -12,7 +12,7 @@ bool EndFlag = false;
 
 // A FixedString as a NUL-terminated name for the system.
 struct SystemName {
-  char Chars[FixedCapacity + 1];
+  char Chars[kFixedCapacity + 1];
 };
 
 SystemName NameOf(const FixedString& name) {
@@ -23,7 +23,7 @@ SystemName NameOf(const FixedString& name) {
 }
 
 bool IsSeparator(char c) {
-  return c == '\t' || c == '\n' || c == '\r' || c == EndOfFileChar || c == ' ';
+  return c == '\t' || c == '\n' || c == '\r' || c == kEndOfFileChar || c == ' ';
 }
 
 // One character; `physicalEnd` tells a real Ctrl-Z byte from the end of
@@ -39,13 +39,13 @@ char ReadByte(TextFile& file, bool& physicalEnd) {
     file.Start = 0;
     file.End = got;
   }
-  char c = EndOfFileChar;
+  char c = kEndOfFileChar;
   if (file.Start == file.End) {
     physicalEnd = true;
   } else {
     c = file.Buffer[file.Start++];
   }
-  EndFlag = (c == EndOfFileChar);
+  EndFlag = (c == kEndOfFileChar);
   file.LastChar = c;
   return c;
 }
@@ -155,11 +155,11 @@ char ReadChar(TextFile& file) {
 }
 
 void ReadItem(TextFile& file, FixedString& s) {
-  ReadItemInto(file, s.Chars, FixedCapacity, false);
+  ReadItemInto(file, s.Chars, kFixedCapacity, false);
 }
 
 void ReadItemInLine(TextFile& file, FixedString& s) {
-  ReadItemInto(file, s.Chars, FixedCapacity, true);
+  ReadItemInto(file, s.Chars, kFixedCapacity, true);
 }
 
 bool ItemIsCut(const TextFile& file, const FixedString& s) {
@@ -190,7 +190,7 @@ void WriteString(TextFile& file, const FixedString& s) {
 void WriteLine(TextFile& file) { WriteText(file, "\r\n"); }
 
 FixedString CurrentDirectory() {
-  char path[PathCapacity];
+  char path[kPathCapacity];
   SystemError error;
   if (!GetCurrentDirectory(path, sizeof path, error)) {
     FailOnError("GetDir", error);

@@ -19,12 +19,12 @@
 #include "text/limits.h"
 
 /// Ctrl-Z: the end-of-file character, and what a read past the end gives.
-inline constexpr char EndOfFileChar = 0x1A;
+inline constexpr char kEndOfFileChar = 0x1A;
 
 /// An open file, with the bytes read ahead from it.
 struct TextFile {
   FileHandle Handle = -1;
-  char Buffer[ReadBufferSize];
+  char Buffer[kReadBufferSize];
   std::size_t Start = 0;  ///< next unread byte in Buffer
   std::size_t End = 0;    ///< one past the last byte read ahead
   char LastChar = 0;      ///< the character read last

@@ -33,7 +33,7 @@ void ReadAll() {
 
 // The failure message for a name too long, as the failure path cuts it.
 std::string TooLong(const std::string& word, const std::string& name) {
-  return (word + " : name too long (" + name + ")").substr(0, MessageCapacity);
+  return (word + " : name too long (" + name + ")").substr(0, kMessageCapacity);
 }
 
 class ControlReaderFaultTest : public ::testing::Test {
@@ -79,9 +79,9 @@ TEST_F(ControlReaderFaultTest, MissingKeyword) {
 }
 
 TEST_F(ControlReaderFaultTest, NameThatFillsItsString) {
-  const std::string full(FixedCapacity, 'N');
+  const std::string full(kFixedCapacity, 'N');
   const std::string longer = "C:\\" + std::string(200, 'L') + ".ZIP";
-  const std::string longerCut = longer.substr(0, FixedCapacity);
+  const std::string longerCut = longer.substr(0, kFixedCapacity);
   const std::string modem = "Modem 1 960 0 0 960\r\n";
   const std::string paths = "Log a\r\nUploads b\r\nDownloads c\r\n";
   struct Row {

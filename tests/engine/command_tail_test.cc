@@ -190,23 +190,23 @@ std::string HomeOfLength(int length) {
 }
 
 TEST(CommandTailTest, FullTailIsNotCut) {
-  const std::string home = HomeOfLength(FixedCapacity - 26 - 12);
+  const std::string home = HomeOfLength(kFixedCapacity - 26 - 12);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
-  EXPECT_EQ(FixedCapacity, Length(tail.Text));
-  EXPECT_EQ(FixedCapacity, tail.Needed);
+  EXPECT_EQ(kFixedCapacity, Length(tail.Text));
+  EXPECT_EQ(kFixedCapacity, tail.Needed);
   EXPECT_FALSE(IsCut(tail));
   EXPECT_EQ("@" + home + "EZapta01.lst", View(TailArgument(tail, 5)));
 }
 
 TEST(CommandTailTest, OneCharacterMoreIsCut) {
-  const std::string home = HomeOfLength(FixedCapacity - 26 - 12 + 1);
+  const std::string home = HomeOfLength(kFixedCapacity - 26 - 12 + 1);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
-  EXPECT_EQ(FixedCapacity, Length(tail.Text));
-  EXPECT_EQ(FixedCapacity + 1, tail.Needed);
+  EXPECT_EQ(kFixedCapacity, Length(tail.Text));
+  EXPECT_EQ(kFixedCapacity + 1, tail.Needed);
   EXPECT_TRUE(IsCut(tail));
 }
 

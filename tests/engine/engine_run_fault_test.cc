@@ -56,10 +56,10 @@ TEST_F(EngineRunFaultTest, BlockIsTakenAndGivenBack) {
   const test::ChildOutcome outcome = test::RunInChild([] {
     SystemCalls.Allocate = [](std::size_t size) {
       asked = size;
-      return RealSystemCalls.Allocate(size);
+      return kRealSystemCalls.Allocate(size);
     };
     RunEngine(SendRequest("/opus/"));
-    if (asked != EngineBlockSize) EndProcess(40);
+    if (asked != kEngineBlockSize) EndProcess(40);
   });
   EXPECT_EQ(0, outcome.ExitCode);
   EXPECT_TRUE(test::PathExists("started"));

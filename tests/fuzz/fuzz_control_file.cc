@@ -41,7 +41,7 @@ void CheckSendList(const std::string& list, const std::string& control) {
   fuzz::CheckWholeLines("send list not whole CR LF lines", list);
   for (const std::string_view name : fuzz::SplitLines(list)) {
     if (name.empty()) fuzz::Broken("an empty name in the send list", list);
-    if (name.size() >= std::size_t(FixedCapacity)) {
+    if (name.size() >= std::size_t(kFixedCapacity)) {
       fuzz::Broken("a name that may have been cut was listed", name);
     }
     for (const char c : name) {

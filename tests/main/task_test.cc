@@ -35,7 +35,7 @@ TEST(TaskTest, ArgumentsAreSplitAtSeparatorsAndCommas) {
   EXPECT_EQ(View(Argument(line, 0)), "");
   EXPECT_EQ(View(Argument(line, 7)), "");
   EXPECT_EQ(Length(Argument(Words({std::string(300, 'x')}).Line(), 1)),
-            FixedCapacity);
+            kFixedCapacity);
 }
 
 TEST(TaskTest, TaskNumberTable) {

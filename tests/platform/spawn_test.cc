@@ -33,7 +33,7 @@ TEST(SpawnTest, StartErrorCodes) {
     SpawnError = row.Number;
     EXPECT_EQ(row.Code, RunChildProgram("./vizave.com", arguments).StartError);
   }
-  SystemCalls = RealSystemCalls;
+  SystemCalls = kRealSystemCalls;
 }
 
 TEST(SpawnTest, PathIsNotSearched) {

@@ -49,7 +49,7 @@ class ActivityLogTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockForTesting(nullptr);
-    SystemCalls = RealSystemCalls;
+    SystemCalls = kRealSystemCalls;
   }
 
   // The bytes one line adds to an existing log.
@@ -147,7 +147,7 @@ TEST_F(ActivityLogTest, AppendsAfterWhatTheLogHolds) {
 }
 
 TEST_F(ActivityLogTest, LongestNameIsWrittenWhole) {
-  const std::string name(FixedCapacity, 'N');
+  const std::string name(kFixedCapacity, 'N');
   EXPECT_EQ(LineOf(Record('R', name.c_str()), Direction::Get),
             "= 05 Jan 14:03:27 OPUS UL-Zapta8K " + name + " (rec'd)\r\n");
 }
@@ -164,7 +164,7 @@ TEST_F(ActivityLogTest, EachLineIsOneWrite) {
   WriteFileBytes("OPUS.LOG", "");
   SystemCalls.Write = [](int fd, const void* data, std::size_t size) {
     ++LogWrites;
-    return RealSystemCalls.Write(fd, data, size);
+    return kRealSystemCalls.Write(fd, data, size);
   };
   LogWrites = 0;
   WriteActivityLine(Record('S', "C:\\FILES\\DEMO.ZIP"), Direction::Send,

@@ -45,7 +45,7 @@ class ResultFileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockForTesting(nullptr);
-    SystemCalls = RealSystemCalls;
+    SystemCalls = kRealSystemCalls;
   }
 
   void Process(Direction direction, const char* log = "OPUS.LOG") {
@@ -171,16 +171,16 @@ int ResultHandle = -1;
 TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
   WriteFileBytes("dsz01.log", EveryStatus);
   SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
-    const int fd = RealSystemCalls.Open(path, flags, mode);
+    const int fd = kRealSystemCalls.Open(path, flags, mode);
     if (std::string(path) == "EZapta01.log") ResultHandle = fd;
     return fd;
   };
   SystemCalls.Write = [](int fd, const void* data, std::size_t size) {
     if (fd == ResultHandle) ++ResultWrites;
-    return RealSystemCalls.Write(fd, data, size);
+    return kRealSystemCalls.Write(fd, data, size);
   };
   Process(Direction::Send);
-  SystemCalls = RealSystemCalls;
+  SystemCalls = kRealSystemCalls;
   EXPECT_EQ(ResultWrites, 5);
 }
 

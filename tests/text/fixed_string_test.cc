@@ -12,21 +12,21 @@ std::string Repeat(char c, int n) { return std::string(std::size_t(n), c); }
 
 TEST(FixedStringTest, LengthOfFullStringIsCapacityWithoutNul) {
   const FixedString s = MakeFixed(Repeat('a', 200));
-  EXPECT_EQ(Length(s), FixedCapacity);
+  EXPECT_EQ(Length(s), kFixedCapacity);
   EXPECT_TRUE(IsFull(s));
-  EXPECT_EQ(View(s), Repeat('a', FixedCapacity));
-  EXPECT_FALSE(IsFull(MakeFixed(Repeat('a', FixedCapacity - 1))));
+  EXPECT_EQ(View(s), Repeat('a', kFixedCapacity));
+  EXPECT_FALSE(IsFull(MakeFixed(Repeat('a', kFixedCapacity - 1))));
 }
 
 TEST(FixedStringTest, AppendCutsAtCapacity) {
-  FixedString full = MakeFixed(Repeat('x', FixedCapacity));
+  FixedString full = MakeFixed(Repeat('x', kFixedCapacity));
   Append(full, "more");
-  EXPECT_EQ(View(full), Repeat('x', FixedCapacity));
+  EXPECT_EQ(View(full), Repeat('x', kFixedCapacity));
 
   FixedString s = MakeFixed(Repeat('a', 100));
   Append(s, Repeat('b', 100));
   EXPECT_EQ(View(s), Repeat('a', 100) + Repeat('b', 80));
-  EXPECT_EQ(Length(s), FixedCapacity);
+  EXPECT_EQ(Length(s), kFixedCapacity);
 
   FixedString t = MakeFixed("Send");
   Append(t, " it");
@@ -50,9 +50,9 @@ TEST(FixedStringTest, InsertAtStartMiddleAndBeyondEnd) {
     Insert(s, row.Text, row.Position);
     EXPECT_EQ(View(s), row.Expected) << row.Start << " + " << row.Text;
   }
-  FixedString full = MakeFixed(Repeat('a', FixedCapacity));
+  FixedString full = MakeFixed(Repeat('a', kFixedCapacity));
   Insert(full, "b", 0);
-  EXPECT_EQ(View(full), "b" + Repeat('a', FixedCapacity - 1));
+  EXPECT_EQ(View(full), "b" + Repeat('a', kFixedCapacity - 1));
 }
 
 TEST(FixedStringTest, CapsTouchesOnlyAsciiLetters) {
