@@ -10,7 +10,7 @@
 namespace vizave {
 namespace {
 
-bool ParseDecimal(const char* text, std::uint64_t limit, std::uint64_t* value) {
+bool ParseDecimal(const char* text, std::uint64_t limit, std::uint64_t& value) {
   if (*text == '\0') return false;
   std::uint64_t result = 0;
   for (const char* p = text; *p != '\0'; ++p) {
@@ -18,7 +18,7 @@ bool ParseDecimal(const char* text, std::uint64_t limit, std::uint64_t* value) {
     result = result * 10 + static_cast<std::uint64_t>(*p - '0');
     if (result > limit) return false;
   }
-  *value = result;
+  value = result;
   return true;
 }
 
@@ -39,13 +39,13 @@ std::string Quoted(const std::string& argument) {
   return quoted;
 }
 
-bool Fail(std::string* error, const std::string& argument, const char* why) {
-  *error = "bad argument '" + Quoted(argument) + "': " + why;
+bool Fail(std::string& error, const std::string& argument, const char* why) {
+  error = "bad argument '" + Quoted(argument) + "': " + why;
   return false;
 }
 
-bool Missing(std::string* error, const char* what) {
-  *error = std::string("missing argument: ") + what;
+bool Missing(std::string& error, const char* what) {
+  error = std::string("missing argument: ") + what;
   return false;
 }
 
@@ -55,48 +55,47 @@ struct Seen {
   bool Log = false;
 };
 
-// One option before the transfer word; false with *error set when bad.
-bool ParseOption(const std::string& arg, EngineArguments* out, Seen* seen,
-                 std::string* error) {
+// One option before the transfer word; false with `error` set when bad.
+bool ParseOption(const std::string& arg, EngineArguments& out, Seen& seen,
+                 std::string& error) {
   std::uint64_t value = 0;
   if (arg == "c" || arg == "l") {
-    bool* flag = arg == "c" ? &out->WatchCarrier : &out->RateLocked;
+    bool* flag = arg == "c" ? &out.WatchCarrier : &out.RateLocked;
     if (*flag) return Fail(error, arg, "given twice");
     *flag = true;
     return true;
   }
   switch (arg[0]) {
     case 'p':
-      if (seen->Port) return Fail(error, arg, "port given twice");
-      if (!ParseDecimal(arg.c_str() + 1, 255, &value) || value == 0)
+      if (seen.Port) return Fail(error, arg, "port given twice");
+      if (!ParseDecimal(arg.c_str() + 1, 255, value) || value == 0)
         return Fail(error, arg, "port must be a number from 1 to 255");
-      out->Port = static_cast<int>(value);
-      seen->Port = true;
+      out.Port = static_cast<int>(value);
+      seen.Port = true;
       return true;
     case 's':
     case 'u': {
       bool link = arg[0] == 'u';
-      bool* given = link ? &out->HasLinkRate : &seen->LineRate;
+      bool* given = link ? &out.HasLinkRate : &seen.LineRate;
       if (*given) return Fail(error, arg, "rate given twice");
-      if (!ParseDecimal(arg.c_str() + 1, UINT32_MAX, &value))
+      if (!ParseDecimal(arg.c_str() + 1, UINT32_MAX, value))
         return Fail(error, arg, "rate must be a decimal number");
-      (link ? out->LinkRate : out->LineRate) =
-          static_cast<std::uint32_t>(value);
+      (link ? out.LinkRate : out.LineRate) = static_cast<std::uint32_t>(value);
       *given = true;
       return true;
     }
     case 'L':
-      if (seen->Log) return Fail(error, arg, "transfer log given twice");
+      if (seen.Log) return Fail(error, arg, "transfer log given twice");
       if (arg.size() == 1) return Fail(error, arg, "no transfer log name");
-      out->LogPath = arg.substr(1);
-      seen->Log = true;
+      out.LogPath = arg.substr(1);
+      seen.Log = true;
       return true;
     default:
       return Fail(error, arg, "unknown argument");
   }
 }
 
-bool ParseTransferWord(const std::string& arg, EngineArguments* out) {
+bool ParseTransferWord(const std::string& arg, EngineArguments& out) {
   static const struct {
     const char* Word;
     Direction Way;
@@ -107,8 +106,8 @@ bool ParseTransferWord(const std::string& arg, EngineArguments* out) {
                 {"rsb", Direction::Receive, Protocol::Ymodem1k}};
   for (const auto& word : kWords) {
     if (arg == word.Word) {
-      out->Way = word.Way;
-      out->Kind = word.Kind;
+      out.Way = word.Way;
+      out.Kind = word.Kind;
       return true;
     }
   }
@@ -117,15 +116,15 @@ bool ParseTransferWord(const std::string& arg, EngineArguments* out) {
 
 }  // namespace
 
-bool StripReceiveDot(const std::string& text, std::string* dir) {
+bool StripReceiveDot(const std::string& text, std::string& dir) {
   if (text.empty() || text.back() != '.') return false;
-  *dir = text.substr(0, text.size() - 1);
-  if (dir->empty()) dir->push_back('.');
+  dir = text.substr(0, text.size() - 1);
+  if (dir.empty()) dir.push_back('.');
   return true;
 }
 
 bool ParseArguments(int argc, const char* const argv[],
-                    EngineArguments* arguments, std::string* error) {
+                    EngineArguments& arguments, std::string& error) {
   EngineArguments out;
   Seen seen;
   int i = 1;
@@ -133,12 +132,12 @@ bool ParseArguments(int argc, const char* const argv[],
   for (; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.empty()) return Fail(error, arg, "empty argument");
-    if (ParseTransferWord(arg, &out)) {
+    if (ParseTransferWord(arg, out)) {
       haveWord = true;
       ++i;
       break;
     }
-    if (!ParseOption(arg, &out, &seen, error)) return false;
+    if (!ParseOption(arg, out, seen, error)) return false;
   }
   if (!seen.Port) return Missing(error, "p<port>");
   if (!seen.LineRate) return Missing(error, "s<line rate>");
@@ -159,7 +158,7 @@ bool ParseArguments(int argc, const char* const argv[],
     if (target.size() < 2 || target[0] != '@')
       return Fail(error, target, "send list must be given as @<file>");
     out.ListPath = target.substr(1);
-  } else if (!StripReceiveDot(target, &out.ReceiveDir)) {
+  } else if (!StripReceiveDot(target, out.ReceiveDir)) {
     return Fail(error, target, "upload directory must end in '.'");
   }
   ++i;
@@ -168,7 +167,7 @@ bool ParseArguments(int argc, const char* const argv[],
         error, argv[i],
         (std::string("nothing may follow the target of ") + word).c_str());
   }
-  *arguments = out;
+  arguments = out;
   return true;
 }
 

@@ -29,14 +29,14 @@ struct EngineArguments {
   std::string ReceiveDir;  ///< receive: the directory, final "." gone
 };
 
-/// Parses argv[1..argc-1]. On failure returns false and sets *error to one
+/// Parses argv[1..argc-1]. On failure returns false and sets `error` to one
 /// line (no newline) that names the bad or missing argument.
 bool ParseArguments(int argc, const char* const argv[],
-                    EngineArguments* arguments, std::string* error);
+                    EngineArguments& arguments, std::string& error);
 
 /// "dir/." -> "dir/", "/x/upload." -> "/x/upload", "." -> ".": drops the
 /// one final dot; an empty result means the current directory. False when
 /// the text does not end with a dot.
-bool StripReceiveDot(const std::string& text, std::string* dir);
+bool StripReceiveDot(const std::string& text, std::string& dir);
 
 }  // namespace vizave

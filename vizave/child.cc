@@ -51,12 +51,12 @@ void SetNonBlocking(int fd) {
 }  // namespace
 
 bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
-                Child* child, std::string* error) {
+                Child& child, std::string& error) {
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   int report[2] = {-1, -1};
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 ||
       pipe2(err, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
-    *error = std::string("cannot make pipes: ") + strerror(errno);
+    error = std::string("cannot make pipes: ") + strerror(errno);
     ClosePair(in), ClosePair(out), ClosePair(err), ClosePair(report);
     return false;
   }
@@ -67,7 +67,7 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
   args.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
-    *error = std::string("cannot start ") + argv[0] + ": " + strerror(errno);
+    error = std::string("cannot start ") + argv[0] + ": " + strerror(errno);
     ClosePair(in), ClosePair(out), ClosePair(err), ClosePair(report);
     return false;
   }
@@ -79,36 +79,36 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
     got = read(report[0], &code, sizeof code);
   } while (got < 0 && errno == EINTR);
   close(report[0]);
-  child->Pid = pid;
-  child->In = in[1];
-  child->Out = out[0];
-  child->Err = err[0];
+  child.Pid = pid;
+  child.In = in[1];
+  child.Out = out[0];
+  child.Err = err[0];
   if (got == static_cast<ssize_t>(sizeof code)) {
     int status = 0;
-    ReapChild(child, true, &status);
+    ReapChild(child, true, status);
     CloseChildPipes(child);
-    *error = std::string("cannot run ") + argv[0] + ": " + strerror(code);
+    error = std::string("cannot run ") + argv[0] + ": " + strerror(code);
     return false;
   }
-  SetNonBlocking(child->In);
-  SetNonBlocking(child->Out);
-  SetNonBlocking(child->Err);
+  SetNonBlocking(child.In);
+  SetNonBlocking(child.Out);
+  SetNonBlocking(child.Err);
   return true;
 }
 
-bool ReapChild(Child* child, bool wait, int* status) {
-  if (child->Pid < 0) return true;
+bool ReapChild(Child& child, bool wait, int& status) {
+  if (child.Pid < 0) return true;
   pid_t got;
   do {
-    got = waitpid(child->Pid, status, wait ? 0 : WNOHANG);
+    got = waitpid(child.Pid, &status, wait ? 0 : WNOHANG);
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
-  child->Pid = -1;
+  child.Pid = -1;
   return true;
 }
 
-void CloseChildPipes(Child* child) {
-  for (int* fd : {&child->In, &child->Out, &child->Err}) {
+void CloseChildPipes(Child& child) {
+  for (int* fd : {&child.In, &child.Out, &child.Err}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }

@@ -22,13 +22,13 @@ struct Child {
 /// Starts argv[0] (looked up on PATH) in directory `dir` (the current one
 /// when empty).
 bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
-                Child* child, std::string* error);
+                Child& child, std::string& error);
 
 /// Non-blocking (or blocking when `wait`) reap; true once it has ended,
 /// with its wait status in *status.
-bool ReapChild(Child* child, bool wait, int* status);
+bool ReapChild(Child& child, bool wait, int& status);
 
 /// Closes whichever of the three pipes are still open.
-void CloseChildPipes(Child* child);
+void CloseChildPipes(Child& child);
 
 }  // namespace vizave

@@ -42,11 +42,11 @@ std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
   return dir == "." ? cwd : vizave::MakeAbsolute(cwd, dir);
 }
 
-bool WriteRecords(vizave::TransferLog* log,
+bool WriteRecords(vizave::TransferLog& log,
                   const std::vector<vizave::LogRecord>& records) {
   std::string error;
   for (const vizave::LogRecord& record : records) {
-    if (!vizave::WriteLogRecord(log, record, &error)) {
+    if (!vizave::WriteLogRecord(log, record, error)) {
       Complain(error, kExitFailed);
       return false;
     }
@@ -57,34 +57,34 @@ bool WriteRecords(vizave::TransferLog* log,
 int Run(int argc, char** argv) {
   vizave::EngineArguments arguments;
   std::string error;
-  if (!vizave::ParseArguments(argc, argv, &arguments, &error))
+  if (!vizave::ParseArguments(argc, argv, arguments, error))
     return Complain(error, kExitBadArguments);
   vizave::InstallStopHandlers();
   vizave::TransferLog log;
-  if (!vizave::OpenTransferLog(arguments.LogPath, &log, &error))
+  if (!vizave::OpenTransferLog(arguments.LogPath, log, error))
     return Complain(error, kExitFailed);
   std::string cwd = CurrentDirectory();
   std::vector<vizave::SendItem> items;
   if (arguments.Way == vizave::Direction::Send) {
     std::vector<std::string> names;
-    if (!vizave::ReadSendList(arguments.ListPath, &names, &error))
+    if (!vizave::ReadSendList(arguments.ListPath, names, error))
       return Complain(error, kExitFailed);
     items = vizave::PlanSend(names, cwd);
   }
   vizave::Line line;
-  if (!vizave::OpenLine(arguments.Port, &line, &error)) {
-    WriteRecords(&log, vizave::UnsentRecords(
-                           items, vizave::BlockBytesOf(arguments.Kind)));
+  if (!vizave::OpenLine(arguments.Port, line, error)) {
+    WriteRecords(log, vizave::UnsentRecords(
+                          items, vizave::BlockBytesOf(arguments.Kind)));
     return Complain(error, kExitNoLine);
   }
   vizave::SessionResult session =
       arguments.Way == vizave::Direction::Send
-          ? vizave::RunSend(arguments, items, &line)
+          ? vizave::RunSend(arguments, items, line)
           : vizave::RunReceive(
-                arguments, UploadDirectory(cwd, arguments.ReceiveDir), &line);
-  vizave::RestoreLine(&line);
-  bool written = WriteRecords(&log, session.Records);
-  vizave::CloseTransferLog(&log);
+                arguments, UploadDirectory(cwd, arguments.ReceiveDir), line);
+  vizave::RestoreLine(line);
+  bool written = WriteRecords(log, session.Records);
+  vizave::CloseTransferLog(log);
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

@@ -18,9 +18,9 @@
 namespace vizave {
 namespace {
 
-void SetNonBlocking(int fd, int* saved) {
-  *saved = fcntl(fd, F_GETFL);
-  if (*saved >= 0) fcntl(fd, F_SETFL, *saved | O_NONBLOCK);
+void SetNonBlocking(int fd, int& saved) {
+  saved = fcntl(fd, F_GETFL);
+  if (saved >= 0) fcntl(fd, F_SETFL, saved | O_NONBLOCK);
 }
 
 void SleepMillis(int millis) {
@@ -37,48 +37,47 @@ std::string LineDeviceFor(int port, const char* envValue) {
   return "";
 }
 
-bool OpenLine(int port, Line* line, std::string* error) {
+bool OpenLine(int port, Line& line, std::string& error) {
   std::string envName = "ZAPTA_PORT" + std::to_string(port);
-  line->Device = LineDeviceFor(port, std::getenv(envName.c_str()));
-  if (line->Device.empty()) {
-    *error =
+  line.Device = LineDeviceFor(port, std::getenv(envName.c_str()));
+  if (line.Device.empty()) {
+    error =
         "no line for port " + std::to_string(port) + " (set " + envName + ")";
     return false;
   }
-  if (line->Device == "-") {
-    line->ReadFd = STDIN_FILENO;
-    line->WriteFd = STDOUT_FILENO;
-    line->Owned = false;
+  if (line.Device == "-") {
+    line.ReadFd = STDIN_FILENO;
+    line.WriteFd = STDOUT_FILENO;
+    line.Owned = false;
   } else {
     int fd =
-        open(line->Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        open(line.Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      *error = "cannot open line " + line->Device + ": " + strerror(errno);
+      error = "cannot open line " + line.Device + ": " + strerror(errno);
       return false;
     }
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    line->ReadFd = line->WriteFd = fd;
-    line->Owned = true;
+    line.ReadFd = line.WriteFd = fd;
+    line.Owned = true;
   }
-  line->IsTerminal = isatty(line->ReadFd) == 1;
-  if (line->IsTerminal && tcgetattr(line->ReadFd, &line->Saved) == 0) {
-    line->HaveSaved = true;
-    struct termios raw = line->Saved;
+  line.IsTerminal = isatty(line.ReadFd) == 1;
+  if (line.IsTerminal && tcgetattr(line.ReadFd, &line.Saved) == 0) {
+    line.HaveSaved = true;
+    struct termios raw = line.Saved;
     cfmakeraw(&raw);
     raw.c_cflag &= ~HUPCL;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(line->ReadFd, TCSANOW, &raw) != 0) {
-      *error =
-          "cannot set raw mode on " + line->Device + ": " + strerror(errno);
+    if (tcsetattr(line.ReadFd, TCSANOW, &raw) != 0) {
+      error = "cannot set raw mode on " + line.Device + ": " + strerror(errno);
       RestoreLine(line);
       return false;
     }
   }
-  SetNonBlocking(line->ReadFd, &line->SavedReadFlags);
-  if (line->WriteFd != line->ReadFd)
-    SetNonBlocking(line->WriteFd, &line->SavedWriteFlags);
+  SetNonBlocking(line.ReadFd, line.SavedReadFlags);
+  if (line.WriteFd != line.ReadFd)
+    SetNonBlocking(line.WriteFd, line.SavedWriteFlags);
   return true;
 }
 
@@ -105,16 +104,16 @@ bool StderrIsLine(const Line& line) {
   return err.st_dev == out.st_dev && err.st_ino == out.st_ino;
 }
 
-void RestoreLine(Line* line) {
-  if (line->ReadFd < 0) return;
-  if (line->HaveSaved) tcsetattr(line->ReadFd, TCSANOW, &line->Saved);
-  if (line->SavedReadFlags >= 0)
-    fcntl(line->ReadFd, F_SETFL, line->SavedReadFlags);
-  if (line->WriteFd != line->ReadFd && line->SavedWriteFlags >= 0)
-    fcntl(line->WriteFd, F_SETFL, line->SavedWriteFlags);
-  if (line->Owned) close(line->ReadFd);
-  line->ReadFd = line->WriteFd = -1;
-  line->HaveSaved = false;
+void RestoreLine(Line& line) {
+  if (line.ReadFd < 0) return;
+  if (line.HaveSaved) tcsetattr(line.ReadFd, TCSANOW, &line.Saved);
+  if (line.SavedReadFlags >= 0)
+    fcntl(line.ReadFd, F_SETFL, line.SavedReadFlags);
+  if (line.WriteFd != line.ReadFd && line.SavedWriteFlags >= 0)
+    fcntl(line.WriteFd, F_SETFL, line.SavedWriteFlags);
+  if (line.Owned) close(line.ReadFd);
+  line.ReadFd = line.WriteFd = -1;
+  line.HaveSaved = false;
 }
 
 }  // namespace vizave

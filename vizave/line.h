@@ -28,8 +28,8 @@ struct Line {
 /// port 2; empty when there is none. "-" means stdin/stdout.
 std::string LineDeviceFor(int port, const char* envValue);
 
-/// Opens port N's line; false with *error when it cannot be had.
-bool OpenLine(int port, Line* line, std::string* error);
+/// Opens port N's line; false with `error` when it cannot be had.
+bool OpenLine(int port, Line& line, std::string& error);
 
 enum class Carrier { Present, Lost, Unknown };
 
@@ -46,6 +46,6 @@ bool StderrIsLine(const Line& line);
 
 /// Puts back the saved terminal settings and file flags; closes an owned
 /// device. Idempotent.
-void RestoreLine(Line* line);
+void RestoreLine(Line& line);
 
 }  // namespace vizave

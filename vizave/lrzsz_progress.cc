@@ -25,23 +25,23 @@ std::uint64_t LeadingNumber(std::string_view text) {
   return value;
 }
 
-FileProgress* Current(ProgressTracker* tracker) {
-  if (tracker->Files.empty()) return nullptr;
-  FileProgress* last = &tracker->Files.back();
+FileProgress* Current(ProgressTracker& tracker) {
+  if (tracker.Files.empty()) return nullptr;
+  FileProgress* last = &tracker.Files.back();
   return last->State == FileState::Started ? last : nullptr;
 }
 
-void Begin(ProgressTracker* tracker, std::string_view name, FileState state,
+void Begin(ProgressTracker& tracker, std::string_view name, FileState state,
            std::int64_t now) {
   FileProgress file;
   file.Name = std::string(name);
   file.State = state;
   file.StartNanos = now;
   file.EndNanos = now;
-  tracker->Files.push_back(file);
+  tracker.Files.push_back(file);
 }
 
-void Finish(ProgressTracker* tracker, FileState state, std::uint64_t bytes,
+void Finish(ProgressTracker& tracker, FileState state, std::uint64_t bytes,
             std::int64_t now) {
   FileProgress* file = Current(tracker);
   if (file == nullptr) return;
@@ -50,7 +50,7 @@ void Finish(ProgressTracker* tracker, FileState state, std::uint64_t bytes,
   file->DoneBytes = bytes;
 }
 
-void SenderMessage(ProgressTracker* tracker, std::string_view text,
+void SenderMessage(ProgressTracker& tracker, std::string_view text,
                    std::int64_t now) {
   if (StartsWith(text, "Sending: ")) {
     // YMODEM's closing empty header is announced with an empty name.
@@ -68,7 +68,7 @@ void SenderMessage(ProgressTracker* tracker, std::string_view text,
   }
 }
 
-void ReceiverMessage(ProgressTracker* tracker, std::string_view text,
+void ReceiverMessage(ProgressTracker& tracker, std::string_view text,
                      std::int64_t now) {
   if (StartsWith(text, "Receiving: ")) {
     Begin(tracker, text.substr(11), FileState::Started, now);
@@ -88,31 +88,31 @@ void ReceiverMessage(ProgressTracker* tracker, std::string_view text,
   }
 }
 
-void EndSegment(ProgressTracker* tracker, std::int64_t now) {
-  std::string_view text = tracker->Segment;
-  if (tracker->Receiving)
+void EndSegment(ProgressTracker& tracker, std::int64_t now) {
+  std::string_view text = tracker.Segment;
+  if (tracker.Receiving)
     ReceiverMessage(tracker, text, now);
   else
     SenderMessage(tracker, text, now);
-  tracker->Segment.clear();
+  tracker.Segment.clear();
 }
 
 }  // namespace
 
-void FeedProgress(ProgressTracker* tracker, const char* data, std::size_t size,
+void FeedProgress(ProgressTracker& tracker, const char* data, std::size_t size,
                   std::int64_t now) {
   for (std::size_t i = 0; i < size; ++i) {
     char c = data[i];
     if (c == '\r' || c == '\n') {
       EndSegment(tracker, now);
-    } else if (tracker->Segment.size() < kSegmentLimit) {
-      tracker->Segment.push_back(c);
+    } else if (tracker.Segment.size() < kSegmentLimit) {
+      tracker.Segment.push_back(c);
     }
   }
 }
 
-void EndProgress(ProgressTracker* tracker, std::int64_t now) {
-  if (!tracker->Segment.empty()) EndSegment(tracker, now);
+void EndProgress(ProgressTracker& tracker, std::int64_t now) {
+  if (!tracker.Segment.empty()) EndSegment(tracker, now);
 }
 
 }  // namespace vizave

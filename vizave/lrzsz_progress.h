@@ -35,10 +35,10 @@ struct ProgressTracker {
 };
 
 /// Feeds a chunk of lrzsz's stderr that arrived at `now` (monotonic ns).
-void FeedProgress(ProgressTracker* tracker, const char* data, std::size_t size,
+void FeedProgress(ProgressTracker& tracker, const char* data, std::size_t size,
                   std::int64_t now);
 
 /// Handles a last message that had no line end.
-void EndProgress(ProgressTracker* tracker, std::int64_t now);
+void EndProgress(ProgressTracker& tracker, std::int64_t now);
 
 }  // namespace vizave

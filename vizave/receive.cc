@@ -30,12 +30,12 @@ bool SameStagedName(const std::string& printed, const std::string& staged) {
 
 // The staged file a progress entry is about, or nullptr; each staged file
 // is claimed once, in arrival order.
-StagedFile* FindStaged(std::vector<StagedFile>* staged,
-                       std::vector<bool>* claimed, const std::string& name) {
-  for (std::size_t i = 0; i < staged->size(); ++i) {
-    if (!(*claimed)[i] && SameStagedName(name, (*staged)[i].Name)) {
-      (*claimed)[i] = true;
-      return &(*staged)[i];
+StagedFile* FindStaged(std::vector<StagedFile>& staged,
+                       std::vector<bool>& claimed, const std::string& name) {
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (!claimed[i] && SameStagedName(name, staged[i].Name)) {
+      claimed[i] = true;
+      return &staged[i];
     }
   }
   return nullptr;
@@ -54,35 +54,34 @@ LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
 }  // namespace
 
 SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& uploadDir, Line* line) {
+                         const std::string& uploadDir, Line& line) {
   unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
   std::string staging, error;
-  if (!MakeStaging(uploadDir, &staging, &error)) {
+  if (!MakeStaging(uploadDir, staging, error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     return result;
   }
   Child child;
-  if (!SpawnChild(ReceiverCommand(arguments.Kind), staging, &child, &error)) {
+  if (!SpawnChild(ReceiverCommand(arguments.Kind), staging, child, error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     RemoveStaging(staging);
     return result;
   }
   ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, &child, true, &tracker);
+  RelayResult relay = RunSessionRelay(arguments, line, child, true, tracker);
 
   std::vector<StagedFile> staged = ListStaged(staging);
   std::vector<bool> claimed(staged.size(), false);
   bool all = LrzszSucceeded(relay);
   for (const FileProgress& file : tracker.Files) {
-    StagedFile* landed = FindStaged(&staged, &claimed, file.Name);
+    StagedFile* landed = FindStaged(staged, claimed, file.Name);
     std::uint64_t bytes = landed != nullptr ? landed->Bytes : 0;
     bool complete = file.State == FileState::Done && landed != nullptr &&
                     landed->Bytes == file.DoneBytes;
     std::string stored;
-    if (complete &&
-        StoreUpload(staging, landed->Name, uploadDir,
-                    CleanUploadName(landed->Name), &stored, &error)) {
+    if (complete && StoreUpload(staging, landed->Name, uploadDir,
+                                CleanUploadName(landed->Name), stored, error)) {
       LogRecord record;
       record.Status = 'R';
       record.Bytes = bytes;

@@ -35,8 +35,8 @@ struct RelayResult {
 
 /// Runs until lrzsz has ended (ending it first when the transfer must
 /// stop); every wait inside is bounded. Closes the child's pipes.
-RelayResult RunRelay(Line* line, Child* child, const RelayOptions& options,
-                     ProgressTracker* tracker);
+RelayResult RunRelay(Line& line, Child& child, const RelayOptions& options,
+                     ProgressTracker& tracker);
 
 /// True when lrzsz ended by itself with exit code 0.
 bool LrzszSucceeded(const RelayResult& result);

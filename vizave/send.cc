@@ -58,7 +58,7 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 }
 
 SessionResult RunSend(const EngineArguments& arguments,
-                      const std::vector<SendItem>& items, Line* line) {
+                      const std::vector<SendItem>& items, Line& line) {
   unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
   result.Records = UnsentRecords(items, block);
@@ -75,12 +75,12 @@ SessionResult RunSend(const EngineArguments& arguments,
   }
   Child child;
   std::string error;
-  if (!SpawnChild(SenderCommand(arguments.Kind, paths), "", &child, &error)) {
+  if (!SpawnChild(SenderCommand(arguments.Kind, paths), "", child, error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     return result;
   }
   ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, &child, false, &tracker);
+  RelayResult relay = RunSessionRelay(arguments, line, child, false, tracker);
   bool all = true;
   for (std::size_t k = 0; k < sentIndex.size(); ++k) {
     LogRecord& record = result.Records[sentIndex[k]];

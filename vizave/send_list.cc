@@ -28,11 +28,11 @@ std::vector<std::string> SplitSendList(const std::string& text) {
   return names;
 }
 
-bool ReadSendList(const std::string& path, std::vector<std::string>* names,
-                  std::string* error) {
+bool ReadSendList(const std::string& path, std::vector<std::string>& names,
+                  std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = "cannot open send list " + path + ": " + strerror(errno);
+    error = "cannot open send list " + path + ": " + strerror(errno);
     return false;
   }
   std::string text;
@@ -41,7 +41,7 @@ bool ReadSendList(const std::string& path, std::vector<std::string>* names,
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = "cannot read send list " + path + ": " + strerror(errno);
+      error = "cannot read send list " + path + ": " + strerror(errno);
       close(fd);
       return false;
     }
@@ -49,7 +49,7 @@ bool ReadSendList(const std::string& path, std::vector<std::string>* names,
     text.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
-  *names = SplitSendList(text);
+  names = SplitSendList(text);
   return true;
 }
 

@@ -12,8 +12,8 @@ namespace vizave {
 /// Splits the list text into names (pure).
 std::vector<std::string> SplitSendList(const std::string& text);
 
-/// Reads and splits the list file; false with *error when unreadable.
-bool ReadSendList(const std::string& path, std::vector<std::string>* names,
-                  std::string* error);
+/// Reads and splits the list file; false with `error` when unreadable.
+bool ReadSendList(const std::string& path, std::vector<std::string>& names,
+                  std::string& error);
 
 }  // namespace vizave

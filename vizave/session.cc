@@ -4,13 +4,13 @@
 
 namespace vizave {
 
-RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
-                            Child* child, bool receiving,
-                            ProgressTracker* tracker) {
-  tracker->Receiving = receiving;
+RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
+                            Child& child, bool receiving,
+                            ProgressTracker& tracker) {
+  tracker.Receiving = receiving;
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(*line);
+  options.CopyProgress = !StderrIsLine(line);
   return RunRelay(line, child, options, tracker);
 }
 

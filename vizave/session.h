@@ -20,8 +20,8 @@ char InFlightStatus(RelayEnd end, bool watchCarrier);
 /// watched as the arguments ask and lrzsz's progress copied to stderr
 /// unless stderr is the line itself; `tracker` collects its per-file
 /// messages.
-RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
-                            Child* child, bool receiving,
-                            ProgressTracker* tracker);
+RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
+                            Child& child, bool receiving,
+                            ProgressTracker& tracker);
 
 }  // namespace vizave

@@ -46,15 +46,15 @@ int PlaceNoReplace(const std::string& staged, const std::string& target) {
 
 }  // namespace
 
-bool MakeStaging(const std::string& uploadDir, std::string* staging,
-                 std::string* error) {
+bool MakeStaging(const std::string& uploadDir, std::string& staging,
+                 std::string& error) {
   std::string pattern = JoinPath(uploadDir, ".vizave-XXXXXX");
   if (mkdtemp(pattern.data()) == nullptr) {
-    *error = "cannot make a staging directory in " + uploadDir + ": " +
-             strerror(errno);
+    error = "cannot make a staging directory in " + uploadDir + ": " +
+            strerror(errno);
     return false;
   }
-  *staging = pattern;
+  staging = pattern;
   return true;
 }
 
@@ -75,7 +75,7 @@ std::vector<StagedFile> ListStaged(const std::string& staging) {
 
 bool StoreUpload(const std::string& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
-                 std::string* stored, std::string* error) {
+                 std::string& stored, std::string& error) {
   std::string staged = JoinPath(staging, name);
   // rz applies the sender's mode bits; an upload is data, never a program.
   chmod(staged.c_str(), 0644);
@@ -89,15 +89,15 @@ bool StoreUpload(const std::string& staging, const std::string& name,
     std::string target = JoinPath(uploadDir, candidate);
     int result = PlaceNoReplace(staged, target);
     if (result == 0) {
-      *stored = target;
+      stored = target;
       return true;
     }
     if (result != EEXIST) {
-      *error = "cannot store upload as " + target + ": " + strerror(result);
+      error = "cannot store upload as " + target + ": " + strerror(result);
       return false;
     }
   }
-  *error = "no free name for upload " + clean + " in " + uploadDir;
+  error = "no free name for upload " + clean + " in " + uploadDir;
   return false;
 }
 

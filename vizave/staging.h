@@ -17,19 +17,19 @@ struct StagedFile {
   std::uint64_t Bytes = 0;
 };
 
-/// Creates <upload_dir>/.vizave-XXXXXX; false with *error on failure.
-bool MakeStaging(const std::string& uploadDir, std::string* staging,
-                 std::string* error);
+/// Creates <uploadDir>/.vizave-XXXXXX; false with `error` on failure.
+bool MakeStaging(const std::string& uploadDir, std::string& staging,
+                 std::string& error);
 
 /// The regular files directly inside the staging directory.
 std::vector<StagedFile> ListStaged(const std::string& staging);
 
-/// Moves staging/name into upload_dir as `clean`, or clean.1, clean.2 ...
+/// Moves staging/name into uploadDir as `clean`, or clean.1, clean.2 ...
 /// when taken; never replaces a file. Drops set-id and execute bits. Sets
-/// *stored to the path it now has.
+/// `stored` to the path it now has.
 bool StoreUpload(const std::string& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
-                 std::string* stored, std::string* error);
+                 std::string& stored, std::string& error);
 
 /// Removes the staging directory and all it holds, without following links.
 void RemoveStaging(const std::string& staging);

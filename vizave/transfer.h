@@ -38,10 +38,10 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
                                      unsigned blockBytes);
 
 SessionResult RunSend(const EngineArguments& arguments,
-                      const std::vector<SendItem>& items, Line* line);
+                      const std::vector<SendItem>& items, Line& line);
 
-/// Receives into upload_dir (absolute) through a staging directory.
+/// Receives into uploadDir (absolute) through a staging directory.
 SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& uploadDir, Line* line);
+                         const std::string& uploadDir, Line& line);
 
 }  // namespace vizave

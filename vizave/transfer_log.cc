@@ -41,25 +41,25 @@ std::string FormatLogLine(const LogRecord& record) {
   return numbers + LogSafeName(record.FullName) + " -1\r\n";
 }
 
-bool OpenTransferLog(const std::string& path, TransferLog* log,
-                     std::string* error) {
-  log->Fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (log->Fd < 0) {
-    *error = "cannot create transfer log " + path + ": " + strerror(errno);
+bool OpenTransferLog(const std::string& path, TransferLog& log,
+                     std::string& error) {
+  log.Fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (log.Fd < 0) {
+    error = "cannot create transfer log " + path + ": " + strerror(errno);
     return false;
   }
   return true;
 }
 
-bool WriteLogRecord(TransferLog* log, const LogRecord& record,
-                    std::string* error) {
+bool WriteLogRecord(TransferLog& log, const LogRecord& record,
+                    std::string& error) {
   std::string line = FormatLogLine(record);
   std::size_t done = 0;
   while (done < line.size()) {
-    ssize_t n = write(log->Fd, line.data() + done, line.size() - done);
+    ssize_t n = write(log.Fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      *error = std::string("cannot write transfer log: ") + strerror(errno);
+      error = std::string("cannot write transfer log: ") + strerror(errno);
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -67,9 +67,9 @@ bool WriteLogRecord(TransferLog* log, const LogRecord& record,
   return true;
 }
 
-void CloseTransferLog(TransferLog* log) {
-  if (log->Fd >= 0) close(log->Fd);
-  log->Fd = -1;
+void CloseTransferLog(TransferLog& log) {
+  if (log.Fd >= 0) close(log.Fd);
+  log.Fd = -1;
 }
 
 }  // namespace vizave

@@ -34,11 +34,11 @@ struct TransferLog {
   int Fd = -1;
 };
 
-bool OpenTransferLog(const std::string& path, TransferLog* log,
-                     std::string* error);
+bool OpenTransferLog(const std::string& path, TransferLog& log,
+                     std::string& error);
 /// Writes one formatted record in one write.
-bool WriteLogRecord(TransferLog* log, const LogRecord& record,
-                    std::string* error);
-void CloseTransferLog(TransferLog* log);
+bool WriteLogRecord(TransferLog& log, const LogRecord& record,
+                    std::string& error);
+void CloseTransferLog(TransferLog& log);
 
 }  // namespace vizave

@@ -45,8 +45,8 @@ bool Parse(const std::vector<std::string>& words, EngineArguments& parsed,
   std::vector<const char*> argv = {"vizave.com"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   argv.push_back(nullptr);
-  return vizave::ParseArguments(int(argv.size()) - 1, argv.data(), &parsed,
-                                &error);
+  return vizave::ParseArguments(int(argv.size()) - 1, argv.data(), parsed,
+                                error);
 }
 
 bool Same(const EngineArguments& a, const EngineArguments& b) {
