@@ -70,6 +70,9 @@ int Run(int argc, char** argv) {
     if (!vizave::ReadSendList(arguments.ListPath, names, error))
       return Complain(error, kExitFailed);
     items = vizave::PlanSend(names, cwd);
+    for (const vizave::SendItem& item : items) {
+      if (!item.Problem.empty()) Complain(item.Problem, kExitFailed);
+    }
   }
   vizave::Line line;
   if (!vizave::OpenLine(arguments.Port, line, error)) {
@@ -82,6 +85,9 @@ int Run(int argc, char** argv) {
           ? vizave::RunSend(arguments, items, line)
           : vizave::RunReceive(
                 arguments, UploadDirectory(cwd, arguments.ReceiveDir), line);
+  for (const std::string& problem : session.Errors) {
+    Complain(problem, kExitFailed);
+  }
   vizave::RestoreLine(line);
   bool written = WriteRecords(log, session.Records);
   vizave::CloseTransferLog(log);

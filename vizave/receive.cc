@@ -6,8 +6,6 @@
 // removed with the staging directory.
 #include <sys/stat.h>
 
-#include <cstdio>
-
 #include "lrzsz_command.h"
 #include "lrzsz_progress.h"
 #include "names.h"
@@ -59,12 +57,12 @@ SessionResult RunReceive(const EngineArguments& arguments,
   SessionResult result;
   std::string staging, error;
   if (!MakeStaging(uploadDir, staging, error)) {
-    std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
+    result.Errors.push_back(error);
     return result;
   }
   Child child;
   if (!SpawnChild(ReceiverCommand(arguments.Kind), staging, child, error)) {
-    std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
+    result.Errors.push_back(error);
     RemoveStaging(staging);
     return result;
   }
@@ -91,7 +89,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
       result.Records.push_back(record);
       continue;
     }
-    if (complete) std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
+    if (complete) result.Errors.push_back(error);
     char status = file.State == FileState::Started
                       ? InFlightStatus(relay.End, arguments.WatchCarrier)
                       : 'E';

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "lrzsz_command.h"
@@ -28,11 +27,9 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
     int fd = open(item.FullName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0) {
-      std::fprintf(stderr, "vizave.com: cannot send %s: %s\n",
-                   item.FullName.c_str(), strerror(errno));
+      item.Problem = "cannot send " + item.FullName + ": " + strerror(errno);
     } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      std::fprintf(stderr, "vizave.com: cannot send %s: not a regular file\n",
-                   item.FullName.c_str());
+      item.Problem = "cannot send " + item.FullName + ": not a regular file";
     } else {
       item.Sendable = true;
       item.Bytes = static_cast<std::uint64_t>(info.st_size);
@@ -76,7 +73,7 @@ SessionResult RunSend(const EngineArguments& arguments,
   Child child;
   std::string error;
   if (!SpawnChild(SenderCommand(arguments.Kind, paths), "", child, error)) {
-    std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
+    result.Errors.push_back(error);
     return result;
   }
   ProgressTracker tracker;

@@ -21,15 +21,19 @@ struct SendItem {
   std::string FullName;  ///< absolute
   std::uint64_t Bytes = 0;
   bool Sendable = false;  ///< a readable regular file
+  std::string Problem;    ///< why it cannot be sent, when it cannot
 };
 
 struct SessionResult {
   std::vector<LogRecord> Records;
-  bool AllTransferred = false;  ///< every file S or R, lrzsz content
+  bool AllTransferred = false;      ///< every file S or R, lrzsz content
+  std::vector<std::string> Errors;  ///< what went wrong, for the caller to
+                                    ///< report, in order
 };
 
 /// Resolves the listed names against cwd and checks each file; a file that
-/// cannot be sent is reported on stderr.
+/// cannot be sent says why in its Problem. Nothing here prints: the
+/// program's entry reports every problem and error in one place.
 std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                                const std::string& cwd);
 
