@@ -7,17 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "capture.h"
-#include "control/control_reader.h"
+#include "control_file.h"
 
 namespace {
 
 using test::ReadFileBytes;
-using test::ScopedTempDir;
 using test::WriteFileBytes;
 
-constexpr char ControlName[] = "EZapta01.ctl";
-constexpr char ListName[] = "EZapta01.lst";
+using test::kControlName;
+using test::kListName;
 constexpr char NoFile[] = "(no file)";
 
 struct Outcome {
@@ -27,17 +25,8 @@ struct Outcome {
 
 // Reads the control file `head` + `entries` through all four readers.
 Outcome WriteList(const std::string& head, const std::string& entries) {
-  WriteFileBytes(ControlName, head + entries);
-  TextFile control;
-  Open(control, MakeFixed(ControlName));
-  ReadModemSettings(control);
-  ReadLogPath(control);
-  ReadTransferDirectories(control);
-  Outcome out;
-  out.Way = WriteSendList(control, MakeFixed(ListName));
-  Close(control);
-  out.SendList = ReadFileBytes(ListName);
-  return out;
+  const test::Reading r = test::ReadControl(head + entries);
+  return {r.Way, r.SendList};
 }
 
 const std::string CrLfHead =
@@ -47,12 +36,7 @@ const std::string LfHead =
     "Modem 1 960 0 0 960\nLog C:\\OPUS\\OPUS.LOG\n"
     "Uploads C:\\OPUS\\UPLOAD\\\nDownloads C:\\OPUS\\FILES\\\n";
 
-class SendListTest : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("ZAPTA_PORT1", "/dev/null", 1); }
-  void TearDown() override { unsetenv("ZAPTA_PORT1"); }
-  ScopedTempDir dir_;
-};
+class SendListTest : public test::ControlFileTest {};
 
 TEST_F(SendListTest, Entries) {
   struct Row {
@@ -121,21 +105,21 @@ TEST_F(SendListTest, Entries) {
 }
 
 TEST_F(SendListTest, OldSendListIsErasedFirst) {
-  WriteFileBytes(ListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
+  WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ(NoFile, WriteList(CrLfHead, "Get C:\\OPUS\\UPLOAD\\\r\n").SendList);
 
-  WriteFileBytes(ListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
+  WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ(NoFile, WriteList(CrLfHead, "").SendList);
 
-  WriteFileBytes(ListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
+  WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ("C:\\N.ZIP\r\n",
             WriteList(CrLfHead, "Send C:\\N.ZIP\r\n").SendList);
 }
 
 TEST_F(SendListTest, TransferEntriesOneByOne) {
-  WriteFileBytes(ControlName, "x Get C:\\UP\\ 1 2\r\nSEND\r\nB\nend");
+  WriteFileBytes(kControlName, "x Get C:\\UP\\ 1 2\r\nSEND\r\nB\nend");
   TextFile control;
-  Open(control, MakeFixed(ControlName));
+  Open(control, MakeFixed(kControlName));
   TransferEntry entry;
   ASSERT_TRUE(ReadTransferEntry(control, entry));
   EXPECT_EQ("Get", View(entry.Keyword));
