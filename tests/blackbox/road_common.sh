@@ -33,7 +33,7 @@ wait_for() {
 new_request() {
   opus="$WORK/${1// /-}/opus"
   make_opus "$opus"
-  write_control "$opus/EZapta01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
+  write_control "$opus/${PREFIX}01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
     "Send $opus/files/demo.zip"
   record S 4 "$opus/files/demo.zip" >"$WORK/log"
 }

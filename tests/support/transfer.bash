@@ -41,13 +41,13 @@ require_tools() {
   done
 }
 
-# use_deliverable PROGRAM: sets PROGRAM, PREFIX (the work-file prefix) and
-# FAR_OPTS (the caller's lrzsz options for the deliverable's protocol).
+# use_deliverable PROGRAM: the deliverable (PROGRAM, PREFIX) and FAR_OPTS,
+# the caller's lrzsz options for its protocol.
 use_deliverable() {
-  PROGRAM=$1
+  deliverable "$1"
   case $PROGRAM in
-    zapta8k-g) PREFIX=EZapta FAR_OPTS=(-b -q) ;;
-    zapta8k) PREFIX=DZapta FAR_OPTS=(--ymodem -b -q) ;;
+    zapta8k-g) FAR_OPTS=(-b -q) ;;
+    zapta8k) FAR_OPTS=(--ymodem -b -q) ;;
   esac
 }
 
