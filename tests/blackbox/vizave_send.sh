@@ -5,7 +5,7 @@
 # with the right size per file and an E line for a listed file that is
 # missing. Also the "-" port: the engine's own stdin and stdout.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 
 make_files() {
