@@ -6,6 +6,7 @@
 # bps, and a runner for the driver. Run on its own, it checks the stand-in
 # engine without the driver, since every road test leans on it.
 source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/support/node.bash"
 
 RECORD="$WORK/record"
 LINE_PID=
@@ -74,27 +75,13 @@ ENGINE
   chmod 755 "$1/vizave.com"
 }
 
-# make_opus DIR: an OPUS directory with two files to send, an upload
-# directory, an empty activity log OPUS.LOG and the stand-in engine.
+# make_opus DIR: a node (support/node.bash) with two files to send and the
+# stand-in engine.
 make_opus() {
-  mkdir -p "$1/files" "$1/upload"
+  make_node "$1"
   printf 'demo' >"$1/files/demo.zip"
   printf 'read me' >"$1/files/readme.txt"
-  : >"$1/OPUS.LOG"
   write_engine "$1"
-}
-
-# write_control FILE MODEM LOG UPLOADS [ENTRY...]: a control file with CR LF
-# line ends; MODEM is the five hexadecimal values, each ENTRY a line such
-# as "Send /x/demo.zip".
-write_control() {
-  local file=$1 modem=$2 log=$3 uploads=$4
-  shift 4
-  {
-    printf 'Type Zapta8K\r\nModem %s\r\nLog %s\r\n' "$modem" "$log"
-    printf 'Uploads %s\r\nDownloads %s\r\n' "$uploads" "$uploads"
-    for entry in "$@"; do printf '%s\r\n' "$entry"; done
-  } >"$file"
 }
 
 # record STATUS SIZE NAME: one transfer-log line as the engine writes it.

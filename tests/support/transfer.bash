@@ -19,6 +19,7 @@ EARLIER_ACTIVITY="earlier activity of this node"
 LINE_OUT=$OUT
 DRIVER_PID=
 source "$ZAPTA_TESTS/support/line.bash"
+source "$ZAPTA_TESTS/support/node.bash"
 
 # On the way out, whatever this script started and is still running.
 transfer_cleanup() {
@@ -40,25 +41,24 @@ use_deliverable() {
   esac
 }
 
-# make_node: a fresh node, caller directory and output directory.
-make_node() {
+# fresh_node: a fresh node (support/node.bash) holding vizave.com and an
+# activity log with one earlier line, and fresh caller and output
+# directories.
+fresh_node() {
   rm -rf "$WORK/bbs" "$FAR" "$OUT"
-  mkdir -p "$NODE/files" "$UP" "$FAR" "$OUT"
+  make_node "$NODE"
+  mkdir -p "$FAR" "$OUT"
   cp "$ZAPTA_BIN/vizave.com" "$NODE/"
   printf '%s\r\n' "$EARLIER_ACTIVITY" >"$NODE/OPUS.LOG"
 }
 
-# write_control MODEM ENTRY...: task 1's control file in CR LF lines, as
-# OPUS writes it; MODEM is the five hexadecimal values, each ENTRY a line
-# such as "Send /x/a.zip".
-write_control() {
-  local modem=$1 entry
+# node_control MODEM ENTRY...: task 1's control file in the node; MODEM
+# is the five hexadecimal values, each ENTRY a line such as
+# "Send /x/a.zip".
+node_control() {
+  local modem=$1
   shift
-  {
-    printf 'Type Zapta8K\r\nModem %s\r\nLog %s\r\n' "$modem" "$NODE/OPUS.LOG"
-    printf 'Uploads %s\r\nDownloads %s\r\n' "$UP/" "$NODE/files/"
-    for entry in "$@"; do printf '%s\r\n' "$entry"; done
-  } >"$NODE/${PREFIX}01.ctl"
+  write_control "$NODE/${PREFIX}01.ctl" "$modem" "$NODE/OPUS.LOG" "$UP/" "$@"
 }
 
 # The Modem values: the link rate the same as the line's (38400 = 9600
