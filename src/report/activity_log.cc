@@ -49,7 +49,9 @@ void AppendBody(LineBuffer& line, const TransferRecord& record,
     Append(line, "UL-");
     Append(line, kProgramTag);
     Append(line, " ");
-    if (record.Status != 'X') Append(line, View(record.FileName));
+    if (StatusOf(record.Status).UploadNamed) {
+      Append(line, View(record.FileName));
+    }
   }
 }
 

@@ -6,10 +6,12 @@
 
 namespace {
 
+// The activity line of an upload with status X leaves the file's name
+// out.
 constexpr TransferStatus kStatuses[] = {
-    {" (aborted)", 'E', false}, {" (aborted)", 'X', false},
-    {" (CD low)", 'L', false},  {" (leech)", 'Q', true},
-    {" (rec'd)", 'R', true},    {" (sent)", 'S', true},
+    {" (aborted)", 'E', false, true}, {" (aborted)", 'X', false, false},
+    {" (CD low)", 'L', false, true},  {" (leech)", 'Q', true, true},
+    {" (rec'd)", 'R', true, true},    {" (sent)", 'S', true, true},
 };
 
 }  // namespace
@@ -18,5 +20,5 @@ TransferStatus StatusOf(char letter) {
   for (const TransferStatus& status : kStatuses) {
     if (status.Letter == letter) return status;
   }
-  return {{}, letter, true};
+  return {{}, letter, true, true};
 }
