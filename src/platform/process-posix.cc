@@ -1,8 +1,8 @@
 // process-posix.cc - ending the process and keyboard breaks on POSIX.
 //
 // The break handler may only make async-signal-safe calls: it writes the
-// report with write(2) and leaves with _exit(2). _exit is the one call
-// made directly: a process that did not end would not be tested either.
+// report with write(2) and leaves with _exit(2). _exit is called
+// directly, not through the table: the end hook is the seam for tests.
 #include <signal.h>
 #include <unistd.h>
 
