@@ -8,6 +8,7 @@
 // whole CR LF lines, each one item of the control file that did not fill
 // its FixedString. Nothing else is written. The serial ports name a device
 // that does not exist, so no real line is touched.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,5 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz::Broken(send ? "no send list for a Send" : "a send list without Send");
   }
   if (send) CheckSendList(fuzz::ReadBytes(listPath), control);
+  if (direction != Direction::Neither) {
+    std::string lower = control;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find(send ? "send" : "get") == std::string::npos) {
+      fuzz::Broken("a direction whose keyword is not in the control file");
+    }
+  }
   return 0;
 }
