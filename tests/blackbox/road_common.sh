@@ -2,18 +2,21 @@
 #
 # The road_*.sh and engine_*.sh scripts source this file (it sources
 # blackbox.sh itself). It gives them an OPUS directory holding a stand-in
-# vizave.com, a control file writer, a pseudo-terminal as port 1 at 2400
-# bps, and a runner for the driver. Run on its own, it checks the stand-in
-# engine without the driver, since every road test leans on it.
+# vizave.com, a control file writer, a pseudo-terminal line at 2400 bps
+# (start_line; port 1 is its end $WORK/a), and a runner for the driver.
+# Run on its own, it checks the stand-in engine without the driver, since
+# every road test leans on it.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/node.bash"
 
 RECORD="$WORK/record"
-LINE_PID=
+# The line (support/line.bash) runs at 2400 bps.
+LINE_RATE=2400
+source "$ZAPTA_TESTS/support/line.bash"
 TMUX_SOCKET="zapta-road-$$"
 
 road_cleanup() {
-  [ -n "$LINE_PID" ] && kill "$LINE_PID" 2>/dev/null
+  [ -n "$SOCAT_PID" ] && kill "$SOCAT_PID" 2>/dev/null
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
   rm -rf "$WORK"
 }
@@ -37,18 +40,6 @@ new_request() {
   write_control "$opus/${PREFIX}01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
     "Send $opus/files/demo.zip"
   record S 4 "$opus/files/demo.zip" >"$WORK/log"
-}
-
-# start_line: a pseudo-terminal pair; port 1 is its end $WORK/a, set to
-# 2400 bps. False when no line can be made here.
-start_line() {
-  command -v socat >/dev/null || return 1
-  socat pty,raw,echo=0,link="$WORK/a" pty,raw,echo=0,link="$WORK/b" \
-    2>"$WORK/socat.err" &
-  LINE_PID=$!
-  wait_for test -e "$WORK/a" && wait_for test -e "$WORK/b" || return 1
-  stty -F "$WORK/a" 2400 || return 1
-  export ZAPTA_PORT1="$WORK/a"
 }
 
 # The stand-in engine: writes its arguments one per line to

@@ -25,14 +25,17 @@ require_tools() {
   done
 }
 
-# start_line: a new pty pair; sets SOCAT_PID.
+# start_line: a new pty pair; sets SOCAT_PID. False when no line can be
+# made here.
 start_line() {
+  command -v socat >/dev/null || return 1
   rm -f "$WORK/a" "$WORK/b"
   socat pty,raw,echo=0,link="$WORK/a" pty,raw,echo=0,link="$WORK/b" \
     2>"$LINE_OUT/socat.err" &
   SOCAT_PID=$!
-  timeout 10 bash -c "until [ -e '$WORK/a' ] && [ -e '$WORK/b' ]; do sleep 0.02; done"
-  if [ -n "${LINE_RATE:-}" ]; then stty -F "$WORK/a" "$LINE_RATE"; fi
+  timeout 10 bash -c "until [ -e '$WORK/a' ] && [ -e '$WORK/b' ]; do sleep 0.02; done" ||
+    return 1
+  if [ -n "${LINE_RATE:-}" ]; then stty -F "$WORK/a" "$LINE_RATE" || return 1; fi
 }
 
 # stop_line: drops the line, as a caller hanging up would. SIGKILL: a
