@@ -45,7 +45,7 @@ LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
   record.Status = status;
   record.Bytes = bytes;
   record.BlockBytes = block;
-  record.FullName = JoinPath(uploadDir, CleanUploadName(name));
+  record.Name = JoinPath(uploadDir, CleanUploadName(name));
   return record;
 }
 
@@ -85,7 +85,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
       record.Bytes = bytes;
       record.ElapsedNanos = file.EndNanos - file.StartNanos;
       record.BlockBytes = block;
-      record.FullName = stored;
+      record.Name = stored;
       result.Records.push_back(record);
       continue;
     }

@@ -23,7 +23,14 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
   std::vector<SendItem> items;
   for (const std::string& name : names) {
     SendItem item;
+    item.ListedName = name;
     item.FullName = MakeAbsolute(cwd, name);
+    if (SplitsLogItem(name)) {
+      item.Problem = "cannot send " + item.FullName +
+                     ": a blank, tab or CR in a name cannot be logged";
+      items.push_back(item);
+      continue;
+    }
     int fd = open(item.FullName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0) {
@@ -48,7 +55,7 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
     record.Status = 'E';
     record.Bytes = item.Bytes;
     record.BlockBytes = blockBytes;
-    record.FullName = item.FullName;
+    record.Name = item.ListedName;
     records.push_back(record);
   }
   return records;

@@ -18,7 +18,8 @@ namespace vizave {
 
 /// A file of the send list, checked before the session starts.
 struct SendItem {
-  std::string FullName;  ///< absolute
+  std::string ListedName;  ///< as the send list gave it; what is logged
+  std::string FullName;    ///< absolute, to open and send the file
   std::uint64_t Bytes = 0;
   bool Sendable = false;  ///< a readable regular file
   std::string Problem;    ///< why it cannot be sent, when it cannot
@@ -32,8 +33,10 @@ struct SessionResult {
 };
 
 /// Resolves the listed names against cwd and checks each file; a file that
-/// cannot be sent says why in its Problem. Nothing here prints: the
-/// program's entry reports every problem and error in one place.
+/// cannot be sent says why in its Problem, and so does a name that would
+/// not be one item of the transfer log (it holds a blank, a tab or CR): the
+/// log could only name another file. Nothing here prints: the program's
+/// entry reports every problem and error in one place.
 std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                                const std::string& cwd);
 

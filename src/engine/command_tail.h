@@ -1,6 +1,6 @@
 // command_tail.h - the engine's command tail and the arguments it holds.
 //
-// The tail is one text, cut at FixedCapacity like every FixedString; the
+// The tail is one text, cut at kFixedCapacity like every FixedString; the
 // length it would have whole is kept beside it, so a cut tail is known
 // and never handed on. The arguments are the tail split at the blanks of
 // its fixed words alone: a path is one argument even when it holds a
@@ -20,7 +20,7 @@ static_assert(kFixedCapacity <= 255, "argument starts are kept in 8 bits");
 
 /// The command tail and where its arguments begin.
 struct CommandTail {
-  FixedString Text;  ///< the tail, cut at FixedCapacity
+  FixedString Text;  ///< the tail, cut at kFixedCapacity
   int Needed;        ///< the whole tail's length, cut or not
   int Count;         ///< number of arguments
   std::uint8_t Starts[kMaxTailArguments];  ///< each argument's first index

@@ -48,7 +48,7 @@ inline constexpr unsigned kEngineBlockSize = 14464;
 ///
 /// Stops the program (exit code 1) before the engine starts, after the
 /// old files are erased: "Engine : command tail too long" when the tail
-/// would pass FixedCapacity characters (a cut tail names another file),
+/// would pass kFixedCapacity characters (a cut tail names another file),
 /// and "Storage, Fatal error : Heap overflow" when the block cannot be
 /// taken. File errors go the text layer's way.
 std::uint16_t RunEngine(const EngineRequest& request);

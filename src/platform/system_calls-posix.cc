@@ -12,6 +12,7 @@ int OpenCall(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 int StatCall(const char* path, struct stat* info) { return ::stat(path, info); }
+int StatOpenCall(int fd, struct stat* info) { return ::fstat(fd, info); }
 int FcntlCall(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
@@ -22,10 +23,10 @@ int SigActionCall(int signal, const struct sigaction* action,
 }  // namespace
 
 const SystemCallTable kRealSystemCalls = {
-    OpenCall,      ::read,        ::write,     ::close,     ::unlink,
-    StatCall,      ::getcwd,      std::malloc, std::free,   FcntlCall,
-    ::glob,        ::globfree,    ::isatty,    ::tcgetattr, std::getenv,
-    SigActionCall, ::posix_spawn, ::waitpid,
+    OpenCall,    ::read,        ::write,       ::close,     ::unlink,
+    StatCall,    StatOpenCall,  ::getcwd,      std::malloc, std::free,
+    FcntlCall,   ::glob,        ::globfree,    ::isatty,    ::tcgetattr,
+    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,
 };
 
 SystemCallTable SystemCalls = kRealSystemCalls;

@@ -15,7 +15,7 @@
 inline constexpr std::uint32_t kZeroDivisorRate = 65535;
 
 /// Reads the divisor latch of `uart` and returns Clock / (16 x divisor),
-/// kept whole (above 65535 too); ZeroDivisorRate for a divisor of 0. The
+/// kept whole (above 65535 too); kZeroDivisorRate for a divisor of 0. The
 /// LCR holds what it held before when this returns.
 std::uint32_t ReadDivisorRate(Uart& uart);
 

@@ -1,6 +1,6 @@
 // fixed_string.h - the one string type and its operations.
 //
-// A FixedString holds at most FixedCapacity bytes: a shorter value ends at
+// A FixedString holds at most kFixedCapacity bytes: a shorter value ends at
 // its first NUL, a full one has none. Every operation cuts silently at the
 // capacity; none allocates. Bytes are never converted: upper-casing knows
 // only the ASCII letters a to z.
@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/lifetime.h"
 #include "text/limits.h"
 
-/// A bounded text of up to FixedCapacity bytes.
+/// A bounded text of up to kFixedCapacity bytes.
 struct FixedString {
   char Chars[kFixedCapacity];
 };
@@ -20,12 +21,12 @@ struct FixedString {
 FixedString MakeFixed(std::string_view text);
 
 /// The characters of `s`, up to its first NUL or its capacity.
-std::string_view View(const FixedString& s);
+std::string_view View(const FixedString& s ZAPTA_LIFETIMEBOUND);
 
-/// Number of characters before the first NUL, or FixedCapacity.
+/// Number of characters before the first NUL, or kFixedCapacity.
 int Length(const FixedString& s);
 
-/// True when `s` holds FixedCapacity characters, so a longer value may
+/// True when `s` holds kFixedCapacity characters, so a longer value may
 /// have been cut to fit it.
 bool IsFull(const FixedString& s);
 
@@ -56,6 +57,10 @@ bool Match(std::string_view source, std::string_view pattern);
 /// "0"-"9" and "A"-"F" are digits; a character that is not a digit of the
 /// base is passed over. Never fails: an empty text gives 0.
 std::uint32_t TextToUnsigned(std::string_view text, unsigned base);
+
+/// TextToUnsigned, but a value that does not fit 32 bits gives the largest
+/// one, 4294967295, instead of wrapping round to a smaller number.
+std::uint32_t TextToUnsignedOrLargest(std::string_view text, unsigned base);
 
 /// The digits of `value` in `base` (clamped to 2..16): most significant
 /// first, upper-case, no sign, no leading zeros, "0" for zero.

@@ -64,8 +64,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Send,
      "/home/opus/",
      "/home/opus/upload/",
-     "p1 s300 Ldsz01.log smb f @/home/opus/EZapta01.lst",
-     {"p1", "s300", "Ldsz01.log", "smb", "f", "@/home/opus/EZapta01.lst"}},
+     "p1 s300 Lxfer01.log smb f @/home/opus/EZapta01.lst",
+     {"p1", "s300", "Lxfer01.log", "smb", "f", "@/home/opus/EZapta01.lst"}},
     {"GetLinkRateDiffers",
      &kVariantG,
      1,
@@ -74,8 +74,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Get,
      "/home/opus/",
      "/home/opus/upload/",
-     "p1 s600 Ldsz01.log u300 c l rmb f /home/opus/upload/.",
-     {"p1", "s600", "Ldsz01.log", "u300", "c", "l", "rmb", "f",
+     "p1 s600 Lxfer01.log u300 c l rmb f /home/opus/upload/.",
+     {"p1", "s600", "Lxfer01.log", "u300", "c", "l", "rmb", "f",
       "/home/opus/upload/."}},
     {"PlainSend",
      &kVariantPlain,
@@ -85,8 +85,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Send,
      "/opus/",
      "/up/",
-     "p2 s2400 Ldsz01.log ssb f @/opus/DZapta01.lst",
-     {"p2", "s2400", "Ldsz01.log", "ssb", "f", "@/opus/DZapta01.lst"}},
+     "p2 s2400 Lxfer01.log ssb f @/opus/DZapta01.lst",
+     {"p2", "s2400", "Lxfer01.log", "ssb", "f", "@/opus/DZapta01.lst"}},
     {"PlainGetLinkRateDiffers",
      &kVariantPlain,
      1,
@@ -95,8 +95,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Get,
      "/opus/",
      "/up/",
-     "p1 s2400 Ldsz01.log u1200 c l rsb f /up/.",
-     {"p1", "s2400", "Ldsz01.log", "u1200", "c", "l", "rsb", "f", "/up/."}},
+     "p1 s2400 Lxfer01.log u1200 c l rsb f /up/.",
+     {"p1", "s2400", "Lxfer01.log", "u1200", "c", "l", "rsb", "f", "/up/."}},
     {"NeitherDirection",
      &kVariantG,
      1,
@@ -105,8 +105,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Neither,
      "/opus/",
      "/up/",
-     "p1 s300 Ldsz01.log",
-     {"p1", "s300", "Ldsz01.log"}},
+     "p1 s300 Lxfer01.log",
+     {"p1", "s300", "Lxfer01.log"}},
     {"NoDirectionAfterLinkRate",
      &kVariantG,
      1,
@@ -115,8 +115,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Neither,
      "/opus/",
      "/up/",
-     "p1 s300 Ldsz01.log u9600 c l",
-     {"p1", "s300", "Ldsz01.log", "u9600", "c", "l"}},
+     "p1 s300 Lxfer01.log u9600 c l",
+     {"p1", "s300", "Lxfer01.log", "u9600", "c", "l"}},
     {"HomeWithBlanks",
      &kVariantG,
      1,
@@ -125,8 +125,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Send,
      "/home/my opus /",
      "/up/",
-     "p1 s300 Ldsz01.log smb f @/home/my opus /EZapta01.lst",
-     {"p1", "s300", "Ldsz01.log", "smb", "f", "@/home/my opus /EZapta01.lst"}},
+     "p1 s300 Lxfer01.log smb f @/home/my opus /EZapta01.lst",
+     {"p1", "s300", "Lxfer01.log", "smb", "f", "@/home/my opus /EZapta01.lst"}},
     {"UploadWithBlank",
      &kVariantG,
      1,
@@ -135,8 +135,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Get,
      "/opus/",
      "/up load/",
-     "p1 s300 Ldsz01.log rmb f /up load/.",
-     {"p1", "s300", "Ldsz01.log", "rmb", "f", "/up load/."}},
+     "p1 s300 Lxfer01.log rmb f /up load/.",
+     {"p1", "s300", "Lxfer01.log", "rmb", "f", "/up load/."}},
     {"EmptyUpload",
      &kVariantG,
      1,
@@ -145,8 +145,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Get,
      "/opus/",
      "",
-     "p1 s300 Ldsz01.log rmb f .",
-     {"p1", "s300", "Ldsz01.log", "rmb", "f", "."}},
+     "p1 s300 Lxfer01.log rmb f .",
+     {"p1", "s300", "Lxfer01.log", "rmb", "f", "."}},
     // The measured rate is wider than 16 bits; its low 16 bits equal the
     // link rate, which must not hide the difference.
     {"WideLineRate",
@@ -157,8 +157,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Send,
      "/o/",
      "/u/",
-     "p1 s65836 Ldsz01.log u300 c l smb f @/o/EZapta01.lst",
-     {"p1", "s65836", "Ldsz01.log", "u300", "c", "l", "smb", "f",
+     "p1 s65836 Lxfer01.log u300 c l smb f @/o/EZapta01.lst",
+     {"p1", "s65836", "Lxfer01.log", "u300", "c", "l", "smb", "f",
       "@/o/EZapta01.lst"}},
     {"ZeroValues",
      &kVariantG,
@@ -168,8 +168,8 @@ const std::vector<TailRow> TailRows = {
      Direction::Send,
      "//",
      "/u/",
-     "p0 s0 Ldsz01.log smb f @//EZapta01.lst",
-     {"p0", "s0", "Ldsz01.log", "smb", "f", "@//EZapta01.lst"}},
+     "p0 s0 Lxfer01.log smb f @//EZapta01.lst",
+     {"p0", "s0", "Lxfer01.log", "smb", "f", "@//EZapta01.lst"}},
 };
 
 TEST(CommandTailTest, TableOfRequests) {
@@ -184,13 +184,13 @@ TEST(CommandTailTest, TableOfRequests) {
 }
 
 // A home directory of `length` characters that makes the send tail
-// "p1 s300 Ldsz01.log smb f @" (26) + home + "EZapta01.lst" (12) long.
+// "p1 s300 Lxfer01.log smb f @" (27) + home + "EZapta01.lst" (12) long.
 std::string HomeOfLength(int length) {
   return "/" + std::string(std::size_t(length - 2), 'h') + "/";
 }
 
 TEST(CommandTailTest, FullTailIsNotCut) {
-  const std::string home = HomeOfLength(kFixedCapacity - 26 - 12);
+  const std::string home = HomeOfLength(kFixedCapacity - 27 - 12);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
@@ -201,7 +201,7 @@ TEST(CommandTailTest, FullTailIsNotCut) {
 }
 
 TEST(CommandTailTest, OneCharacterMoreIsCut) {
-  const std::string home = HomeOfLength(kFixedCapacity - 26 - 12 + 1);
+  const std::string home = HomeOfLength(kFixedCapacity - 27 - 12 + 1);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
