@@ -6,28 +6,35 @@
 // the last one too when the file has no final line end. A Ctrl-Z in the
 // rest of an entry's line is the end of the file: that entry is listed,
 // nothing after it.
+#include "control/send_list.h"
+
 #include <cstring>
 #include <string_view>
 
-#include "control/control_reader.h"
 #include "control/keyword_search.h"
 
 namespace {
 
-constexpr char SendKeyword[] = "Send";
-constexpr char GetKeyword[] = "Get";
+constexpr char kSendKeyword[] = "Send";
+constexpr char kGetKeyword[] = "Get";
+
+Direction DirectionOf(const FixedString& keyword) {
+  if (Match(View(keyword), kSendKeyword)) return Direction::Send;
+  if (Match(View(keyword), kGetKeyword)) return Direction::Get;
+  return Direction::Neither;
+}
 
 bool IsEntryKeyword(const FixedString& item) {
-  return Match(View(item), SendKeyword) || Match(View(item), GetKeyword);
+  return DirectionOf(item) != Direction::Neither;
 }
 
 // The send list is private to the task and complete before the engine
 // starts, so it is written in large pieces of whole lines: a few writes
 // for the whole list instead of two a name.
-constexpr std::size_t ListBufferSize = 32768;
+constexpr std::size_t kListBufferSize = 32768;
 
 struct ListBuffer {
-  char Chars[ListBufferSize];
+  char Chars[kListBufferSize];
   std::size_t Length = 0;
 };
 
@@ -39,8 +46,8 @@ void Flush(TextFile& list, ListBuffer& buffer) {
 // Adds `name` and CR LF, writing out what was held first when the line
 // would not fit.
 void AddLine(TextFile& list, ListBuffer& buffer, std::string_view name) {
-  static_assert(FixedCapacity + 2 <= ListBufferSize);
-  if (buffer.Length + name.size() + 2 > ListBufferSize) Flush(list, buffer);
+  static_assert(kFixedCapacity + 2 <= kListBufferSize);
+  if (buffer.Length + name.size() + 2 > kListBufferSize) Flush(list, buffer);
   std::memcpy(buffer.Chars + buffer.Length, name.data(), name.size());
   buffer.Length += name.size();
   buffer.Chars[buffer.Length++] = '\r';
@@ -56,8 +63,8 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   if (!IsEntryKeyword(entry.Keyword)) return false;
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
-    const bool send = Match(View(entry.Keyword), SendKeyword);
-    entry.Name = ReadNameItem(control, send ? SendKeyword : GetKeyword);
+    const bool send = DirectionOf(entry.Keyword) == Direction::Send;
+    entry.Name = ReadNameItem(control, send ? kSendKeyword : kGetKeyword);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.
@@ -65,13 +72,12 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   return true;
 }
 
-TransferDirection WriteSendList(TextFile& control,
-                                const FixedString& sendList) {
+Direction WriteSendList(TextFile& control, const FixedString& sendList) {
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
   bool found = ReadTransferEntry(control, entry);
-  const TransferDirection direction = entry.Keyword;
-  if (found && Match(View(direction), SendKeyword)) {
+  const Direction direction = DirectionOf(entry.Keyword);
+  if (direction == Direction::Send) {
     TextFile list;
     Create(list, sendList);
     ListBuffer buffer;

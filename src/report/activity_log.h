@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "report/transfer_log.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
@@ -23,12 +24,6 @@ FixedString DateTextOf(const ClockReading& clock);
 /// ("09:05:03").
 FixedString TimeTextOf(const ClockReading& clock);
 
-/// DateTextOf a reading of the clock taken now.
-FixedString DateText();
-
-/// TimeTextOf a reading of the clock taken now.
-FixedString TimeText();
-
 /// The activity log as a run appends to it: opened by the first line
 /// written, kept open until CloseActivityLog.
 struct ActivityLogFile {
@@ -39,18 +34,18 @@ struct ActivityLogFile {
 
 /// Appends the line of `record` to the existing activity log `log`, opening
 /// it first when this is the run's first line; see the path form below.
-void WriteActivityLine(const TransferRecord& record,
-                       const FixedString& direction, ActivityLogFile& log);
+void WriteActivityLine(const TransferRecord& record, Direction direction,
+                       ActivityLogFile& log);
 
 /// Closes the log when a line opened it.
 void CloseActivityLog(ActivityLogFile& log);
 
 /// Appends the line of `record` to the existing activity log at `logPath`.
 /// The date and the time come from one reading of the clock. The body is
-/// "DL-Zapta8K <name>" when `direction` matches "Send", "UL-Zapta8K <name>"
-/// when it matches "Get" (without the name for status X), nothing
-/// otherwise. A missing log ends the program with "Open : file not found
+/// "DL-Zapta8K <name>" for a send, "UL-Zapta8K <name>" for a get
+/// (without the name for status X), nothing for neither; the status text
+/// comes from transfer_status.h. A missing log ends the program with "Open :
+/// file not found
 /// (<logPath>)"; other file errors go the text layer's failure path.
-void WriteActivityLine(const TransferRecord& record,
-                       const FixedString& direction,
+void WriteActivityLine(const TransferRecord& record, Direction direction,
                        const FixedString& logPath);

@@ -9,7 +9,7 @@
 # the file arrived whole, and that the line's settings are those from
 # before. Ten rounds of each protocol both ways.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 UP="$OPUS/upload"
 ROUNDS=${ZAPTA_CLOSING_ROUNDS:-10}

@@ -7,7 +7,7 @@
 # (2 s) plus the time it is given to drain (5 s), which is what it took
 # when it stopped reading sz while its buffer to the line was full.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 
 # Seconds, with a fraction, since the epoch.

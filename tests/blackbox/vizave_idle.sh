@@ -10,7 +10,7 @@
 # says nothing for seconds while sz streams the file, is alive as long as
 # sz gets further; with a limit of 1 s it must still complete.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 UP="$OPUS/upload"
 

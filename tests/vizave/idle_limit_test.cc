@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_limits.h"
-#include "transfer.h"
+#include "session.h"
 
 namespace vizave {
 namespace {
