@@ -18,6 +18,7 @@
 #include "stop.h"
 #include "transfer.h"
 #include "transfer_log.h"
+#include "usage.h"
 
 namespace {
 
@@ -90,4 +91,8 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  int code = 0;
+  if (vizave::AnswerPerson(argc, argv, &code)) return code;
+  return Run(argc, argv);
+}

@@ -4,13 +4,14 @@
 // defines ThisVariant. Nothing else differs between them.
 #pragma once
 
-/// The three constants of a deliverable (the banner title, the work file
-/// prefix and the engine's send and receive words).
+/// The constants of a deliverable (the banner title, the work file prefix,
+/// the engine's send and receive words, and the program's own name).
 struct Variant {
   const char* BannerTitle;   ///< first line of the banner
   const char* ProtocolName;  ///< six-character prefix of the work files
   const char* SendWord;      ///< engine tail piece in front of the send list
   const char* ReceiveWord;   ///< engine tail piece in front of the upload dir
+  const char* ProgramName = "";  ///< as installed, for --help, --version
 };
 
 /// The variant this program was linked with.

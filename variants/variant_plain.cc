@@ -6,4 +6,5 @@ const Variant ThisVariant = {
     "DZapta",
     " ssb f @",
     " rsb f ",
+    "zapta8k",
 };
