@@ -92,8 +92,9 @@ TEST(TaskTest, HomeDirectoryEndsWithSlashAndIsDoubleAtTheRoot) {
   EXPECT_EQ(View(GetHomeDirectory()), dir.Path() + "/");
   const test::ChildOutcome root = test::RunInChild([] {
     if (::chdir("/") != 0) return;
-    const std::string_view home = View(GetHomeDirectory());
-    (void)::write(1, home.data(), home.size());
+    const FixedString home = GetHomeDirectory();  // View must not outlive it
+    const std::string_view text = View(home);
+    (void)::write(1, text.data(), text.size());
   });
   EXPECT_EQ(root.Stdout, "//");
 }
