@@ -58,12 +58,17 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
                             Child* child, bool receiving,
-                            ProgressTracker* tracker) {
+                            std::size_t batch_files, ProgressTracker* tracker) {
   tracker->Receiving = receiving;
+  TransferDisplay display;
+  OpenTransferDisplay(*line, batch_files, &display);
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(*line);
-  return RunRelay(line, child, options, tracker);
+  options.CopyProgress = !StderrIsLine(*line) && !StderrIsTerminal();
+  options.Display = &display;
+  RelayResult result = RunRelay(line, child, options, tracker);
+  CloseTransferDisplay(&display, *tracker);
+  return result;
 }
 
 char InFlightStatus(RelayEnd end, bool watch_carrier) {
@@ -95,7 +100,8 @@ SessionResult RunSend(const EngineArguments& arguments,
     return result;
   }
   ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, &child, false, &tracker);
+  RelayResult relay =
+      RunSessionRelay(arguments, line, &child, false, paths.size(), &tracker);
   bool all = true;
   for (std::size_t k = 0; k < sent_index.size(); ++k) {
     LogRecord& record = result.Records[sent_index[k]];

@@ -44,12 +44,13 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 char InFlightStatus(RelayEnd end, bool watch_carrier);
 
 /// Relays one lrzsz run over the line until it has ended, with the carrier
-/// watched as the arguments ask and lrzsz's progress copied to stderr
-/// unless stderr is the line itself; `tracker` collects its per-file
-/// messages.
+/// watched as the arguments ask, the transfer shown on the console (a batch
+/// of `batch_files`, 0 when not known) and lrzsz's progress copied to
+/// stderr unless stderr is the line itself or a terminal; `tracker`
+/// collects its per-file messages.
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
                             Child* child, bool receiving,
-                            ProgressTracker* tracker);
+                            std::size_t batch_files, ProgressTracker* tracker);
 
 SessionResult RunSend(const EngineArguments& arguments,
                       const std::vector<SendItem>& items, Line* line);
