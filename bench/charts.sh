@@ -34,7 +34,7 @@ set bmargin 6
 unset key
 plot "$data/overhead.dat" using 0:2:xtic(1) with boxes lc rgb "#4477aa", \
      "" using 0:2:3:4 with yerrorbars lc rgb "black" pt 0 lw 1.5
-set xtics norotate
+set xtics norotate font ""
 set bmargin
 
 # 3. time per record and peak memory against the number of records
@@ -71,7 +71,7 @@ set style data histogram
 set style histogram clustered gap 1
 set style fill solid 0.6 border -1
 set boxwidth 0.9
-set key top right
+set key below
 plot "$data/transfer.dat" using 2:xtic(1) title "zapta8k-g + vizave.com" lc rgb "#4477aa", \
      "" using 3 title "bare sz / rz" lc rgb "#ddcc77"
 PLOT
