@@ -65,12 +65,13 @@ in_pane() {
       "$WORK/a" "$ENGINE" "$WORK/pane.out" "$err" "$2"
     printf 'echo $? >%q\nsleep 120\n' "$WORK/pane.rc"
   } >"$WORK/pane.sh"
-  tmux -L "$SOCKET" kill-server 2>/dev/null
-  tmux -L "$SOCKET" new-session -d -s display -x 100 -y 20 "bash $WORK/pane.sh"
+  PANE=$((PANE + 1))
+  tmux -L "$SOCKET" new-session -d -s "display$PANE" -x 100 -y 20 "bash $WORK/pane.sh"
 }
+PANE=0
 
 screen() {
-  tmux -L "$SOCKET" capture-pane -p -t display | sed '/^$/d'
+  tmux -L "$SOCKET" capture-pane -p -t "display$PANE" | sed '/^$/d'
 }
 
 # Every line of the display: a file's progress, or the last line it left.
