@@ -61,7 +61,7 @@ in_pane() {
     printf 'cd %q || exit 99\n%s\n' "$OPUS" "$1"
     local err="2>$WORK/pane.err"
     [ "${3:-}" = tty ] && err=
-    printf 'ZAPTA_PORT1=%q timeout 60 %q p1 s38400 Ldsz01.log smb f @list.lst >%q %s %s\n' \
+    printf 'ZAPTA_PORT1=%q timeout 60 %q p1 s38400 Lxfer01.log smb f @list.lst >%q %s %s\n' \
       "$WORK/a" "$ENGINE" "$WORK/pane.out" "$err" "$2"
     printf 'echo $? >%q\nsleep 120\n' "$WORK/pane.rc"
   } >"$WORK/pane.sh"
@@ -157,7 +157,7 @@ batch
 start_line
 far_throttled 400k
 (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" timeout 60 setsid "$ENGINE" p1 s38400 \
-  Ldsz01.log smb f @list.lst </dev/null >"$WORK/pane.out" 2>"$WORK/pane.err")
+  Lxfer01.log smb f @list.lst </dev/null >"$WORK/pane.out" 2>"$WORK/pane.err")
 check "no terminal: exit" 0 "$?"
 wait "$FAR_PID"
 FAR_PID=
@@ -169,7 +169,7 @@ check_quiet "no terminal"
 # --- the caller on the engine's own terminal: the line (port "-") is the
 # controlling terminal, so the display must stay off.
 batch
-printf 'cd %q || exit 99\nZAPTA_PORT1=- exec timeout 60 %q p1 s38400 Ldsz01.log smb f @list.lst 2>%q\n' \
+printf 'cd %q || exit 99\nZAPTA_PORT1=- exec timeout 60 %q p1 s38400 Lxfer01.log smb f @list.lst 2>%q\n' \
   "$OPUS" "$ENGINE" "$WORK/pane.err" >"$WORK/engine.sh"
 printf 'cd %q || exit 1\nrz -b -q 2>%q\necho $? >%q\n' \
   "$FAR" "$WORK/far.err" "$WORK/far.rc" >"$WORK/far.sh"
