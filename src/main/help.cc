@@ -12,18 +12,18 @@ namespace {
 
 // The banner's version line and --version come from one number.
 consteval bool BannerShowsVersion() {
-  const std::string_view banner = VersionLine;
+  const std::string_view banner = kVersionLine;
   const std::string_view word = "Version ";
   return banner.substr(0, word.size()) == word &&
-         banner.substr(word.size()) == std::string_view(ProgramVersion);
+         banner.substr(word.size()) == std::string_view(kProgramVersion);
 }
-static_assert(BannerShowsVersion(), "VersionLine and ProgramVersion differ");
+static_assert(BannerShowsVersion(), "kVersionLine and kProgramVersion differ");
 
 // Writes the pieces in order; false when one of them was refused.
 bool Put(std::initializer_list<std::string_view> pieces) {
   SystemError ignored;
   for (const std::string_view piece : pieces)
-    if (!WriteFile(StandardOutput, piece.data(), piece.size(), ignored))
+    if (!WriteFile(kStandardOutput, piece.data(), piece.size(), ignored))
       return false;
   return true;
 }
@@ -68,6 +68,6 @@ int AnswerPersonsRequest(const Variant& variant, PersonsRequest request) {
   const bool written =
       request == PersonsRequest::Help
           ? PutUsage(variant)
-          : Put({variant.ProgramName, " ", ProgramVersion, "\n"});
+          : Put({variant.ProgramName, " ", kProgramVersion, "\n"});
   return written ? 0 : 1;
 }

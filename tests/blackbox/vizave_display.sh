@@ -9,7 +9,7 @@
 # writers (`tostop`) does not stop the transfer; without a terminal, and
 # when the terminal is the line itself, nothing is drawn.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 for tool in tmux pv; do
   if ! command -v "$tool" >/dev/null; then

@@ -63,9 +63,9 @@ ZAPTA_BIN="$ROOT/usr/bin"
 source "$ZAPTA_TESTS/support/transfer.bash"
 require_tools
 use_deliverable zapta8k-g
-make_node
+fresh_node
 head -c 100000 /dev/urandom >"$NODE/files/demo.zip"
-write_control "$SAME_RATE" "Send $NODE/files/demo.zip"
+node_control "$SAME_RATE" "Send $NODE/files/demo.zip"
 start_line
 far "$FAR" rz "${FAR_OPTS[@]}"
 driver

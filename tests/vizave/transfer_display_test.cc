@@ -88,18 +88,18 @@ TEST(TransferDisplayTest, FramesAreDrawnAtMostFourTimesASecond) {
   tracker.Files.push_back(File("a", 100, 1000));
   DisplayState state;
   state.BatchFiles = 2;
-  const std::string first = DisplayFrame(&state, tracker, 0, 0);
+  const std::string first = DisplayFrame(state, tracker, 0, 0);
   EXPECT_EQ("\rfile 1/2  a  100/1000 bytes  0 cps  -:-- left\033[K", first);
   tracker.Files[0].SeenBytes = 200;
-  EXPECT_EQ("", DisplayFrame(&state, tracker, 100 * kMilli, 0));
-  EXPECT_EQ("", DisplayFrame(&state, tracker, 249 * kMilli, 0));
-  EXPECT_NE("", DisplayFrame(&state, tracker, 250 * kMilli, 0));
+  EXPECT_EQ("", DisplayFrame(state, tracker, 100 * kMilli, 0));
+  EXPECT_EQ("", DisplayFrame(state, tracker, 249 * kMilli, 0));
+  EXPECT_NE("", DisplayFrame(state, tracker, 250 * kMilli, 0));
   // An unchanged line is not drawn again.
   state.DrawnAt = -kSecond;
   tracker.Files[0].StartNanos = 0;
-  const std::string again = DisplayFrame(&state, tracker, 2 * kSecond, 0);
+  const std::string again = DisplayFrame(state, tracker, 2 * kSecond, 0);
   state.DrawnAt = -kSecond;
-  EXPECT_EQ("", DisplayFrame(&state, tracker, 2 * kSecond, 0)) << again;
+  EXPECT_EQ("", DisplayFrame(state, tracker, 2 * kSecond, 0)) << again;
 }
 
 TEST(TransferDisplayTest, EachEndedFileLeavesItsLineAtOnce) {
@@ -107,22 +107,22 @@ TEST(TransferDisplayTest, EachEndedFileLeavesItsLineAtOnce) {
   tracker.Files.push_back(File("a", 10, 10));
   DisplayState state;
   state.BatchFiles = 3;
-  DisplayFrame(&state, tracker, 0, 0);
+  DisplayFrame(state, tracker, 0, 0);
   tracker.Files[0].State = FileState::Skipped;
   // Ended 1 ms after the last drawing: its last line is not held back.
   EXPECT_EQ("\rfile 1/3  a  skipped\033[K\r\n",
-            DisplayFrame(&state, tracker, kMilli, 0));
+            DisplayFrame(state, tracker, kMilli, 0));
   // A file is over when the next one begins, said so or not.
   tracker.Files.push_back(File("b", 5, 50));
   tracker.Files.push_back(File("c", 0, 0));
-  const std::string frame = DisplayFrame(&state, tracker, kSecond, 0);
+  const std::string frame = DisplayFrame(state, tracker, kSecond, 0);
   EXPECT_EQ(
       "\rfile 2/3  b  5/50 bytes  incomplete\033[K\r\n"
       "\rfile 3/3  c  starting\033[K",
       frame);
   EXPECT_EQ("\rfile 3/3  c  0/0 bytes  incomplete\033[K\r\n",
-            DisplayEnd(&state, tracker));
-  EXPECT_EQ("", DisplayEnd(&state, tracker));
+            DisplayEnd(state, tracker));
+  EXPECT_EQ("", DisplayEnd(state, tracker));
 }
 
 TEST(TransferDisplayTest, BytesNotYetOnTheLineAreNotDone) {
@@ -131,13 +131,13 @@ TEST(TransferDisplayTest, BytesNotYetOnTheLineAreNotDone) {
     tracker.Receiving = receiving;
     tracker.Files.push_back(File("a", 70000, 100000));
     DisplayState state;
-    const std::string frame = DisplayFrame(&state, tracker, kSecond, 65536);
+    const std::string frame = DisplayFrame(state, tracker, kSecond, 65536);
     const std::string expected =
         receiving ? "70000/100000" : std::to_string(70000 - 65536) + "/100000";
     EXPECT_NE(std::string::npos, frame.find(expected)) << frame;
     // More held back than sz has counted is no negative count.
     state = DisplayState{};
-    EXPECT_NE(std::string::npos, DisplayFrame(&state, tracker, kSecond, 1000000)
+    EXPECT_NE(std::string::npos, DisplayFrame(state, tracker, kSecond, 1000000)
                                      .find(receiving ? "70000/" : " 0/100000"));
   }
 }
