@@ -164,3 +164,9 @@ extra=$(fmt "$(awk -v a="$driver_ms" -v b="$engine_ms" 'BEGIN { print a - b }')"
 
 goal "1. start-up" "driver's added time over the floor program, us (reported)" \
   "$(fmt "$over_floor" 0) us" "reported"
+
+# The chart's data (bench/charts.sh): label, median, quartiles in ms.
+for i in "${!labels[@]}"; do
+  read -r m q1 q3 _ <<<"$(stats overhead "$i")"
+  printf '%s\t%s\t%s\t%s\n' "${labels[$i]}" "$m" "$q1" "$q3"
+done >"$BENCH_OUT/overhead.dat"

@@ -191,6 +191,7 @@ fi
 
 # paired_row PROTO WAY SIZE: a row of the paired table, and the figures in
 # ratio_PROTO_WAY_SIZE and cpu_PROTO_WAY_SIZE for the goals.
+chart_rows=
 paired_row() {
   local name=t-$1-$2-$3 mb
   mb=$(awk -v b="$3" 'BEGIN { print b / 1e6 }')
@@ -202,6 +203,12 @@ paired_row() {
   read -r tp tp_min tp_q1 tp_q3 tp_max n <<<"$(round_ratios "$name" 0 1 'b[1] / a[1]')"
   read -r cpu cpu_min _ _ cpu_max _ <<<"$(round_ratios "$name" 0 1 '(a[2] + a[3]) / (b[2] + b[3])')"
   printf -v "ratio_$1_$2_$3" %s "$tp"
+  local short_label
+  [ "$1" = z ] && short_label="Z" || short_label="Y"
+  chart_rows+=$(printf '%s %s %s MB\t%s\t%s' "$short_label" "$2" "$mb" \
+    "$(awk -v b="$3" -v s="$drv_s" 'BEGIN { printf "%.2f", b / 1e6 / s }')" \
+    "$(awk -v b="$3" -v s="$bare_s" 'BEGIN { printf "%.2f", b / 1e6 / s }')")$'\n'
+
   printf -v "cpu_$1_$2_$3" %s "$cpu"
   local label
   [ "$1" = z ] && label="ZMODEM-8K" || label="YMODEM-1K"
@@ -342,3 +349,7 @@ for way in send get; do
 done
 goal "1. driver overhead, real engine" "driver / vizave.com alone <= 1.2, small request" \
   "$small_ratio" "$(verdict "$(is "$small_ratio <= 1.2")")"
+
+# The chart's data (bench/charts.sh): transfer, MB/s through the driver
+# and the engine, MB/s of bare lrzsz, one line a row of the paired table.
+printf '%s' "$chart_rows" >"$BENCH_OUT/transfer.dat"

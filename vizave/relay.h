@@ -15,6 +15,7 @@
 #include "engine_limits.h"
 #include "line.h"
 #include "lrzsz_progress.h"
+#include "screen.h"
 
 namespace vizave {
 
@@ -28,7 +29,8 @@ enum class RelayEnd {
 
 struct RelayOptions {
   bool WatchCarrier = false;
-  bool CopyProgress = true;  ///< copy lrzsz's stderr to ours
+  bool CopyProgress = true;            ///< copy lrzsz's stderr to ours
+  TransferDisplay* Display = nullptr;  ///< the console's, when shown
   /// The transfer ends when, for this long, no byte came from the line and
   /// (when sending) sz reported no progress. What lrzsz writes to the line
   /// is no sign of life: a receiver waiting on a frozen caller keeps

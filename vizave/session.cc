@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine_limits.h"
+#include "screen.h"
 
 namespace vizave {
 
@@ -32,13 +33,18 @@ bool StartLrzsz(const std::vector<std::string>& argv, const std::string& dir,
 
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
                             Child& child, bool receiving,
-                            ProgressTracker& tracker) {
+                            std::size_t batchFiles, ProgressTracker& tracker) {
   tracker.Receiving = receiving;
+  TransferDisplay display;
+  OpenTransferDisplay(line, batchFiles, display);
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(line);
+  options.CopyProgress = !StderrIsLine(line) && !StderrIsTerminal();
+  options.Display = &display;
   options.IdleLimitSeconds = IdleLimitSeconds(std::getenv(kIdleLimitVariable));
-  return RunRelay(line, child, options, tracker);
+  RelayResult result = RunRelay(line, child, options, tracker);
+  CloseTransferDisplay(display, tracker);
+  return result;
 }
 
 char InFlightStatus(RelayEnd end, bool watchCarrier) {
