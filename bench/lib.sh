@@ -8,6 +8,8 @@
 #   BENCH_STATIC_BIN  folder of a zapta8k-g linked with -static (optional)
 #   BENCH_RUNS, BENCH_WARMUP  runs and warm-up runs, instead of each
 #                     benchmark's own numbers
+#   BENCH_RESUME=1    interleaved comparisons already complete in BENCH_OUT
+#                     are kept, not run again
 # Every benchmark writes its report section to $BENCH_OUT/<name>.md and one
 # line per goal to $BENCH_OUT/goals.txt: name|goal|measured|verdict.
 set -euo pipefail
@@ -185,6 +187,18 @@ paired() {
   local name=$1 rounds=$2 prepare=$3
   shift 3
   local commands=("$@") n=$# r k i
+  # BENCH_RESUME=1 keeps a comparison whose rounds are all there already
+  # (a run cut short goes on where it stopped).
+  if [ "${BENCH_RESUME:-0}" = 1 ]; then
+    local whole=1
+    for ((i = 0; i < n; i++)); do
+      [ "$(wc -l <"$BENCH_OUT/$name.$i.tsv" 2>/dev/null || echo 0)" -ge "$rounds" ] || whole=0
+    done
+    if [ "$whole" = 1 ]; then
+      note "keeping $name: its $rounds rounds are there"
+      return 0
+    fi
+  fi
   rm -f "$BENCH_OUT/$name".*.tsv
   note "timing $name: $rounds interleaved rounds of $n commands"
   for ((r = 0; r < rounds; r++)); do

@@ -23,6 +23,8 @@ if [ "$BENCH_SHORT" = 1 ]; then
 else
   rounds=${BENCH_ROUNDS:-12}
   sizes=${BENCH_SIZES:-20000000 200000000}
+  # YMODEM needs minutes for 200 MB: each run's own time limit.
+  export ZAPTA_BENCH_LIMIT=${ZAPTA_BENCH_LIMIT:-600}
 fi
 
 root=$WORK
