@@ -187,12 +187,12 @@ paired() {
   local name=$1 rounds=$2 prepare=$3
   shift 3
   local commands=("$@") n=$# r k i
-  # BENCH_RESUME=1 keeps a comparison whose rounds are all there already
-  # (a run cut short goes on where it stopped).
+  # BENCH_RESUME=1 keeps a comparison whose rounds are all there already,
+  # each run ended well (a run cut short goes on where it stopped).
   if [ "${BENCH_RESUME:-0}" = 1 ]; then
     local whole=1
     for ((i = 0; i < n; i++)); do
-      [ "$(wc -l <"$BENCH_OUT/$name.$i.tsv" 2>/dev/null || echo 0)" -ge "$rounds" ] || whole=0
+      [ "$(awk '$4 == 0' "$BENCH_OUT/$name.$i.tsv" 2>/dev/null | wc -l)" -ge "$rounds" ] || whole=0
     done
     if [ "$whole" = 1 ]; then
       note "keeping $name: its $rounds rounds are there"

@@ -48,7 +48,7 @@ paired startup "$rounds" "truncate -s 0 OPUS.LOG" \
   "$TOOLS/measure \$MEASURE $engine" \
   "$TOOLS/measure \$MEASURE $floor" \
   "$TOOLS/measure \$MEASURE $ZAPTA_BIN/zapta8k-g -T1"
-read -r over_floor over_min over_q1 over_q3 over_max over_n <<<"$(round_ratios startup 2 1 '(a[1] - b[1]) * 1e6')"
+read -r startup_extra over_min over_q1 over_q3 over_max over_n <<<"$(round_ratios startup 2 1 '(a[1] - b[1]) * 1e6')"
 read -r floor_over_engine _ _ _ _ _ <<<"$(round_ratios startup 1 0 '(a[1] - b[1]) * 1e6')"
 read -r driver_per_floor _ fq1 fq3 _ _ <<<"$(round_ratios startup 2 1 'a[1] / b[1]')"
 
@@ -145,7 +145,7 @@ extra=$(fmt "$(awk -v a="$driver_ms" -v b="$engine_ms" 'BEGIN { print a - b }')"
   echo
   echo "| figure | median of the rounds | middle half | lowest - highest |"
   echo "|---|---|---|---|"
-  echo "| driver - floor, us | **$(fmt "$over_floor" 0)** | $(fmt "$over_q1" 0) - $(fmt "$over_q3" 0) | $(fmt "$over_min" 0) - $(fmt "$over_max" 0) |"
+  echo "| driver - floor, us | **$(fmt "$startup_extra" 0)** | $(fmt "$over_q1" 0) - $(fmt "$over_q3" 0) | $(fmt "$over_min" 0) - $(fmt "$over_max" 0) |"
   echo "| driver / floor | $driver_per_floor | $fq1 - $fq3 | |"
   echo "| floor - engine alone, us | $(fmt "$floor_over_engine" 0) | | |"
   echo
@@ -163,7 +163,7 @@ extra=$(fmt "$(awk -v a="$driver_ms" -v b="$engine_ms" 'BEGIN { print a - b }')"
 } >"$BENCH_OUT/overhead.md"
 
 goal "1. start-up" "driver's added time over the floor program, us (reported)" \
-  "$(fmt "$over_floor" 0) us" "reported"
+  "$(fmt "$startup_extra" 0) us" "reported"
 
 # The chart's data (bench/charts.sh): label, median, quartiles in ms.
 for i in "${!labels[@]}"; do
