@@ -1,4 +1,5 @@
 // system_calls-posix.cc - the real entries of the system call table.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,8 +15,8 @@ int StatCall(const char* path, struct stat* info) { return ::stat(path, info); }
 }  // namespace
 
 const SystemCallTable RealSystemCalls = {
-    OpenCall, ::read,   ::write,  ::close,
-    ::unlink, StatCall, ::getcwd, std::malloc,
+    OpenCall, ::read,      ::write,   ::close,   ::unlink,   StatCall,
+    ::getcwd, std::malloc, ::opendir, ::readdir, ::closedir,
 };
 
 SystemCallTable SystemCalls = RealSystemCalls;

@@ -6,6 +6,7 @@
 // includes this header.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -20,6 +21,9 @@ struct SystemCallTable {
   int (*Stat)(const char* path, struct stat* info);
   char* (*GetCwd)(char* buffer, std::size_t size);
   void* (*Allocate)(std::size_t size);
+  DIR* (*OpenDirectory)(const char* path);
+  struct dirent* (*ReadDirectory)(DIR* directory);
+  int (*CloseDirectory)(DIR* directory);
 };
 
 /// The table in force; starts out with the real system calls.
