@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "dos_names.h"
+#include "drive_roots.h"
 #include "lrzsz_command.h"
 #include "lrzsz_progress.h"
 #include "names.h"
@@ -40,14 +42,32 @@ StagedFile* FindStaged(std::vector<StagedFile>* staged,
   return nullptr;
 }
 
+// The name an upload is stored under, before it is made unique: a DOS
+// name in a directory OPUS sees through a drive, else the clean name.
+std::string StoredName(const std::string& name, bool dos_names) {
+  return dos_names ? DosNameText(MakeDosName(name), 0) : CleanUploadName(name);
+}
+
 LogRecord FailedUpload(const std::string& upload_dir, const std::string& name,
-                       std::uint64_t bytes, char status, unsigned block) {
+                       bool dos_names, std::uint64_t bytes, char status,
+                       unsigned block) {
   LogRecord record;
   record.Status = status;
   record.Bytes = bytes;
   record.BlockBytes = block;
-  record.FullName = JoinPath(upload_dir, CleanUploadName(name));
+  record.FullName = JoinPath(upload_dir, StoredName(name, dos_names));
   return record;
+}
+
+bool Store(const std::string& staging, const std::string& name,
+           const std::string& upload_dir, bool dos_names, std::string* stored,
+           std::string* error) {
+  if (dos_names) {
+    return StoreDosUpload(staging, name, upload_dir, MakeDosName(name), stored,
+                          error);
+  }
+  return StoreUpload(staging, name, upload_dir, CleanUploadName(name), stored,
+                     error);
 }
 
 }  // namespace
@@ -55,6 +75,8 @@ LogRecord FailedUpload(const std::string& upload_dir, const std::string& name,
 SessionResult RunReceive(const EngineArguments& arguments,
                          const std::string& upload_dir, Line* line) {
   unsigned block = BlockBytesOf(arguments.Kind);
+  const bool dos_names =
+      LiesUnderARoot(upload_dir, DriveRootsFromEnvironment());
   SessionResult result;
   std::string staging, error;
   if (!MakeStaging(upload_dir, &staging, &error)) {
@@ -80,8 +102,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
                     landed->Bytes == file.DoneBytes;
     std::string stored;
     if (complete &&
-        StoreUpload(staging, landed->Name, upload_dir,
-                    CleanUploadName(landed->Name), &stored, &error)) {
+        Store(staging, landed->Name, upload_dir, dos_names, &stored, &error)) {
       LogRecord record;
       record.Status = 'R';
       record.Bytes = bytes;
@@ -97,14 +118,14 @@ SessionResult RunReceive(const EngineArguments& arguments,
                       : 'E';
     result.Records.push_back(
         FailedUpload(upload_dir, landed != nullptr ? landed->Name : file.Name,
-                     bytes, status, block));
+                     dos_names, bytes, status, block));
     all = false;
   }
   for (std::size_t i = 0; i < staged.size(); ++i) {
     if (claimed[i]) continue;
     // rz wrote a file it never announced: nothing vouches for it.
-    result.Records.push_back(
-        FailedUpload(upload_dir, staged[i].Name, staged[i].Bytes, 'E', block));
+    result.Records.push_back(FailedUpload(upload_dir, staged[i].Name, dos_names,
+                                          staged[i].Bytes, 'E', block));
     all = false;
   }
   RemoveStaging(staging);
