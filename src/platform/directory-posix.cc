@@ -17,7 +17,6 @@ bool IsDotOrDotDot(const char* name) {
 FileFault FaultOf(int number) {
   switch (number) {
     case ENOENT:
-      return FileFault::PathNotFound;
     case ENOTDIR:
       return FileFault::PathNotFound;
     case EACCES:
