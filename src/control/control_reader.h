@@ -5,10 +5,13 @@
 // that order: each keyword search starts where the previous one stopped.
 // A missing keyword, or a name that fills its FixedString and so may have
 // been cut, ends the run on the failure path ("Log : keyword not found",
-// "Send : name too long (<name>)"), exit code 1.
+// "Send : name too long (<name>)"), exit code 1. Every path and name read
+// goes through the drive map: a DOS path ("C:\OPUS\OPUS.LOG") comes back
+// as the POSIX path of its mapped drive, or ends the run (keyword_search.h).
 #pragma once
 
 #include "control/modem_settings.h"
+#include "drives/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
@@ -33,18 +36,21 @@ struct TransferEntry {
 ModemSettings ReadModemSettings(TextFile& control);
 
 /// Finds "Log"; returns the activity log path.
-FixedString ReadLogPath(TextFile& control);
+FixedString ReadLogPath(TextFile& control, const DriveMap& drives);
 
 /// Finds "Uploads", then "Downloads"; returns both directories.
-TransferDirectories ReadTransferDirectories(TextFile& control);
+TransferDirectories ReadTransferDirectories(TextFile& control,
+                                            const DriveMap& drives);
 
 /// Reads up to the next "Send" or "Get" keyword, the name after it, and
 /// skips the rest of that line. True when a keyword was found; false at
 /// the end of the file, with entry.Keyword the last item read.
-bool ReadTransferEntry(TextFile& control, TransferEntry& entry);
+bool ReadTransferEntry(TextFile& control, TransferEntry& entry,
+                       const DriveMap& drives);
 
 /// Erases an old send list `sendList`, reads the transfer entries and,
 /// when the first is "Send", writes every entry's name (later "Get" ones
 /// too) into a new send list, one per CR LF line. Returns the first
 /// entry's keyword as read.
-TransferDirection WriteSendList(TextFile& control, const FixedString& sendList);
+TransferDirection WriteSendList(TextFile& control, const FixedString& sendList,
+                                const DriveMap& drives);

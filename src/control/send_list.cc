@@ -18,7 +18,8 @@ bool IsEntryKeyword(const FixedString& item) {
 
 }  // namespace
 
-bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
+bool ReadTransferEntry(TextFile& control, TransferEntry& entry,
+                       const DriveMap& drives) {
   do {
     ReadItem(control, entry.Keyword);
   } while (!IsEntryKeyword(entry.Keyword) && !AtEnd());
@@ -26,7 +27,7 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
     const bool send = Match(View(entry.Keyword), SendKeyword);
-    entry.Name = ReadNameItem(control, send ? SendKeyword : GetKeyword);
+    entry.Name = ReadPathItem(control, send ? SendKeyword : GetKeyword, drives);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.
@@ -34,11 +35,11 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   return true;
 }
 
-TransferDirection WriteSendList(TextFile& control,
-                                const FixedString& sendList) {
+TransferDirection WriteSendList(TextFile& control, const FixedString& sendList,
+                                const DriveMap& drives) {
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
-  bool found = ReadTransferEntry(control, entry);
+  bool found = ReadTransferEntry(control, entry, drives);
   const TransferDirection direction = entry.Keyword;
   if (found && Match(View(direction), SendKeyword)) {
     TextFile list;
@@ -48,7 +49,7 @@ TransferDirection WriteSendList(TextFile& control,
         WriteString(list, entry.Name);
         WriteLine(list);
       }
-      found = ReadTransferEntry(control, entry);
+      found = ReadTransferEntry(control, entry, drives);
     }
     Close(list);
   }

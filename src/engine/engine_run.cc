@@ -41,7 +41,8 @@ std::uint16_t RunEngine(const EngineRequest& request) {
   if (IsCut(tail)) Fail("Engine", "command tail too long");
   std::uint16_t status = StartEngine(tail);
   if (Exists(request.Files.TransferLog)) {
-    ProcessTransferLog(request.Files, request.Direction, request.ActivityLog);
+    ProcessTransferLog(request.Files, request.Direction, request.ActivityLog,
+                       request.Drives);
     if (Exists(request.Files.Result)) status = 0;
   }
   return status;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "control/modem_settings.h"
+#include "drives/drive_map.h"
 #include "main/work_files.h"
 #include "text/fixed_string.h"
 #include "variants/variant.h"
@@ -22,6 +23,7 @@ struct EngineRequest {
   FixedString HomeDirectory;    ///< in front of the send list's name
   FixedString UploadDirectory;  ///< where received files go
   FixedString ActivityLog;      ///< OPUS's activity log path
+  DriveMap Drives;              ///< the DOS drives, for the names OPUS reads
 };
 
 /// The program started, from the current directory, as it is named.

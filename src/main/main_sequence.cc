@@ -5,6 +5,7 @@
 #include "main/main_sequence.h"
 
 #include "control/control_reader.h"
+#include "drives/drive_map.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
@@ -29,18 +30,20 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const WorkFiles files = MakeWorkFileNames(variant, task);
 
   SetBreakLocation("step 07 control");
+  const DriveMap drives = ReadDriveMap();
   TextFile control;
   Open(control, files.Control);
   const ModemSettings modem = ReadModemSettings(control);
-  const FixedString activityLog = ReadLogPath(control);
-  const TransferDirectories directories = ReadTransferDirectories(control);
-  const FixedString direction = WriteSendList(control, files.SendList);
+  const FixedString activityLog = ReadLogPath(control, drives);
+  const TransferDirectories directories =
+      ReadTransferDirectories(control, drives);
+  const FixedString direction = WriteSendList(control, files.SendList, drives);
   Close(control);
 
   SetBreakLocation("step 10 engine");
   const std::uint16_t status =
       RunEngine({&variant, modem, direction, files, home, directories.Upload,
-                 activityLog});
+                 activityLog, drives});
 
   SetBreakLocation("step 11 cleanup");
   if (Exists(files.TransferLog)) Erase(files.TransferLog);

@@ -24,9 +24,9 @@ void ReadAll() {
   TextFile control;
   Open(control, MakeFixed(ControlName));
   ReadModemSettings(control);
-  ReadLogPath(control);
-  ReadTransferDirectories(control);
-  WriteSendList(control, MakeFixed(ListName));
+  ReadLogPath(control, EmptyDriveMap());
+  ReadTransferDirectories(control, EmptyDriveMap());
+  WriteSendList(control, MakeFixed(ListName), EmptyDriveMap());
   Close(control);
 }
 

@@ -35,11 +35,13 @@ Reading ReadControl(const std::string& bytes) {
   Open(control, MakeFixed(ControlName));
   Reading r;
   r.Modem = ReadModemSettings(control);
-  r.Log = View(ReadLogPath(control));
-  const TransferDirectories directories = ReadTransferDirectories(control);
+  r.Log = View(ReadLogPath(control, EmptyDriveMap()));
+  const TransferDirectories directories =
+      ReadTransferDirectories(control, EmptyDriveMap());
   r.Upload = View(directories.Upload);
   r.Download = View(directories.Download);
-  r.Direction = View(WriteSendList(control, MakeFixed(ListName)));
+  r.Direction =
+      View(WriteSendList(control, MakeFixed(ListName), EmptyDriveMap()));
   Close(control);
   r.SendList = ReadFileBytes(ListName);
   return r;

@@ -29,10 +29,11 @@ Outcome WriteList(const std::string& head, const std::string& entries) {
   TextFile control;
   Open(control, MakeFixed(ControlName));
   ReadModemSettings(control);
-  ReadLogPath(control);
-  ReadTransferDirectories(control);
+  ReadLogPath(control, EmptyDriveMap());
+  ReadTransferDirectories(control, EmptyDriveMap());
   Outcome out;
-  out.Direction = View(WriteSendList(control, MakeFixed(ListName)));
+  out.Direction =
+      View(WriteSendList(control, MakeFixed(ListName), EmptyDriveMap()));
   Close(control);
   out.SendList = ReadFileBytes(ListName);
   return out;
@@ -132,18 +133,18 @@ TEST_F(SendListTest, TransferEntriesOneByOne) {
   TextFile control;
   Open(control, MakeFixed(ControlName));
   TransferEntry entry;
-  ASSERT_TRUE(ReadTransferEntry(control, entry));
+  ASSERT_TRUE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("Get", View(entry.Keyword));
   EXPECT_EQ("C:\\UP\\", View(entry.Name));
   // A name may stand on the line after its keyword.
-  ASSERT_TRUE(ReadTransferEntry(control, entry));
+  ASSERT_TRUE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("SEND", View(entry.Keyword));
   EXPECT_EQ("B", View(entry.Name));
-  EXPECT_FALSE(ReadTransferEntry(control, entry));
+  EXPECT_FALSE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("end", View(entry.Keyword));
   EXPECT_TRUE(AtEnd());
   // At the end it stays at the end.
-  EXPECT_FALSE(ReadTransferEntry(control, entry));
+  EXPECT_FALSE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("", View(entry.Keyword));
   Close(control);
 }

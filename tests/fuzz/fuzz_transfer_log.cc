@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fuzz::RemoveIfPresent(paths.Result);
 
   auto process = [&] {
-    ProcessTransferLog(paths.Files, direction, MakeFixed(paths.Activity));
+    ProcessTransferLog(paths.Files, direction, MakeFixed(paths.Activity),
+                       EmptyDriveMap());
   };
   const fuzz::Outcome outcome = fuzz::RunGuarded(process);
   if (outcome.Failed) fuzz::Broken("failure on real files", outcome.Stdout);

@@ -49,7 +49,8 @@ class ResultFileTest : public ::testing::Test {
   }
 
   void Process(const char* direction, const char* log = "OPUS.LOG") {
-    ProcessTransferLog(files_, MakeFixed(direction), MakeFixed(log));
+    ProcessTransferLog(files_, MakeFixed(direction), MakeFixed(log),
+                       EmptyDriveMap());
   }
 
   ScopedTempDir dir_;
