@@ -8,9 +8,11 @@
 #   in the control file: both arrive intact; the result file and the
 #   activity log name them in DOS form;
 # - an upload of "my long name.tar.gz", of oldfile.zip (a name the upload
-#   directory already holds, in lower case) and of OLDFIL~1.ZIP's twin:
-#   stored as unique 8.3 names, named so in the result file, the existing
-#   files untouched, nothing stored outside the upload directory.
+#   directory already holds, in lower case) and of con.txt (a name DOS
+#   would take for its console): stored as unique 8.3 names, named so in
+#   the result file, the existing file untouched, nothing stored outside
+#   the upload directory; a second upload of oldfile.zip takes the next
+#   free name.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/transfer.bash"
 require_tools
@@ -78,9 +80,10 @@ for program in zapta8k-g zapta8k; do
   make_drive
   printf 'a long name' >"$FAR/my long name.tar.gz"
   printf 'new old file' >"$FAR/oldfile.zip"
+  printf 'device' >"$FAR/con.txt"
   dos_control 'Get C:\OPUS\UPLOAD\'
   start_line
-  far "$FAR" sz "${FAR_OPTS[@]}" "my long name.tar.gz" oldfile.zip
+  far "$FAR" sz "${FAR_OPTS[@]}" "my long name.tar.gz" oldfile.zip con.txt
   driver
   wait_far
   stop_line
@@ -88,18 +91,19 @@ for program in zapta8k-g zapta8k; do
   check_driver_output "$program upload"
   check "$program upload: far sz" 0 "$FAR_RC"
   check "$program upload: upload directory" \
-    "MYLONGNA.GZ OLDFIL~1.ZIP oldfile.zip" "$(names "$UP")"
+    "CON_.TXT MYLONGNA.GZ OLDFIL~1.ZIP oldfile.zip" "$(names "$UP")"
   check "$program upload: long name intact" same \
     "$(same "$FAR/my long name.tar.gz" "$UP/MYLONGNA.GZ")"
   check "$program upload: second oldfile.zip intact" same \
     "$(same "$FAR/oldfile.zip" "$UP/OLDFIL~1.ZIP")"
   check_bytes "$program upload: existing file untouched" kept "$UP/oldfile.zip"
   lines expected 'Got C:\OPUS\UPLOAD\MYLONGNA.GZ 11' \
-    'Got C:\OPUS\UPLOAD\OLDFIL~1.ZIP 12'
+    'Got C:\OPUS\UPLOAD\OLDFIL~1.ZIP 12' 'Got C:\OPUS\UPLOAD\CON_.TXT 6'
   check_bytes "$program upload: result file" "$expected" "$NODE/${PREFIX}01.log"
   lines expected "$EARLIER_ACTIVITY" \
     "$(act UL 'C:\OPUS\UPLOAD\MYLONGNA.GZ' "(rec'd)")" \
-    "$(act UL 'C:\OPUS\UPLOAD\OLDFIL~1.ZIP' "(rec'd)")"
+    "$(act UL 'C:\OPUS\UPLOAD\OLDFIL~1.ZIP' "(rec'd)")" \
+    "$(act UL 'C:\OPUS\UPLOAD\CON_.TXT' "(rec'd)")"
   check_bytes "$program upload: activity log" "$expected" <(dos_activity)
   check "$program upload: nothing stored elsewhere" \
     "Files Node1 Upload opus.log" "$(names "$C/Opus")"
@@ -116,7 +120,8 @@ for program in zapta8k-g zapta8k; do
   stop_line
   check "$program upload again: exit" 0 "$RC"
   check "$program upload again: upload directory" \
-    "MYLONGNA.GZ OLDFIL~1.ZIP OLDFIL~2.ZIP oldfile.zip" "$(names "$UP")"
+    "CON_.TXT MYLONGNA.GZ OLDFIL~1.ZIP OLDFIL~2.ZIP oldfile.zip" \
+    "$(names "$UP")"
   check_bytes "$program upload again: earlier upload untouched" \
     'new old file' "$UP/OLDFIL~1.ZIP"
   lines expected 'Got C:\OPUS\UPLOAD\OLDFIL~2.ZIP 5'
