@@ -69,7 +69,8 @@ void DropLastComponent(FixedString& path, int rootLength) {
   const std::string_view text = View(path);
   const std::size_t slash = text.rfind('/');
   const int cut = slash == std::string_view::npos ? rootLength : int(slash);
-  Delete(path, cut < rootLength ? rootLength : cut, FixedCapacity);
+  const int keep = cut < rootLength ? rootLength : cut;
+  path = MakeFixed(text.substr(0, std::size_t(keep)));
 }
 
 }  // namespace
