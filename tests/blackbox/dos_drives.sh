@@ -112,7 +112,7 @@ for program in zapta8k-g zapta8k; do
     "$(sed -E 's/^= .* OPUS //; s/\r$//' "$C/Opus/opus.log" | tail -n 1)"
 
   # --- a mapped drive with a missing directory: the missing components
-  # are kept as written, and the upload directory is the engine's to make
+  # are kept as written, below the last one found case-blind
   make_drive
   control $prefix 'Modem 1 960 0 0 960' 'Log C:\OPUS\OPUS.LOG' \
     'Uploads C:\OPUS\NEWDIR\' 'Downloads C:\OPUS\FILES\' \
