@@ -86,7 +86,7 @@ for program in zapta8k-g zapta8k; do
     "$C/Opus/Files/demo.zip\r\n$C/Opus/Files/ReadMe.Txt\r\n$C/Opus/Files/ALLCAPS.ZIP\r\n$C/Opus/Files/demo.zip\r\n"
   check "$program download: tail" \
     "p1 s2400 Lxfer01.log $word f @$node/${prefix}01.lst" \
-    "$(sed 's/Ldsz01/Lxfer01/' "$node/engine-tail")"
+    "$(cat "$node/engine-tail")"
   check_file "$program download: result file" "$node/${prefix}01.log" \
     'Sent C:\\OPUS\\FILES\\DEMO.ZIP 512\r\nSent C:\\OPUS\\FILES\\README.TXT 10\r\nSent C:\\OPUS\\FILES\\ALLCAPS.ZIP 4\r\nSent C:\\OPUS\\FILES\\DEMO.ZIP 512\r\n'
   check "$program download: activity lines" \
@@ -104,7 +104,7 @@ for program in zapta8k-g zapta8k; do
   check "$program upload: exit code" 0 "$RC"
   check "$program upload: tail" \
     "p1 s2400 Lxfer01.log r${word:1} f $C/Opus/Upload/." \
-    "$(sed 's/Ldsz01/Lxfer01/' "$node/engine-tail")"
+    "$(cat "$node/engine-tail")"
   check_file "$program upload: result file" "$node/${prefix}01.log" \
     'Got C:\\OPUS\\UPLOAD\\NEW.ZIP 7\r\n'
   check "$program upload: activity line" \
