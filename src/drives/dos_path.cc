@@ -46,7 +46,7 @@ void VisitEntry(const char* name, void* context) {
 // DOS finds it; false when there is none.
 bool FindComponent(const FixedString& directory, std::string_view component,
                    FixedString& found) {
-  char path[FixedCapacity + 1];
+  char path[kFixedCapacity + 1];
   const std::string_view text = View(directory);
   if (text.empty()) {
     path[0] = '/';
@@ -132,13 +132,13 @@ DosFormOutcome DosFormOf(const DriveMap& map, std::string_view posix,
   if (best < 0) return DosFormOutcome::NotUnderRoot;
 
   // The drive, the colon, and room for every character of the rest.
-  char form[FixedCapacity + 3];
+  char form[kFixedCapacity + 3];
   int length = 0;
   form[length++] = char('A' + best);
   form[length++] = ':';
   const std::string_view rest = posix.substr(Length(map.Roots[best]));
   for (const char c : rest) {
-    if (length >= FixedCapacity) return DosFormOutcome::TooLong;
+    if (length >= kFixedCapacity) return DosFormOutcome::TooLong;
     if (c != '/') {
       form[length++] = UpperCase(c);
     } else if (form[length - 1] != '\\') {
@@ -146,7 +146,7 @@ DosFormOutcome DosFormOf(const DriveMap& map, std::string_view posix,
     }
   }
   if (length == 2) form[length++] = '\\';
-  if (length >= FixedCapacity) return DosFormOutcome::TooLong;
+  if (length >= kFixedCapacity) return DosFormOutcome::TooLong;
   dos = MakeFixed(std::string_view(form, std::size_t(length)));
   return DosFormOutcome::Converted;
 }

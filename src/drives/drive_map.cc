@@ -1,13 +1,13 @@
 // drive_map.cc - the drive map, read from the environment.
 #include "drives/drive_map.h"
 
-#include "platform/serial.h"
+#include "platform/process.h"
 #include "text/failure.h"
 
 namespace {
 
 // A root must leave room for at least one component after it.
-constexpr int kLongestRoot = FixedCapacity - 2;
+constexpr int kLongestRoot = kFixedCapacity - 2;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "main/main_sequence.h"
 
 #include "control/control_reader.h"
+#include "control/send_list.h"
 #include "drives/drive_map.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
@@ -38,13 +39,14 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const FixedString activityLog = ReadLogPath(control, drives);
   const TransferDirectories directories =
       ReadTransferDirectories(control, drives);
-  const FixedString direction = WriteSendList(control, files.SendList, drives);
+  const Direction direction = WriteSendList(control, files.SendList, drives);
   Close(control);
 
   SetBreakLocation("step 10 engine");
-  const std::uint16_t status =
-      RunEngine({&variant, modem, direction, files, home, directories.Upload,
-                 activityLog, drives});
+  const std::uint16_t status = RunEngine(
+      {modem.Port, modem.LineRate, modem.LinkRate, direction, variant.SendWord,
+       variant.ReceiveWord, files.Result, files.SendList, files.TransferLog,
+       home, directories.Upload, activityLog, drives});
 
   SetBreakLocation("step 11 cleanup");
   if (Exists(files.TransferLog)) Erase(files.TransferLog);

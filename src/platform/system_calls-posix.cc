@@ -1,6 +1,7 @@
 // system_calls-posix.cc - the real entries of the system call table.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,11 +14,21 @@ int OpenCall(const char* path, int flags, mode_t mode) {
 }
 int StatCall(const char* path, struct stat* info) { return ::stat(path, info); }
 int StatOpenCall(int fd, struct stat* info) { return ::fstat(fd, info); }
+int FcntlCall(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+int SigActionCall(int signal, const struct sigaction* action,
+                  struct sigaction* previous) {
+  return ::sigaction(signal, action, previous);
+}
 }  // namespace
 
-const SystemCallTable RealSystemCalls = {
-    OpenCall,     ::read,   ::write,     ::close,   ::unlink,  StatCall,
-    StatOpenCall, ::getcwd, std::malloc, ::opendir, ::readdir, ::closedir,
+const SystemCallTable kRealSystemCalls = {
+    OpenCall,    ::read,        ::write,       ::close,     ::unlink,
+    StatCall,    StatOpenCall,  ::getcwd,      std::malloc, std::free,
+    FcntlCall,   ::glob,        ::globfree,    ::isatty,    ::tcgetattr,
+    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::opendir,
+    ::readdir,   ::closedir,
 };
 
-SystemCallTable SystemCalls = RealSystemCalls;
+SystemCallTable SystemCalls = kRealSystemCalls;

@@ -7,6 +7,7 @@
 # private mount namespace gives a real short write (root only); /dev/full
 # behind a symlink gives a write that stores nothing (any user).
 source "${ZAPTA_TESTS:?}/support/blackbox.sh" || exit 1
+deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
 
 # control FILE LOGPATH ENTRY...: a control file in OPUS's layout.
@@ -48,10 +49,10 @@ for i in $(seq -w 100); do names+=("/opus/files/$long-$i.zip"); done
 sends=()
 for name in "${names[@]}"; do sends+=("Send $name"); done
 
-# run_in DIR OUT: runs zapta8k-g -T1 in DIR; OUT/stdout, OUT/rc and
+# run_in DIR OUT: runs the deliverable with -T1 in DIR; OUT/stdout, OUT/rc and
 # OUT/listing (the names left in DIR, on one line) tell what happened.
 run_in() {
-  (cd "$1" && "$ZAPTA_BIN/zapta8k-g" -T1 </dev/null >"$2/stdout" 2>"$2/stderr"
+  (cd "$1" && "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$2/stdout" 2>"$2/stderr"
     echo $? >"$2/rc")
   (cd "$1" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ' >"$2/listing")
 }
@@ -74,34 +75,34 @@ full_case() {
 }
 
 full_case list
-control "$WORK/list/node/EZapta01.ctl" "$WORK/list/OPUS.LOG" "Send /opus/files/A.ZIP"
-ln -s /dev/full "$WORK/list/node/EZapta01.lst"
+control "$WORK/list/node/${PREFIX}01.ctl" "$WORK/list/OPUS.LOG" "Send /opus/files/A.ZIP"
+ln -s /dev/full "$WORK/list/node/${PREFIX}01.lst"
 run_in "$WORK/list/node" "$WORK/list"
 check "/dev/full send list: message" "Write : disk full" "$(cat "$WORK/list/stdout")"
 check "/dev/full send list: exit code" 1 "$(cat "$WORK/list/rc")"
 check_absent "/dev/full send list: no engine run" "$WORK/list/ran"
 check "/dev/full send list: nothing else written" \
-  "EZapta01.ctl EZapta01.lst vizave.com " "$(cat "$WORK/list/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.lst vizave.com " "$(cat "$WORK/list/listing")"
 
 full_case result
-control "$WORK/result/node/EZapta01.ctl" "$WORK/result/OPUS.LOG" "Send /opus/files/A.ZIP"
-ln -s /dev/full "$WORK/result/node/EZapta01.log"
+control "$WORK/result/node/${PREFIX}01.ctl" "$WORK/result/OPUS.LOG" "Send /opus/files/A.ZIP"
+ln -s /dev/full "$WORK/result/node/${PREFIX}01.log"
 run_in "$WORK/result/node" "$WORK/result"
 check "/dev/full result file: message" "Write : disk full" "$(cat "$WORK/result/stdout")"
 check "/dev/full result file: exit code" 1 "$(cat "$WORK/result/rc")"
 check "/dev/full result file: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$WORK/result/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst vizave.com xfer01.log " "$(cat "$WORK/result/listing")"
 check_file "/dev/full result file: no activity line before its result line" "$WORK/result/OPUS.LOG" ""
 
 full_case activity
-control "$WORK/activity/node/EZapta01.ctl" /dev/full "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
+control "$WORK/activity/node/${PREFIX}01.ctl" /dev/full "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
 run_in "$WORK/activity/node" "$WORK/activity"
 check "/dev/full activity log: message" "Write : disk full" "$(cat "$WORK/activity/stdout")"
 check "/dev/full activity log: exit code" 1 "$(cat "$WORK/activity/rc")"
 check_file "/dev/full activity log: the result line before it kept" \
-  "$WORK/activity/node/EZapta01.log" "Sent /opus/files/A.ZIP 512\r\n"
+  "$WORK/activity/node/${PREFIX}01.log" "Sent /opus/files/A.ZIP 512\r\n"
 check "/dev/full activity log: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$WORK/activity/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst vizave.com xfer01.log " "$(cat "$WORK/activity/listing")"
 
 # --- a tiny tmpfs: root, in a private mount namespace
 if [ "$(id -u)" -ne 0 ] || ! unshare -m --propagation private true 2>/dev/null; then
@@ -125,12 +126,12 @@ tiny_disk() {
 dir="$WORK/tmpfs-list"
 mkdir -p "$dir/node"
 : >"$dir/OPUS.LOG"
-control "$dir/EZapta01.ctl" "$dir/OPUS.LOG" "${sends[@]}"
+control "$dir/${PREFIX}01.ctl" "$dir/OPUS.LOG" "${sends[@]}"
 printf '%s\r\n' "${names[@]}" >"$dir/whole.lst"
 export dir engine ENGINE_RAN="$dir/ran"
 tiny_disk 8k "$dir/node" '
-  ln -s "$dir/EZapta01.ctl" EZapta01.ctl && ln -s "$engine" vizave.com &&
-  run_in . "$dir" && cp EZapta01.lst "$dir/left.lst"'
+  ln -s "$dir/${PREFIX}01.ctl" ${PREFIX}01.ctl && ln -s "$engine" vizave.com &&
+  run_in . "$dir" && cp ${PREFIX}01.lst "$dir/left.lst"'
 check "tmpfs send list: message" "Write : disk full" "$(cat "$dir/stdout")"
 check "tmpfs send list: exit code" 1 "$(cat "$dir/rc")"
 check "tmpfs send list: the lines that fit are kept" yes "$(is_prefix "$dir/left.lst" "$dir/whole.lst")"
@@ -141,25 +142,25 @@ check_absent "tmpfs send list: no engine run" "$dir/ran"
 dir="$WORK/tmpfs-result"
 mkdir -p "$dir/node"
 : >"$dir/OPUS.LOG"
-control "$dir/EZapta01.ctl" "$dir/OPUS.LOG" "Send /opus/files/A.ZIP"
+control "$dir/${PREFIX}01.ctl" "$dir/OPUS.LOG" "Send /opus/files/A.ZIP"
 for name in "${names[@]}"; do record S 1000 "$name"; done >"$dir/source.log"
 for name in "${names[@]}"; do printf 'Sent %s 1000\r\n' "$name"; done >"$dir/whole.result"
 export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
 tiny_disk 8k "$dir/node" '
-  ln -s "$dir/EZapta01.ctl" EZapta01.ctl && ln -s "$engine" vizave.com &&
-  run_in . "$dir" && cp EZapta01.log "$dir/left.result"'
+  ln -s "$dir/${PREFIX}01.ctl" ${PREFIX}01.ctl && ln -s "$engine" vizave.com &&
+  run_in . "$dir" && cp ${PREFIX}01.log "$dir/left.result"'
 check "tmpfs result file: message" "Write : disk full" "$(cat "$dir/stdout")"
 check "tmpfs result file: exit code" 1 "$(cat "$dir/rc")"
 check "tmpfs result file: the lines that fit are kept" yes "$(is_prefix "$dir/left.result" "$dir/whole.result")"
 whole_lines=$(tr -cd '\n' <"$dir/left.result" | wc -c)
 check "tmpfs result file: one activity line per whole result line" "$whole_lines" "$(wc -l <"$dir/OPUS.LOG")"
 check "tmpfs result file: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$dir/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst vizave.com xfer01.log " "$(cat "$dir/listing")"
 
 # The activity log: a log on a disk with room for one more line.
 dir="$WORK/tmpfs-activity"
 mkdir -p "$dir/node" "$dir/logdisk"
-control "$dir/node/EZapta01.ctl" "$dir/logdisk/OPUS.LOG" "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
+control "$dir/node/${PREFIX}01.ctl" "$dir/logdisk/OPUS.LOG" "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
 ln -s "$engine" "$dir/node/vizave.com"
 printf '%s' "$(record S 512 /opus/files/A.ZIP; record S 0 /opus/files/B.ZIP)" >"$dir/source.log"
 export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
@@ -172,7 +173,7 @@ check "tmpfs activity log: the log filled to the last byte" 4096 "$(stat -c %s "
 check "tmpfs activity log: the first line kept whole" \
   "= DD Mon HH:MM:SS OPUS DL-Zapta8K /opus/files/A.ZIP (sent)" \
   "$(tail -c +4031 "$dir/left.log" | head -n 1 | tr -d '\r' | sed 's/^= [0-9][0-9] [A-Z][a-z][a-z] [0-9:]\{8\}/= DD Mon HH:MM:SS/')"
-check_file "tmpfs activity log: both result lines kept" "$dir/node/EZapta01.log" \
+check_file "tmpfs activity log: both result lines kept" "$dir/node/${PREFIX}01.log" \
   "Sent /opus/files/A.ZIP 512\r\nSent /opus/files/B.ZIP 0\r\n"
 
 finish

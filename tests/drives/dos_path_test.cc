@@ -32,7 +32,7 @@ class DosPathTest : public ::testing::Test {
     map_ = EmptyDriveMap();
     ASSERT_EQ(MapDrive(map_, 'C', root_ + "/"), RootFault::None);
   }
-  void TearDown() override { SystemCalls = RealSystemCalls; }
+  void TearDown() override { SystemCalls = kRealSystemCalls; }
 
   // The translated path, with the root written as "<c>"; or the outcome.
   std::string Translate(const std::string& path) {
@@ -135,7 +135,7 @@ TEST_F(DosPathTest, OnlyDriveLetterPathsOfMappedDrivesAreTranslated) {
 }
 
 TEST_F(DosPathTest, APathThatCannotBeHeldWholeIsTooLong) {
-  const std::string room(std::size_t(FixedCapacity) - root_.size() - 1, 'A');
+  const std::string room(std::size_t(kFixedCapacity) - root_.size() - 1, 'A');
   EXPECT_EQ(Translate("C:\\" + room), "too long");
   EXPECT_EQ(Translate("C:\\" + room.substr(1)), "<c>/" + room.substr(1));
   // A ".." cannot bring a path back that was cut on the way.
@@ -215,7 +215,7 @@ TEST(DosFormTest, AFormThatCannotBeHeldWholeIsTooLong) {
   MapDrive(map, 'C', "/");
   FixedString dos;
   // "/" + rest becomes "C:\" + rest: two characters longer.
-  const std::string fits(std::size_t(FixedCapacity) - 4, 'a');
+  const std::string fits(std::size_t(kFixedCapacity) - 4, 'a');
   ASSERT_EQ(DosFormOf(map, "/" + fits, dos), DosFormOutcome::Converted);
   EXPECT_EQ(View(dos), "C:\\" + std::string(fits.size(), 'A'));
   EXPECT_EQ(DosFormOf(map, "/" + fits + "b", dos), DosFormOutcome::TooLong);

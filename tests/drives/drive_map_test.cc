@@ -38,7 +38,7 @@ TEST(DriveMapTest, RootsThatAreNoAbsoluteDirectoryAreRefused) {
   EXPECT_EQ(MapDrive(map, 'C', ""), RootFault::NotAbsolute);
   EXPECT_EQ(MapDrive(map, 'C', "dos/c"), RootFault::NotAbsolute);
   EXPECT_EQ(MapDrive(map, 'C', "C:\\"), RootFault::NotAbsolute);
-  EXPECT_EQ(MapDrive(map, 'C', "/" + std::string(FixedCapacity, 'd')),
+  EXPECT_EQ(MapDrive(map, 'C', "/" + std::string(kFixedCapacity, 'd')),
             RootFault::TooLong);
   EXPECT_FALSE(map.AnyMapped);
 }
@@ -98,7 +98,7 @@ TEST(DriveMapTest, ARefusedRootEndsTheRun) {
     const char* Value;
     std::string Message;
   };
-  const std::string longRoot = "/" + std::string(FixedCapacity, 'd');
+  const std::string longRoot = "/" + std::string(kFixedCapacity, 'd');
   const Case cases[] = {
       {"dos/c", "Drive : root not absolute (ZAPTA_DRIVE_C=dos/c)"},
       {"C:\\", "Drive : root not absolute (ZAPTA_DRIVE_C=C:\\)"},

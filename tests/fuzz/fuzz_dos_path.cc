@@ -53,12 +53,12 @@ Reference ReferenceTranslation(std::string_view path) {
     component.clear();
     built = kRoot;
     for (const std::string& c : components) built += "/" + c;
-    if (built.size() >= std::size_t(FixedCapacity)) {
+    if (built.size() >= std::size_t(kFixedCapacity)) {
       return {DosPathOutcome::TooLong, ""};
     }
   }
   if (path.size() > 2 && IsSeparator(path.back())) built += "/";
-  if (built.size() >= std::size_t(FixedCapacity)) {
+  if (built.size() >= std::size_t(kFixedCapacity)) {
     return {DosPathOutcome::TooLong, ""};
   }
   return {DosPathOutcome::Translated, built};
@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string_view path(reinterpret_cast<const char*>(data), size);
   // A control-file item ends at a NUL and holds fewer than 180 characters.
   path = path.substr(0, path.find('\0'));
-  if (path.size() >= std::size_t(FixedCapacity)) {
-    path = path.substr(0, FixedCapacity - 1);
+  if (path.size() >= std::size_t(kFixedCapacity)) {
+    path = path.substr(0, kFixedCapacity - 1);
   }
   DriveMap map = EmptyDriveMap();
   MapDrive(map, 'C', kRoot);

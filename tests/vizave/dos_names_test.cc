@@ -127,8 +127,8 @@ class StoreDosUploadTest : public ::testing::Test {
   std::string Store(const std::string& name, const std::string& bytes) {
     test::WriteFileBytes(staging_ + "/" + name, bytes);
     std::string stored, error;
-    if (!StoreDosUpload(staging_, name, upload_, MakeDosName(name), &stored,
-                        &error)) {
+    if (!StoreDosUpload(staging_, name, upload_, MakeDosName(name), stored,
+                        error)) {
       return "failed: " + error;
     }
     return stored.substr(upload_.size() + 1);

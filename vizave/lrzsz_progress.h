@@ -1,0 +1,44 @@
+// lrzsz_progress.h - follows sz/rz's verbose messages to learn each file's
+// fate.
+//
+// lrzsz's exit code covers a whole batch; its -vv messages on stderr name
+// each file as it starts and say when it is complete. The tracker is pure:
+// it is fed the text with the time it arrived and keeps one entry per file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vizave {
+
+enum class FileState {
+  Started,  ///< announced, not (yet) complete
+  Done,     ///< lrzsz reported it complete
+  Skipped,  ///< the other side or lrzsz skipped it
+  Failed,   ///< lrzsz could not open it
+};
+
+struct FileProgress {
+  std::string Name;  ///< as lrzsz printed it, up to the first CR or LF
+  FileState State = FileState::Started;
+  std::int64_t StartNanos = 0;
+  std::int64_t EndNanos = 0;
+  std::uint64_t DoneBytes = 0;  ///< the byte count of the completion line
+};
+
+struct ProgressTracker {
+  bool Receiving = false;  ///< rz's messages, else sz's
+  std::string Segment;     ///< text since the last CR or LF
+  std::vector<FileProgress> Files;
+};
+
+/// Feeds a chunk of lrzsz's stderr that arrived at `now` (monotonic ns).
+void FeedProgress(ProgressTracker& tracker, const char* data, std::size_t size,
+                  std::int64_t now);
+
+/// Handles a last message that had no line end.
+void EndProgress(ProgressTracker& tracker, std::int64_t now);
+
+}  // namespace vizave
