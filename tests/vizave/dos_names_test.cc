@@ -160,5 +160,18 @@ TEST_F(StoreDosUploadTest, ADirectoryOfTheNameIsNotReplacedEither) {
   EXPECT_EQ(Store("sub.dir", "x"), "SUB~1.DIR");
 }
 
+TEST_F(StoreDosUploadTest, APathTheDriverCannotReadWholeIsRefused) {
+  // The driver reads at most 179 characters of a logged path whole.
+  upload_ = dir_.Path() + "/" + std::string(170 - dir_.Path().size() - 1, 'u');
+  ASSERT_EQ(upload_.size(), 170u);
+  ::mkdir(upload_.c_str(), 0755);
+  EXPECT_EQ(Store("readme.txt", "1"),
+            "failed: upload directory too long for the DOS name " + upload_ +
+                "/README.TXT");
+  EXPECT_EQ(Store("a", "2"), "A");
+  EXPECT_TRUE(test::PathExists(staging_ + "/readme.txt"));
+  EXPECT_FALSE(test::PathExists(upload_ + "/README.TXT"));
+}
+
 }  // namespace
 }  // namespace vizave
