@@ -50,6 +50,15 @@ void Finish(ProgressTracker& tracker, FileState state, std::uint64_t bytes,
   file->DoneBytes = bytes;
 }
 
+// A progress line's "n/total", which lrzsz pads with blanks.
+void Progress(ProgressTracker& tracker, std::string_view counts) {
+  FileProgress* file = Current(tracker);
+  const std::size_t slash = counts.find('/');
+  if (file == nullptr || slash == std::string_view::npos) return;
+  file->SeenBytes = LeadingNumber(counts);
+  file->TotalBytes = LeadingNumber(counts.substr(slash + 1));
+}
+
 void SenderMessage(ProgressTracker& tracker, std::string_view text,
                    std::int64_t now) {
   if (StartsWith(text, "Sending: ")) {
@@ -61,6 +70,8 @@ void SenderMessage(ProgressTracker& tracker, std::string_view text,
     // The progress lines read "Bytes Sent: n/total"; the closing one of a
     // complete file has no total.
     Finish(tracker, FileState::Done, LeadingNumber(text.substr(11)), now);
+  } else if (StartsWith(text, "Bytes Sent:")) {
+    Progress(tracker, text.substr(11));
   } else if (StartsWith(text, "sz: skipped: ")) {
     Finish(tracker, FileState::Skipped, 0, now);
   } else if (StartsWith(text, "sz: cannot open ")) {
@@ -77,6 +88,8 @@ void ReceiverMessage(ProgressTracker& tracker, std::string_view text,
     // Progress lines end with an ETA; the line after the file is closed
     // has none.
     Finish(tracker, FileState::Done, LeadingNumber(text.substr(15)), now);
+  } else if (StartsWith(text, "Bytes received:")) {
+    Progress(tracker, text.substr(15));
   } else if (StartsWith(text, "Skipped")) {
     Finish(tracker, FileState::Skipped, 0, now);
   } else if (StartsWith(text, "rz: cannot open ")) {

@@ -84,7 +84,8 @@ SessionResult RunSend(const EngineArguments& arguments,
     return result;
   }
   ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, child, false, tracker);
+  RelayResult relay =
+      RunSessionRelay(arguments, line, child, false, paths.size(), tracker);
   bool all = true;
   for (std::size_t k = 0; k < sentIndex.size(); ++k) {
     LogRecord& record = result.Records[sentIndex[k]];

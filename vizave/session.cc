@@ -2,16 +2,23 @@
 // flight, for sends and receives alike.
 #include "session.h"
 
+#include "screen.h"
+
 namespace vizave {
 
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
                             Child& child, bool receiving,
-                            ProgressTracker& tracker) {
+                            std::size_t batchFiles, ProgressTracker& tracker) {
   tracker.Receiving = receiving;
+  TransferDisplay display;
+  OpenTransferDisplay(line, batchFiles, display);
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(line);
-  return RunRelay(line, child, options, tracker);
+  options.CopyProgress = !StderrIsLine(line) && !StderrIsTerminal();
+  options.Display = &display;
+  RelayResult result = RunRelay(line, child, options, tracker);
+  CloseTransferDisplay(display, tracker);
+  return result;
 }
 
 char InFlightStatus(RelayEnd end, bool watchCarrier) {
