@@ -44,6 +44,27 @@ int PlaceNoReplace(const std::string& staged, const std::string& target) {
   return errno;
 }
 
+// The names in `dir`, "." and ".." left out; empty when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return names;
+  while (struct dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
+bool TakenForDos(const std::vector<std::string>& names,
+                 const std::string& candidate) {
+  for (const std::string& name : names) {
+    if (SameDosName(name, candidate)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool MakeStaging(const std::string& uploadDir, std::string& staging,
@@ -98,6 +119,38 @@ bool StoreUpload(const std::string& staging, const std::string& name,
     }
   }
   error = "no free name for upload " + clean + " in " + uploadDir;
+  return false;
+}
+
+bool StoreDosUpload(const std::string& staging, const std::string& name,
+                    const std::string& uploadDir, const DosName& dos,
+                    std::string& stored, std::string& error) {
+  std::string staged = JoinPath(staging, name);
+  chmod(staged.c_str(), 0644);
+  std::vector<std::string> names = NamesIn(uploadDir);
+  for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
+    const std::string candidate = DosNameText(dos, suffix);
+    if (TakenForDos(names, candidate)) continue;
+    std::string target = JoinPath(uploadDir, candidate);
+    if (target.size() > kLoggedPathMaxBytes) {
+      error = "upload directory too long for the DOS name " + target;
+      return false;
+    }
+    int result = PlaceNoReplace(staged, target);
+    if (result == 0) {
+      stored = target;
+      return true;
+    }
+    if (result != EEXIST) {
+      error = "cannot store upload as " + target + ": " + strerror(result);
+      return false;
+    }
+    // Someone made a file of a name DOS sees as this one meanwhile: look
+    // again, so a new name in other letter case is not taken either.
+    names = NamesIn(uploadDir);
+  }
+  error =
+      "no free DOS name for upload " + DosNameText(dos, 0) + " in " + uploadDir;
   return false;
 }
 

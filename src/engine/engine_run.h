@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "text/direction.h"
+#include "text/drive_map.h"
 #include "text/fixed_string.h"
 
 /// Everything the engine run needs, as plain values; the main sequence
@@ -27,6 +28,7 @@ struct EngineRequest {
   FixedString HomeDirectory;    ///< in front of the send list's name
   FixedString UploadDirectory;  ///< where received files go
   FixedString ActivityLog;      ///< OPUS's activity log path
+  DriveMap Drives;              ///< the DOS drives, for the names OPUS reads
 };
 
 /// The program started, from the current directory, as it is named.

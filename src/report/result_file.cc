@@ -12,6 +12,7 @@
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
 #include "report/transfer_status.h"
+#include "text/dos_path.h"
 #include "text/text_file.h"
 
 namespace {
@@ -41,11 +42,27 @@ void WriteResultLine(TextFile& result, const TransferRecord& record,
   WriteText(result, View(line));
 }
 
+// The name as OPUS sees it: in DOS form under a mapped root.
+void NameForOpus(TransferRecord& record, const DriveMap& drives) {
+  if (!record.NameWhole) return;
+  FixedString dos;
+  switch (DosFormOf(drives, View(record.FileName), dos)) {
+    case DosFormOutcome::NotUnderRoot:
+      return;
+    case DosFormOutcome::Converted:
+      record.FileName = dos;
+      return;
+    case DosFormOutcome::TooLong:
+      record.NameWhole = false;
+      return;
+  }
+}
+
 }  // namespace
 
 void ProcessTransferLog(const FixedString& resultFile,
                         const FixedString& transferLog, Direction direction,
-                        const FixedString& logPath) {
+                        const FixedString& logPath, const DriveMap& drives) {
   TextFile result;
   Create(result, resultFile);
   if (!Exists(transferLog)) {
@@ -59,6 +76,7 @@ void ProcessTransferLog(const FixedString& resultFile,
   activity.Path = logPath;
   TransferRecord record;
   while (ReadTransferRecord(log, record)) {
+    NameForOpus(record, drives);
     if (IsCompleted(record)) {
       WriteResultLine(result, record, direction);
     }
