@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cancel_watch.h"
 #include "clock.h"
 #include "engine_limits.h"
 #include "stop.h"
@@ -88,6 +89,7 @@ struct Relay {
   std::int64_t TermAt = 0;
   std::int64_t LastCheck = 0;  // when the carrier and lrzsz were last asked
   bool NoModemLines = false;   // the line refused to give its modem lines
+  CancelWatch Cancel;          // the caller's CAN bytes in a row
 };
 
 // How often, at most, the carrier and lrzsz's end are asked for while
@@ -155,6 +157,10 @@ void PollOnce(Relay* r) {
     if (io == Io::Moved) {
       r->Result.BytesFromLine += moved;
       r->LastTraffic = now;
+      if (r->Options.WatchCancel &&
+          SawCancel(&r->Cancel, r->ToChild.Data + r->ToChild.Tail - moved,
+                    moved))
+        BeginEnding(r, RelayEnd::Cancelled);
       if (r->Lrzsz->In < 0) r->ToChild.Head = r->ToChild.Tail = 0;
     } else if (io != Io::Again) {
       r->LineUp = false;

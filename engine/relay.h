@@ -20,11 +20,13 @@ enum class RelayEnd {
   CarrierLost,  ///< carrier detect went low while watched
   Idle,         ///< no byte either way for kIdleLimitSeconds
   Stopped,      ///< SIGINT, SIGTERM or SIGHUP
+  Cancelled,    ///< the caller sent the ZMODEM cancel
 };
 
 struct RelayOptions {
   bool WatchCarrier = false;
   bool CopyProgress = true;  ///< copy lrzsz's stderr to ours
+  bool WatchCancel = false;  ///< end on the caller's ZMODEM cancel
 };
 
 struct RelayResult {

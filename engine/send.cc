@@ -63,6 +63,7 @@ RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
   options.CopyProgress = !StderrIsLine(*line);
+  options.WatchCancel = arguments.Kind == Protocol::Zmodem8k;
   return RunRelay(line, child, options, tracker);
 }
 
