@@ -17,7 +17,8 @@
 namespace vizave {
 namespace {
 
-// rz prints a name up to its first CR or LF on the "Receiving:" line.
+// rz prints a name whole on its "Receiving:" line; the message keeps it up
+// to its first CR or LF.
 bool SameStagedName(const std::string& printed, const std::string& staged) {
   if (staged == printed) return true;
   if (staged.size() <= printed.size() ||
@@ -73,11 +74,16 @@ SessionResult RunReceive(const EngineArguments& arguments,
   std::vector<StagedFile> staged = ListStaged(staging);
   std::vector<bool> claimed(staged.size(), false);
   bool all = LrzszSucceeded(relay);
+  std::uint64_t name_end = 0;  // where the last file's whole name ended
   for (const FileProgress& file : tracker.Files) {
+    // A "Receiving:" inside the last file's name is not a file.
+    if (file.NameAt < name_end) continue;
     StagedFile* landed = FindStaged(&staged, &claimed, file.Name);
     std::uint64_t bytes = landed != nullptr ? landed->Bytes : 0;
+    if (landed != nullptr) name_end = file.NameAt + landed->Name.size();
+    // A completion line inside the name is the caller's text, not rz's.
     bool complete = file.State == FileState::Done && landed != nullptr &&
-                    landed->Bytes == file.DoneBytes;
+                    file.DoneAt >= name_end && landed->Bytes == file.DoneBytes;
     std::string stored;
     if (complete &&
         StoreUpload(staging, landed->Name, upload_dir,

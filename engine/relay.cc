@@ -14,7 +14,7 @@
 #include <cstring>
 #include <memory>
 
-#include "cancel_watch.h"
+#include "caller_watch.h"
 #include "clock.h"
 #include "engine_limits.h"
 #include "stop.h"
@@ -89,7 +89,7 @@ struct Relay {
   std::int64_t TermAt = 0;
   std::int64_t LastCheck = 0;  // when the carrier and lrzsz were last asked
   bool NoModemLines = false;   // the line refused to give its modem lines
-  CancelWatch Cancel;          // the caller's CAN bytes in a row
+  CallerWatch Caller;          // the caller's cancel and refusals
 };
 
 // How often, at most, the carrier and lrzsz's end are asked for while
@@ -107,6 +107,7 @@ bool TimeToCheck(Relay* r, std::int64_t now) {
 }
 
 void CopyProgress(Relay* r, const char* data, std::size_t size) {
+  r->Tracker->CallerRefusals = r->Caller.Refusals;
   FeedProgress(r->Tracker, data, size, MonotonicNanos());
   if (!r->Options.CopyProgress) return;
   ssize_t ignored = write(STDERR_FILENO, data, size);
@@ -157,10 +158,11 @@ void PollOnce(Relay* r) {
     if (io == Io::Moved) {
       r->Result.BytesFromLine += moved;
       r->LastTraffic = now;
-      if (r->Options.WatchCancel &&
-          SawCancel(&r->Cancel, r->ToChild.Data + r->ToChild.Tail - moved,
-                    moved))
-        BeginEnding(r, RelayEnd::Cancelled);
+      if (r->Options.WatchCaller) {
+        WatchCaller(&r->Caller, r->ToChild.Data + r->ToChild.Tail - moved,
+                    moved);
+        if (r->Caller.Cancelled) BeginEnding(r, RelayEnd::Cancelled);
+      }
       if (r->Lrzsz->In < 0) r->ToChild.Head = r->ToChild.Tail = 0;
     } else if (io != Io::Again) {
       r->LineUp = false;

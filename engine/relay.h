@@ -26,7 +26,7 @@ enum class RelayEnd {
 struct RelayOptions {
   bool WatchCarrier = false;
   bool CopyProgress = true;  ///< copy lrzsz's stderr to ours
-  bool WatchCancel = false;  ///< end on the caller's ZMODEM cancel
+  bool WatchCaller = false;  ///< read the caller's ZMODEM (caller_watch.h)
 };
 
 struct RelayResult {

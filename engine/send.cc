@@ -2,7 +2,8 @@
 //
 // The caller's side runs one rz for the whole batch, so every file goes in
 // one session. sz names each file as it starts it and closes each complete
-// one with a "Bytes Sent: n" line; entries are matched to the list in order.
+// one with a "Bytes Sent: n" line (or, after a reposition, may call it
+// skipped); entries are matched to the list in order.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ RelayResult RunSessionRelay(const EngineArguments& arguments, Line* line,
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
   options.CopyProgress = !StderrIsLine(*line);
-  options.WatchCancel = arguments.Kind == Protocol::Zmodem8k;
+  options.WatchCaller = arguments.Kind == Protocol::Zmodem8k;
   return RunRelay(line, child, options, tracker);
 }
 
@@ -97,6 +98,13 @@ SessionResult RunSend(const EngineArguments& arguments,
   }
   ProgressTracker tracker;
   RelayResult relay = RunSessionRelay(arguments, line, &child, false, &tracker);
+  // After a reposition or a refusal sz reports files the caller completed
+  // as "skipped" and gives them no closing line. sz moves on from a file
+  // only when the caller has it whole or turned it down, so in a session
+  // that ended well a skipped file the caller did not turn down was
+  // delivered.
+  const bool session_ok = arguments.Kind == Protocol::Zmodem8k &&
+                          LrzszSucceeded(relay) && tracker.SessionComplete;
   bool all = true;
   for (std::size_t k = 0; k < sent_index.size(); ++k) {
     LogRecord& record = result.Records[sent_index[k]];
@@ -105,7 +113,9 @@ SessionResult RunSend(const EngineArguments& arguments,
       continue;
     }
     const FileProgress& file = tracker.Files[k];
-    if (file.State == FileState::Done) {
+    if (file.State == FileState::Done ||
+        (file.State == FileState::Skipped && session_ok &&
+         file.RefusalsAfter == file.RefusalsBefore)) {
       record.Status = 'S';
       record.ElapsedNanos = file.EndNanos - file.StartNanos;
     } else {

@@ -3,8 +3,11 @@
 #
 # A download and an upload land byte-identical; a cancel from the caller,
 # in either direction, ends the session at once with the file in flight E
-# and nothing partial kept; a caller gone silent in the middle of a
-# download is ended by the engine's own watchdog, the file logged E.
+# and nothing partial kept; a file the caller turns down in the middle is
+# E while the files around it are S; a caller gone silent in the middle of
+# a download is ended by the engine's own watchdog, the file logged E; an
+# upload whose name holds a line end and rz's closing words is not taken
+# for complete when it is cut.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/vizave/pty_line.bash"
 require_tools
@@ -109,6 +112,47 @@ check "upload cancel exit" 1 "$RC"
 check "upload cancel log" "R 6 $UP/small.txt
 E $UP/big.bin" "$(log_summary | awk '{ print $1, ($1 == "R" ? $2 " " : "") $3 }')"
 check "upload cancel: only the whole file kept" small.txt "$(cd "$UP" && ls -A)"
+
+# the caller turns the second file down in the middle (ZSKIP) and takes
+# the third: sz calls both "skipped", only the third reached the caller.
+fresh_dirs
+printf 'small\n' >"$OPUS/small.txt"
+head -c 3000000 /dev/urandom >"$OPUS/big.bin"
+printf 'after\n' >"$OPUS/after.txt"
+printf 'small.txt\r\nbig.bin\r\nafter.txt\r\n' >"$OPUS/EZapta01.lst"
+start_line
+far_node "$FAR" receive "$FAR" skip 500000
+engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+wait_far
+stop_line
+check "skip exit" 1 "$RC"
+check "skip caller" 0 "$FAR_RC"
+check "skip log" "S 6 $OPUS/small.txt
+E 3000000 $OPUS/big.bin
+S 6 $OPUS/after.txt" "$(log_summary)"
+check "skip: what the caller kept" "after.txt
+small.txt" "$(cd "$FAR" && ls)"
+check "skip after identical" same "$(same "$OPUS/after.txt" "$FAR/after.txt")"
+
+# an upload named "x<LF>Bytes received: 4096", cut after its first 4096
+# bytes of 8192: rz prints the name raw, so the caller's text reads like
+# rz's closing line, and the 4096 bytes rz keeps when it is stopped match
+# it. It is a cut file: E, nothing stored.
+fresh_dirs
+forged=$'x\nBytes received: 4096'
+head -c 8192 /dev/urandom >"$FAR/$forged"
+start_line
+far_node "$FAR" send "$forged" silent 4096
+engine_bg p1 s38400 Ldsz01.log rmb f "$UP/."
+timeout 20 bash -c "until grep -q '^caller: silent' '$WORK/far.err' 2>/dev/null; do sleep 0.05; done"
+sleep 0.5
+stop_line
+wait "$ENGINE_PID"
+RC=$?
+end_far
+check "forged name exit" 1 "$RC"
+check "forged name log" "E 4096 $UP/x_Bytes_received:_4096" "$(log_summary)"
+check "forged name: nothing stored" "" "$(cd "$UP" && ls -A)"
 
 # a caller gone silent in the middle of a download, the line still up: the
 # engine's watchdog ends the session (the engine gets 90 s here).

@@ -1,14 +1,16 @@
 // caller.js - a caller's terminal program that speaks ZMODEM with zmodem.js
 // (not lrzsz), for the engine's end-to-end tests.
 //
-//   node caller.js receive DIR [cancel|silent AFTER]
+//   node caller.js receive DIR [cancel|silent|skip AFTER]
 //   node caller.js send FILE... [cancel|silent AFTER]
 //
 // The line is stdin (read) and stdout (write). `receive` takes every file
 // offered into DIR; `send` offers the files in order. `cancel AFTER` sends
 // the cancel sequence once AFTER bytes of file data have moved and keeps
 // reading the line like a terminal; `silent AFTER` stops reading and
-// writing then, with the line kept open, as a frozen program would.
+// writing then, with the line kept open, as a frozen program would;
+// `skip AFTER` (receive only) turns the file in progress down then and
+// takes the rest.
 // Prints one line per finished file on stderr ("got NAME SIZE", "sent NAME
 // SIZE"); exits 0 when the session ended well, 1 when it did not.
 "use strict";
@@ -20,7 +22,7 @@ const args = process.argv.slice(2);
 const mode = args.shift();
 let fault = null;
 let faultAfter = 0;
-if (args.length >= 2 && ["cancel", "silent"].includes(args[args.length - 2])) {
+if (args.length >= 2 && ["cancel", "silent", "skip"].includes(args[args.length - 2])) {
   faultAfter = Number(args.pop());
   fault = args.pop();
 }
@@ -69,11 +71,21 @@ function receive(zsession, dir) {
   zsession.on("offer", (xfer) => {
     const name = xfer.get_details().name;
     const parts = [];
+    let skipped = false;
     xfer.on("input", (payload) => {
       parts.push(Buffer.from(payload));
-      if (faultDue(payload.length)) doFault();
+      if (!faultDue(payload.length)) return;
+      if (fault === "skip") {
+        fault = null;
+        skipped = true;
+        process.stderr.write(`skip ${name}\n`);
+        xfer.skip();
+        return;
+      }
+      doFault();
     });
     xfer.accept().then(() => {
+      if (skipped) return;
       const data = Buffer.concat(parts);
       fs.writeFileSync(path.join(dir, path.basename(name)), data);
       process.stderr.write(`got ${name} ${data.length}\n`);
@@ -99,10 +111,10 @@ async function send(zsession, files) {
       process.stderr.write(`skipped ${files[i]}\n`);
       continue;
     }
-    for (let at = 0; at < data.length; at += 8192) {
-      const piece = data.subarray(at, Math.min(at + 8192, data.length));
-      if (faultDue(piece.length)) return doFault();
+    for (let at = 0; at < data.length; at += 4096) {
+      const piece = data.subarray(at, Math.min(at + 4096, data.length));
       xfer.send(piece);
+      if (faultDue(piece.length)) return doFault();
     }
     await xfer.end();
     process.stderr.write(`sent ${path.basename(files[i])} ${data.length}\n`);
