@@ -18,7 +18,7 @@ engine=$3
 
 mkdir -p "$node"
 : >"$node/OPUS.LOG"
-rm -f "$node/EZapta01.log" "$node/EZapta01.lst" "$node/dsz01.log"
+rm -f "$node/EZapta01.log" "$node/EZapta01.lst" "$node/xfer01.log"
 cp "$engine" "$node/vizave.com"
 
 awk -v node="$node" -v count="$count" -v ctl="$node/EZapta01.ctl" \

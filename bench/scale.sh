@@ -64,8 +64,8 @@ done
 n=${sizes[-1]}
 cd "$WORK/node$n"
 export ZAPTA_BENCH_LOG=$WORK/node$n.log
-engine_kib=$(/usr/bin/time -f '%M' ./vizave.com p1 s9600 Ldsz01.log 2>&1 >/dev/null | tail -1)
-rm -f dsz01.log
+engine_kib=$(/usr/bin/time -f '%M' ./vizave.com p1 s9600 Lxfer01.log 2>&1 >/dev/null | tail -1)
+rm -f xfer01.log
 
 # count_calls TRACE: "OWN ALL", the system calls in an strace -f trace made
 # by the first process (the driver) and by all of them.

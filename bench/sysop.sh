@@ -16,7 +16,7 @@ nn=$(printf '%02d' "$task")
 ctl=EZapta$nn.ctl
 lst=EZapta$nn.lst
 res=EZapta$nn.log
-xfer=dsz$nn.log
+xfer=xfer$nn.log
 
 rm -f "$lst" "$xfer" "$res"
 

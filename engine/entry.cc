@@ -1,12 +1,16 @@
 // entry.cc - vizave.com: the transfer engine the driver runs.
 //
-// Steps: parse the arguments, create the transfer log, plan the files,
-// take the line, run one lrzsz session, give the line back, write one log
-// line per file. Exit codes: 0 all transferred, 1 some failed, 2 bad
-// arguments (no log), 3 the line could not be opened.
+// Steps: parse the arguments, take the current directory, create the
+// transfer log, plan the files, take the line, run one lrzsz session, give
+// the line back, write one log line per file. Exit codes: 0 all
+// transferred, 1 some failed (no log when the current directory cannot be
+// had), 2 bad arguments (no log), 3 the line could not be opened.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,16 +30,38 @@ constexpr int kExitFailed = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitNoLine = 3;
 
+// A standard handle the engine was started without is opened on
+// /dev/null before anything else, so that no file the engine opens takes
+// its number and receives the engine's messages or lrzsz's output. False
+// when /dev/null cannot be opened.
+bool OpenClosedStandardHandles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", O_RDWR | O_NOCTTY) != fd) return false;
+  }
+  return true;
+}
+
 int Complain(const std::string& message, int code) {
   std::fprintf(stderr, "vizave.com: %s\n", message.c_str());
   return code;
 }
 
-std::string CurrentDirectory() {
+// The current directory; false, with the reason, when it cannot be had
+// (it was removed, or a directory on the way cannot be read). Only a
+// buffer too short for it is tried again, larger.
+bool CurrentDirectory(std::string* cwd, std::string* error) {
   std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr)
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      *error =
+          std::string("cannot get the current directory: ") + strerror(errno);
+      return false;
+    }
     buffer.resize(buffer.size() * 2);
-  return buffer.data();
+  }
+  *cwd = buffer.data();
+  return true;
 }
 
 std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
@@ -60,10 +86,11 @@ int Run(int argc, char** argv) {
   if (!vizave::ParseArguments(argc, argv, &arguments, &error))
     return Complain(error, kExitBadArguments);
   vizave::InstallStopHandlers();
+  std::string cwd;
+  if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
   vizave::TransferLog log;
   if (!vizave::OpenTransferLog(arguments.LogPath, &log, &error))
     return Complain(error, kExitFailed);
-  std::string cwd = CurrentDirectory();
   std::vector<vizave::SendItem> items;
   if (arguments.Way == vizave::Direction::Send) {
     std::vector<std::string> names;
@@ -90,4 +117,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  if (!OpenClosedStandardHandles()) return kExitFailed;
+  return Run(argc, argv);
+}

@@ -11,6 +11,11 @@ namespace {
 
 bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
+// The bytes the driver's reader separates transfer-log items at.
+bool IsLogSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1a';
+}
+
 }  // namespace
 
 std::string CleanUploadName(const std::string& sent) {
@@ -39,10 +44,17 @@ std::string FitUploadName(const std::string& clean, std::size_t room) {
          clean.substr(clean.size() - extension);
 }
 
+bool SplitsLogItem(const std::string& name) {
+  for (char c : name) {
+    if (IsLogSeparator(c)) return true;
+  }
+  return false;
+}
+
 std::string LogSafeName(const std::string& name) {
   std::string safe = name;
   for (char& c : safe) {
-    if (IsControlOrBlank(static_cast<unsigned char>(c))) c = '_';
+    if (IsLogSeparator(c)) c = '_';
   }
   return safe;
 }

@@ -21,8 +21,12 @@ std::string CleanUploadName(const std::string& sent);
 /// the part before it cut.
 std::string FitUploadName(const std::string& clean, std::size_t room);
 
-/// The same name for a transfer-log item: blanks and control characters
-/// become '_'; everything else is kept. Used for names the sysop listed.
+/// True when `name` holds a byte that would split it into several items
+/// of the transfer log: a blank, a tab, CR, LF or Ctrl-Z.
+bool SplitsLogItem(const std::string& name);
+
+/// The same name as one transfer-log item: each byte SplitsLogItem looks
+/// for becomes '_'; everything else, control characters too, is kept.
 std::string LogSafeName(const std::string& name);
 
 /// dir + "/" + name, without doubling a slash dir already ends with.

@@ -47,7 +47,7 @@ LogRecord FailedUpload(const std::string& upload_dir, const std::string& name,
   record.Status = status;
   record.Bytes = bytes;
   record.BlockBytes = block;
-  record.FullName = JoinPath(upload_dir, CleanUploadName(name));
+  record.Name = JoinPath(upload_dir, CleanUploadName(name));
   return record;
 }
 
@@ -93,7 +93,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
       record.Bytes = bytes;
       record.ElapsedNanos = file.EndNanos - file.StartNanos;
       record.BlockBytes = block;
-      record.FullName = stored;
+      record.Name = stored;
       result.Records.push_back(record);
       continue;
     }

@@ -24,7 +24,16 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
   std::vector<SendItem> items;
   for (const std::string& name : names) {
     SendItem item;
+    item.ListedName = name;
     item.FullName = MakeAbsolute(cwd, name);
+    if (SplitsLogItem(name)) {
+      std::fprintf(stderr,
+                   "vizave.com: cannot send %s: a blank, tab or CR in a name "
+                   "cannot be logged\n",
+                   item.FullName.c_str());
+      items.push_back(item);
+      continue;
+    }
     int fd = open(item.FullName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (fd < 0) {
@@ -51,7 +60,7 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
     record.Status = 'E';
     record.Bytes = item.Bytes;
     record.BlockBytes = block_bytes;
-    record.FullName = item.FullName;
+    record.Name = item.ListedName;
     records.push_back(record);
   }
   return records;

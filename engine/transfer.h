@@ -19,7 +19,8 @@ namespace vizave {
 
 /// A file of the send list, checked before the session starts.
 struct SendItem {
-  std::string FullName;  ///< absolute
+  std::string ListedName;  ///< as the send list gave it; what is logged
+  std::string FullName;    ///< absolute, to open and send the file
   std::uint64_t Bytes = 0;
   bool Sendable = false;  ///< a readable regular file
 };
@@ -30,7 +31,9 @@ struct SessionResult {
 };
 
 /// Resolves the listed names against cwd and checks each file; a file that
-/// cannot be sent is reported on stderr.
+/// cannot be sent is reported on stderr. A name that would not be one item
+/// of the transfer log (it holds a blank, a tab or CR) is not sent: the
+/// log could only name another file.
 std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                                const std::string& cwd);
 

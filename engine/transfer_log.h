@@ -18,7 +18,9 @@ struct LogRecord {
   std::int64_t ElapsedNanos = 0;  ///< 0 when the file never started
   unsigned Errors = 0;
   unsigned BlockBytes = 0;
-  std::string FullName;  ///< absolute; made log-safe when formatted
+  /// The name logged: a sent file's name exactly as the send list gave it,
+  /// an upload's stored path. Made one item (LogSafeName) when formatted.
+  std::string Name;
 };
 
 /// Characters per second of a record: Bytes over ElapsedNanos, the time

@@ -1,8 +1,9 @@
 // keyword_search.cc - the forward keyword search and the checked name item.
 //
-// The end-of-file flag after each read ends a search, so no search ever
-// waits or loops at the end of the file; the failure path reports what
-// was missing or too long.
+// A Ctrl-Z byte inside the file separates items like a blank, even when
+// it ends an item; only the end of the file itself ends a search, so no
+// search ever waits or loops there. The failure path reports what was
+// missing or too long.
 #include "control/keyword_search.h"
 
 #include "text/failure.h"
@@ -12,7 +13,7 @@ void FindKeyword(TextFile& control, std::string_view keyword) {
   do {
     ReadItem(control, item);
     if (Match(View(item), keyword)) return;
-  } while (!AtEnd());
+  } while (!AtPhysicalEnd(control));
   Fail(keyword, "keyword not found");
 }
 

@@ -10,8 +10,9 @@
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
-/// Reads items until one matches `keyword`. At the end of the file the
-/// run ends: "<keyword> : keyword not found", exit code 1.
+/// Reads items until one matches `keyword`; a Ctrl-Z byte does not end the
+/// search. At the end of the file the run ends: "<keyword> : keyword not
+/// found", exit code 1.
 void FindKeyword(TextFile& control, std::string_view keyword);
 
 /// Reads the next item as the name or path that `word` introduces. A name

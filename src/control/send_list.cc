@@ -3,7 +3,9 @@
 // An entry is "Send" or "Get", a file name, and the rest of its line,
 // which is ignored. Only the first entry's keyword is looked at: when it
 // is "Send", every entry's name goes into the send list, in file order,
-// the last one too when the file has no final line end.
+// the last one too when the file has no final line end. A Ctrl-Z in the
+// rest of an entry's line is the end of the file: that entry is listed,
+// nothing after it.
 #include "control/control_reader.h"
 #include "control/keyword_search.h"
 
@@ -48,7 +50,8 @@ TransferDirection WriteSendList(TextFile& control,
         WriteString(list, entry.Name);
         WriteLine(list);
       }
-      found = ReadTransferEntry(control, entry);
+      // A Ctrl-Z met in the rest of the entry's line ends the listing.
+      found = !AtEnd() && ReadTransferEntry(control, entry);
     }
     Close(list);
   }

@@ -1,17 +1,32 @@
 // banner.cc - blanking the screen and printing the banner on the console.
+//
+// The banner is for the screen only: a console that cannot be opened or
+// refuses a write (a background job's terminal with tostop gives EIO) is
+// passed over, and the run goes on. The failure path is never taken here.
 #include "main/banner.h"
 
+#include <string_view>
+
 #include "platform/console.h"
-#include "text/text_file.h"
+
+namespace {
+
+void Show(FileHandle console, std::string_view text) {
+  SystemError ignored;
+  WriteFile(console, text.data(), text.size(), ignored);
+}
+
+}  // namespace
 
 void ShowBanner(const Variant& variant) {
-  TextFile console;
-  if (!OpenConsole(console.Handle)) return;
-  WriteText(console, ClearScreenSequence);
+  FileHandle console;
+  if (!OpenConsole(console)) return;
+  Show(console, ClearScreenSequence);
   for (const char* line : {variant.BannerTitle, CreditLine, VersionLine}) {
-    WriteString(console, MakeFixed(line));
-    WriteLine(console);
+    Show(console, line);
+    Show(console, "\r\n");
   }
-  WriteLine(console);
-  Close(console);
+  Show(console, "\r\n");
+  SystemError ignored;
+  CloseFile(console, ignored);
 }

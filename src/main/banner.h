@@ -12,5 +12,6 @@ inline constexpr char VersionLine[] = "Version 2.5";
 
 /// Blanks the terminal's screen (bright white on black, cursor top-left)
 /// and writes the banner there. Without a terminal nothing is shown;
-/// standard output and standard error never get any of it.
+/// standard output and standard error never get any of it. A terminal that
+/// cannot be opened or written is no failure: the run goes on.
 void ShowBanner(const Variant& variant);

@@ -17,6 +17,7 @@ int ExitCodeOf(std::uint16_t status) {
 }
 
 int RunMainSequence(const Variant& variant, const CommandLine& line) {
+  OpenClosedStandardHandles();
   InstallBreakHandler();
   SetBreakLocation("step 01 screen");
   ShowBanner(variant);

@@ -10,31 +10,40 @@ bool IsArgumentSeparator(unsigned char c) {
   return (c >= 0x01 && c <= 0x20) || c == ',';
 }
 
-// Walks the words after the program name as one text, a blank between two
-// words, calling `take` with each argument's start and length until it
-// returns true.
+// Calls `take` with each argument, a view into its word of the command
+// line, until it returns true. An argument never spans two words: the
+// blank that joins them is a separator.
 template <typename Take>
 void ForEachArgument(const CommandLine& line, Take take) {
-  char piece[FixedCapacity];
-  int length = 0;
-  bool inArgument = false;
-  auto flush = [&]() {
-    const bool stop = inArgument && take(std::string_view(piece, length));
-    inArgument = false;
-    length = 0;
-    return stop;
-  };
   for (int w = 1; w < line.Count; ++w) {
-    for (const char* p = line.Words[w]; *p != '\0'; ++p) {
-      if (IsArgumentSeparator(static_cast<unsigned char>(*p))) {
-        if (flush()) return;
-      } else {
-        inArgument = true;
-        if (length < FixedCapacity) piece[length++] = *p;
+    const char* p = line.Words[w];
+    while (*p != '\0') {
+      while (*p != '\0' &&
+             IsArgumentSeparator(static_cast<unsigned char>(*p))) {
+        ++p;
+      }
+      const char* const start = p;
+      while (*p != '\0' &&
+             !IsArgumentSeparator(static_cast<unsigned char>(*p))) {
+        ++p;
+      }
+      if (p != start && take(std::string_view(start, std::size_t(p - start)))) {
+        return;
       }
     }
-    if (flush()) return;  // the blank that joins two words
   }
+}
+
+// Argument `index` whole, however long; empty for 0 or past the last.
+std::string_view WholeArgument(const CommandLine& line, int index) {
+  std::string_view result;
+  int at = 0;
+  ForEachArgument(line, [&](std::string_view argument) {
+    if (++at != index) return false;
+    result = argument;
+    return true;
+  });
+  return result;
 }
 
 // True when the decimal value of `text`, read the way TextToUnsigned reads
@@ -61,14 +70,7 @@ int ArgumentCount(const CommandLine& line) {
 }
 
 FixedString Argument(const CommandLine& line, int index) {
-  FixedString result = MakeFixed("");
-  int at = 0;
-  ForEachArgument(line, [&](std::string_view argument) {
-    if (++at != index) return false;
-    Copy(result, argument);
-    return true;
-  });
-  return result;
+  return MakeFixed(WholeArgument(line, index));
 }
 
 std::uint8_t GetTaskNumber(const CommandLine& line) {
@@ -76,15 +78,15 @@ std::uint8_t GetTaskNumber(const CommandLine& line) {
   std::uint32_t task = 0;
   int i = 1;
   do {
-    FixedString argument = Argument(line, i);
-    Caps(argument);
-    if (Match(View(argument), "-T*")) {
-      FixedString value = argument;
-      Delete(value, 0, 2);
-      if (!TaskValueFits(View(value))) {
+    // The whole argument is judged: a value cut to the capacity of a
+    // FixedString would be another task's.
+    const std::string_view argument = WholeArgument(line, i);
+    if (Match(argument, "-T*")) {
+      const std::string_view value = argument.substr(2);
+      if (!TaskValueFits(value)) {
         Fail("Task", "number above 255", View(Argument(line, i)));
       }
-      task = TextToUnsigned(View(value), 10);
+      task = TextToUnsigned(value, 10);
     }
     ++i;
   } while (i <= count && task == 0);
@@ -102,7 +104,7 @@ WorkFiles MakeWorkFileNames(const Variant& variant, std::uint8_t task) {
   };
   return {name(variant.ProtocolName, ".ctl"),
           name(variant.ProtocolName, ".log"),
-          name(variant.ProtocolName, ".lst"), name("dsz", ".log")};
+          name(variant.ProtocolName, ".lst"), name("xfer", ".log")};
 }
 
 FixedString GetHomeDirectory() {

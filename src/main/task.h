@@ -25,8 +25,9 @@ int ArgumentCount(const CommandLine& line);
 FixedString Argument(const CommandLine& line, int index);
 
 /// The value of the first -T option (any case) whose value is not 0; 0
-/// without one. A value above 255 is a failure ("Task : ..."), so that a
-/// task never reaches another task's files.
+/// without one. The value is read from the whole argument, never from one
+/// cut to FixedCapacity. A value above 255 is a failure ("Task : ..."), so that
+/// a task never reaches another task's files.
 std::uint8_t GetTaskNumber(const CommandLine& line);
 
 /// The four work file names of `task`: the prefix, the task number in

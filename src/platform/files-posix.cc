@@ -85,6 +85,14 @@ bool OpenFile(const char* name, OpenMode mode, FileHandle& handle,
     error = FromErrno(errno, name);
     return false;
   }
+  // A directory opens for reading but is no file: refuse it here, where
+  // the failure names it, not at the first read or write.
+  struct stat info;
+  if (SystemCalls.StatOpen(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    SystemCalls.Close(fd);
+    error = FromErrno(EISDIR, name);
+    return false;
+  }
   handle = fd;
   return true;
 }

@@ -39,6 +39,7 @@ enum class OpenMode {
               ///< each write lands whole at the end, even with other writers
 };
 
+/// Opens a file; a directory of that name is the failure AccessDenied.
 bool OpenFile(const char* name, OpenMode mode, FileHandle& handle,
               SystemError& error);
 bool CloseFile(FileHandle handle, SystemError& error);

@@ -2,9 +2,11 @@
 //
 // The break handler may only make async-signal-safe calls: it writes the
 // report with write(2) and leaves with _exit(2).
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +37,15 @@ void OnBreak(int) {
 }
 
 }  // namespace
+
+void OpenClosedStandardHandles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower numbers are open, so the lowest free one is this one.
+    const int opened = SystemCalls.Open("/dev/null", O_RDWR | O_NOCTTY, 0);
+    if (opened != fd) _exit(1);
+  }
+}
 
 void EndProcess(int code) {
   if (EndProcessHook != nullptr) EndProcessHook(code);

@@ -18,6 +18,7 @@ struct SystemCallTable {
   int (*Close)(int fd);
   int (*Unlink)(const char* path);
   int (*Stat)(const char* path, struct stat* info);
+  int (*StatOpen)(int fd, struct stat* info);
   char* (*GetCwd)(char* buffer, std::size_t size);
   void* (*Allocate)(std::size_t size);
 };

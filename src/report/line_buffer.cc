@@ -10,7 +10,7 @@
 void Append(LineBuffer& line, std::string_view text) {
   const std::size_t room = sizeof line.Chars - std::size_t(line.Length);
   const std::size_t count = std::min(room, text.size());
-  std::memcpy(line.Chars + line.Length, text.data(), count);
+  if (count > 0) std::memcpy(line.Chars + line.Length, text.data(), count);
   line.Length += int(count);
 }
 

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "text/lifetime.h"
 #include "text/limits.h"
 
 /// The bytes of one line being composed, at most ActivityLineCapacity.
@@ -21,4 +22,4 @@ struct LineBuffer {
 void Append(LineBuffer& line, std::string_view text);
 
 /// The bytes composed so far.
-std::string_view View(const LineBuffer& line);
+std::string_view View(const LineBuffer& line ZAPTA_LIFETIMEBOUND);

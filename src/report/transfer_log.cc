@@ -49,8 +49,11 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
 
     record = TransferRecord{};
     record.Status = UpperCase(first);
+    // A size the 32-bit field cannot hold is its largest value, never a
+    // wrapped, smaller one.
     FixedString size;
-    record.Size = ReadNumberInLine(log, size);
+    ReadItemInLine(log, size);
+    record.Size = TextToUnsignedOrLargest(View(size), 10);
     // An in-line item is empty only where the line has ended, so a line
     // that starts with a separator and has no size holds nothing at all.
     if (IsBlankOrCr(first) && Length(size) == 0) {
@@ -58,7 +61,9 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
       continue;
     }
     ReadRestOfRecord(log, record);
-    SkipRestOfLine(log);
+    // One line is one record: what follows the twelfth item, a Ctrl-Z
+    // too, goes with the rest of the line.
+    SkipRestOfLineWhole(log);
     return true;
   }
 }

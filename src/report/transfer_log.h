@@ -14,7 +14,8 @@
 /// empty.
 struct TransferRecord {
   char Status;            ///< the line's first character, a to z upper-cased
-  std::uint32_t Size;     ///< bytes transferred (item 2)
+  std::uint32_t Size;     ///< bytes transferred (item 2); 4294967295 for
+                          ///< that many or more
   std::uint32_t Rate;     ///< line rate (item 3)
   std::uint16_t Cps;      ///< characters per second (item 5), low 16 bits
   std::uint16_t Errors;   ///< error count (item 7), low 16 bits
@@ -29,5 +30,6 @@ struct TransferRecord {
 /// start. Lines holding only separators (empty lines, CR LF or bare LF)
 /// are passed over and give no record. A last line without a line end is
 /// still a record. Items after the twelfth are skipped with the rest of the
-/// line. Read failures go the text layer's failure path ("Read").
+/// line, a Ctrl-Z among them too; only a Ctrl-Z where a line starts ends
+/// the records. Read failures go the text layer's failure path ("Read").
 bool ReadTransferRecord(TextFile& log, TransferRecord& record);

@@ -26,11 +26,11 @@ FixedString ReasonText(const SystemError& error) {
     case FileFault::Other:
       break;
   }
-  // Two characters, the tens and the units of the error number.
+  // The error number in decimal, two digits at least: 05, 40, 116.
   const int n = error.Number < 0 ? 0 : error.Number;
-  const char digits[] = {char('0' + n / 10), char('0' + n % 10)};
   FixedString text = MakeFixed("MSDOS error # ");
-  Append(text, std::string_view(digits, 2));
+  if (n < 10) Append(text, "0");
+  Append(text, View(DecimalText(std::uint32_t(n))));
   return text;
 }
 

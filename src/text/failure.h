@@ -11,7 +11,9 @@
 #include "platform/files.h"
 #include "text/fixed_string.h"
 
-/// The reason text of a system error ("file not found", "disk full", ...).
+/// The reason text of a system error ("file not found", "disk full", ...);
+/// any other error is "MSDOS error # " and its number in decimal, two
+/// digits at least ("05", "116").
 FixedString ReasonText(const SystemError& error);
 
 /// "<word> : <reason>", then " (<name>)" when `name` is not empty, cut to

@@ -11,10 +11,11 @@ namespace {
 
 unsigned ClampBase(unsigned base) { return std::clamp(base, 2u, 16u); }
 
-// Writes `text` into `s` and ends it with a NUL when there is room.
+// Writes `text` into `s` and ends it with a NUL when there is room. An
+// empty view may have no data at all, so nothing is copied from it.
 void SetView(FixedString& s, std::string_view text) {
   const std::size_t n = std::min<std::size_t>(text.size(), FixedCapacity);
-  std::memmove(s.Chars, text.data(), n);
+  if (n > 0) std::memmove(s.Chars, text.data(), n);
   if (n < FixedCapacity) s.Chars[n] = '\0';
 }
 
@@ -57,7 +58,7 @@ void Insert(FixedString& destination, std::string_view text, int position) {
   auto put = [&](std::string_view piece) {
     const std::size_t room = FixedCapacity - n;
     const std::size_t take = std::min(room, piece.size());
-    std::memcpy(joined + n, piece.data(), take);
+    if (take > 0) std::memcpy(joined + n, piece.data(), take);
     n += take;
   };
   put(std::string_view(destination.Chars, std::size_t(at)));
@@ -109,11 +110,16 @@ bool Match(std::string_view source, std::string_view pattern) {
   return p == pattern.size();
 }
 
-std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
+namespace {
+
+// The value of the digits of `text` modulo 2^32; `over` is set when the
+// whole value does not fit 32 bits.
+std::uint32_t DigitsValue(std::string_view text, unsigned base, bool& over) {
   base = ClampBase(base);
   std::size_t i = 0;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) i = 1;
   std::uint32_t value = 0;
+  over = false;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     unsigned digit;
@@ -125,9 +131,24 @@ std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
       continue;
     }
     if (digit >= base) continue;
-    value = value * base + digit;
+    const std::uint64_t next = std::uint64_t(value) * base + digit;
+    if (next > UINT32_MAX) over = true;
+    value = std::uint32_t(next);
   }
   return value;
+}
+
+}  // namespace
+
+std::uint32_t TextToUnsigned(std::string_view text, unsigned base) {
+  bool over;
+  return DigitsValue(text, base, over);
+}
+
+std::uint32_t TextToUnsignedOrLargest(std::string_view text, unsigned base) {
+  bool over;
+  const std::uint32_t value = DigitsValue(text, base, over);
+  return over ? UINT32_MAX : value;
 }
 
 FixedString UnsignedToText(std::uint32_t value, unsigned base) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/lifetime.h"
 #include "text/limits.h"
 
 /// A bounded text of up to FixedCapacity bytes.
@@ -20,7 +21,7 @@ struct FixedString {
 FixedString MakeFixed(std::string_view text);
 
 /// The characters of `s`, up to its first NUL or its capacity.
-std::string_view View(const FixedString& s);
+std::string_view View(const FixedString& s ZAPTA_LIFETIMEBOUND);
 
 /// Number of characters before the first NUL, or FixedCapacity.
 int Length(const FixedString& s);
@@ -60,6 +61,10 @@ bool Match(std::string_view source, std::string_view pattern);
 /// "0"-"9" and "A"-"F" are digits; a character that is not a digit of the
 /// base is passed over. Never fails: an empty text gives 0.
 std::uint32_t TextToUnsigned(std::string_view text, unsigned base);
+
+/// TextToUnsigned, but a value that does not fit 32 bits gives the largest
+/// one, 4294967295, instead of wrapping round to a smaller number.
+std::uint32_t TextToUnsignedOrLargest(std::string_view text, unsigned base);
 
 /// The digits of `value` in `base` (clamped to 2..16): most significant
 /// first, upper-case, no sign, no leading zeros, "0" for zero.

@@ -47,6 +47,7 @@ char ReadByte(TextFile& file, bool& physicalEnd) {
   }
   EndFlag = (c == EndOfFileChar);
   file.LastChar = c;
+  file.PhysicalEnd = physicalEnd;
   return c;
 }
 
@@ -55,6 +56,7 @@ char ReadByte(TextFile& file, bool& physicalEnd) {
 void Unread(TextFile& file) {
   --file.Start;
   file.LastChar = 0;
+  file.PhysicalEnd = false;
 }
 
 // Reads an item into `chars`, of `capacity` bytes; a shorter item ends
@@ -102,6 +104,7 @@ void OpenWithFallback(TextFile& file, const FixedString& name, OpenMode mode) {
   file.Handle = handle;
   file.Start = file.End = 0;
   file.LastChar = 0;
+  file.PhysicalEnd = false;
 }
 
 }  // namespace
@@ -118,6 +121,7 @@ void Create(TextFile& file, const FixedString& name) {
   }
   file.Start = file.End = 0;
   file.LastChar = 0;
+  file.PhysicalEnd = false;
 }
 
 void AppendOpen(TextFile& file, const FixedString& name) {
@@ -184,6 +188,15 @@ void SkipLine(TextFile& file) {
 void SkipRestOfLine(TextFile& file) {
   if (file.LastChar != '\n') SkipLine(file);
 }
+
+void SkipRestOfLineWhole(TextFile& file) {
+  if (file.LastChar == '\n' || file.PhysicalEnd) return;
+  bool physicalEnd = false;
+  while (ReadByte(file, physicalEnd) != '\n' && !physicalEnd) {
+  }
+}
+
+bool AtPhysicalEnd(const TextFile& file) { return file.PhysicalEnd; }
 
 void WriteText(TextFile& file, std::string_view text) {
   if (text.empty()) return;

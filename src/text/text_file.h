@@ -25,10 +25,11 @@ inline constexpr char EndOfFileChar = 0x1A;
 struct TextFile {
   FileHandle Handle = -1;
   char Buffer[ReadBufferSize];
-  std::size_t Start = 0;  ///< next unread byte in Buffer
-  std::size_t End = 0;    ///< one past the last byte read ahead
-  char LastChar = 0;      ///< the character read last
-  int ItemLength = 0;     ///< bytes of the item read last, NULs included
+  std::size_t Start = 0;     ///< next unread byte in Buffer
+  std::size_t End = 0;       ///< one past the last byte read ahead
+  char LastChar = 0;         ///< the character read last
+  bool PhysicalEnd = false;  ///< the read last met the end of the file
+  int ItemLength = 0;        ///< bytes of the item read last, NULs included
 };
 
 /// Opens an existing file at its start, for reading and writing, or for
@@ -90,6 +91,16 @@ void SkipLine(TextFile& file);
 /// last was the LF that ended it (a file with bare LF line ends), else
 /// SkipLine.
 void SkipRestOfLine(TextFile& file);
+
+/// Like SkipRestOfLine, but a Ctrl-Z byte does not stop the skip: it reads
+/// up to and including the LF, or to the end of the file. The reader of
+/// one-record-per-line files uses it, so a Ctrl-Z inside a line never
+/// starts a record of its own.
+void SkipRestOfLineWhole(TextFile& file);
+
+/// True when the character read last was the end of the file itself, not
+/// a Ctrl-Z byte inside it.
+bool AtPhysicalEnd(const TextFile& file);
 
 /// Writes the characters of `s`; an empty string writes nothing. One system
 /// write. Word "Write".

@@ -1,8 +1,7 @@
 # control_send_list.sh - the request as the engine receives it: the send
 # list the driver wrote and the line rate measured from a pseudo-terminal,
 # seen by a stand-in vizave.com that copies both away before the driver
-# cleans up. Where the engine run does not start vizave.com, the cases
-# report SKIP.
+# cleans up. The engine must have run in every case.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 
 # A stand-in engine: keeps its command tail and the send list it was given.
@@ -40,10 +39,8 @@ row() {
     engine "$dir"
     printf '%s' "$head$2" >"$dir/${prefix}01.ctl"
     ZAPTA_PORT1=/dev/null run "$dir" "$program"
-    if [ ! -f "$dir/engine-tail" ]; then
-      skip "$program $1" "the engine run does not start vizave.com yet"
-      continue
-    fi
+    check "$program $1: vizave.com ran" ran \
+      "$([ -f "$dir/engine-tail" ] && echo ran || echo "did not run")"
     if [ "$3" == - ]; then
       check_absent "$program $1: no send list" "$dir/engine-list"
     else
@@ -78,19 +75,14 @@ else
     engine "$dir"
     printf '%s' "${head}Send C:\\A.ZIP" >"$dir/EZapta01.ctl"
     ZAPTA_PORT1="$WORK/line" run "$dir" zapta8k-g
-    if [ ! -f "$dir/engine-tail" ]; then
-      skip "line rate from a pseudo-terminal" \
-        "the engine run does not start vizave.com yet"
-    else
-      tail=" $(cat "$dir/engine-tail") "
-      case "$tail" in
-        *" s2400 "*) measured=yes ;;
-        *) measured="no: $tail" ;;
-      esac
-      check "line rate from a pseudo-terminal" yes "$measured"
-      check "the pseudo-terminal keeps its speed" 2400 \
-        "$(stty -F "$WORK/line" speed)"
-    fi
+    tail=" $(cat "$dir/engine-tail" 2>/dev/null || echo "(vizave.com did not run)") "
+    case "$tail" in
+      *" s2400 "*) measured=yes ;;
+      *) measured="no: $tail" ;;
+    esac
+    check "line rate from a pseudo-terminal" yes "$measured"
+    check "the pseudo-terminal keeps its speed" 2400 \
+      "$(stty -F "$WORK/line" speed)"
   fi
   kill "$socat_pid" 2>/dev/null
   wait "$socat_pid" 2>/dev/null

@@ -36,7 +36,7 @@ while IFS='|' read -r name setup leaves ending expected; do
     check_absent "$name: no result file" "$opus/EZapta01.log"
     check "$name: no activity line" "" "$(cat "$opus/OPUS.LOG")"
   fi
-  check_absent "$name: transfer log removed" "$opus/dsz01.log"
+  check_absent "$name: transfer log removed" "$opus/xfer01.log"
   check_absent "$name: send list removed" "$opus/EZapta01.lst"
 done <<'ROWS'
 no engine|missing|none|exit 0|2
@@ -106,7 +106,7 @@ while IFS='|' read -r name leaves expected; do
   else
     check_absent "Ctrl-C in the engine, $name: no result file" "$opus/EZapta01.log"
   fi
-  check_absent "Ctrl-C in the engine, $name: transfer log removed" "$opus/dsz01.log"
+  check_absent "Ctrl-C in the engine, $name: transfer log removed" "$opus/xfer01.log"
   check_absent "Ctrl-C in the engine, $name: send list removed" "$opus/EZapta01.lst"
 done <<'ROWS'
 no log|none|1

@@ -69,7 +69,7 @@ full_case() {
   mkdir -p "$dir/node"
   : >"$dir/OPUS.LOG"
   ln -s "$engine" "$dir/node/vizave.com"
-  ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/dsz01.log"
+  ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
   printf '%s' "$(record S 512 /opus/files/A.ZIP; record S 0 /opus/files/B.ZIP)" >"$dir/source.log"
 }
 
@@ -90,7 +90,7 @@ run_in "$WORK/result/node" "$WORK/result"
 check "/dev/full result file: message" "Write : disk full" "$(cat "$WORK/result/stdout")"
 check "/dev/full result file: exit code" 1 "$(cat "$WORK/result/rc")"
 check "/dev/full result file: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst dsz01.log vizave.com " "$(cat "$WORK/result/listing")"
+  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$WORK/result/listing")"
 check_file "/dev/full result file: no activity line before its result line" "$WORK/result/OPUS.LOG" ""
 
 full_case activity
@@ -101,7 +101,7 @@ check "/dev/full activity log: exit code" 1 "$(cat "$WORK/activity/rc")"
 check_file "/dev/full activity log: the result line before it kept" \
   "$WORK/activity/node/EZapta01.log" "Sent /opus/files/A.ZIP 512\r\n"
 check "/dev/full activity log: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst dsz01.log vizave.com " "$(cat "$WORK/activity/listing")"
+  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$WORK/activity/listing")"
 
 # --- a tiny tmpfs: root, in a private mount namespace
 if [ "$(id -u)" -ne 0 ] || ! unshare -m --propagation private true 2>/dev/null; then
@@ -144,7 +144,7 @@ mkdir -p "$dir/node"
 control "$dir/EZapta01.ctl" "$dir/OPUS.LOG" "Send /opus/files/A.ZIP"
 for name in "${names[@]}"; do record S 1000 "$name"; done >"$dir/source.log"
 for name in "${names[@]}"; do printf 'Sent %s 1000\r\n' "$name"; done >"$dir/whole.result"
-export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/dsz01.log"
+export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
 tiny_disk 8k "$dir/node" '
   ln -s "$dir/EZapta01.ctl" EZapta01.ctl && ln -s "$engine" vizave.com &&
   run_in . "$dir" && cp EZapta01.log "$dir/left.result"'
@@ -154,7 +154,7 @@ check "tmpfs result file: the lines that fit are kept" yes "$(is_prefix "$dir/le
 whole_lines=$(tr -cd '\n' <"$dir/left.result" | wc -c)
 check "tmpfs result file: one activity line per whole result line" "$whole_lines" "$(wc -l <"$dir/OPUS.LOG")"
 check "tmpfs result file: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst dsz01.log vizave.com " "$(cat "$dir/listing")"
+  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$dir/listing")"
 
 # The activity log: a log on a disk with room for one more line.
 dir="$WORK/tmpfs-activity"
@@ -162,7 +162,7 @@ mkdir -p "$dir/node" "$dir/logdisk"
 control "$dir/node/EZapta01.ctl" "$dir/logdisk/OPUS.LOG" "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
 ln -s "$engine" "$dir/node/vizave.com"
 printf '%s' "$(record S 512 /opus/files/A.ZIP; record S 0 /opus/files/B.ZIP)" >"$dir/source.log"
-export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/dsz01.log"
+export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
 tiny_disk 4k "$dir/logdisk" '
   head -c 4030 /dev/zero | tr "\0" "=" >OPUS.LOG &&
   run_in "$dir/node" "$dir" && cp OPUS.LOG "$dir/left.log"'

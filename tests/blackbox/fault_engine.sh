@@ -37,7 +37,7 @@ while IFS='|' read -r name setup log signal expected; do
     check_absent "$name: no result file" "$opus/EZapta01.log"
     check "$name: activity log untouched" "" "$(cat "$opus/OPUS.LOG")"
   fi
-  check_absent "$name: transfer log removed" "$opus/dsz01.log"
+  check_absent "$name: transfer log removed" "$opus/xfer01.log"
   check_absent "$name: send list removed" "$opus/EZapta01.lst"
 done <<'ROWS'
 random bytes|random|||11

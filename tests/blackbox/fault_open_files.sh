@@ -53,8 +53,8 @@ while IFS='|' read -r limit entry message rc result left; do
   check "$name: files left" "$left" "$(cd "$dir" && ls | tr '\n' ' ')"
 done <<'ROWS'
 4|Send /x/A.ZIP|Create : too many open files (EZapta01.lst)|1|-|EZapta01.ctl OPUS.LOG vizave.com 
-4|Get x|Open : too many open files (dsz01.log)|1||EZapta01.ctl EZapta01.log OPUS.LOG dsz01.log vizave.com 
-5|Send /x/A.ZIP|Open : too many open files (@/OPUS.LOG)|1|Sent /x/A.ZIP 5\r\n|EZapta01.ctl EZapta01.log EZapta01.lst OPUS.LOG dsz01.log vizave.com 
+4|Get x|Open : too many open files (xfer01.log)|1||EZapta01.ctl EZapta01.log OPUS.LOG vizave.com xfer01.log 
+5|Send /x/A.ZIP|Open : too many open files (@/OPUS.LOG)|1|Sent /x/A.ZIP 5\r\n|EZapta01.ctl EZapta01.log EZapta01.lst OPUS.LOG vizave.com xfer01.log 
 6|Send /x/A.ZIP||0|Sent /x/A.ZIP 5\r\n|EZapta01.ctl EZapta01.log OPUS.LOG vizave.com 
 ROWS
 

@@ -61,13 +61,13 @@ check "old result file: send list left, no engine run" \
 
 # The same for an old transfer log, which is erased first.
 node translog "Get x"
-printf 'S 1 1 bps 1 cps 0 errors 0 1 /old -1\r\n' >"$WORK/translog/dsz01.log"
-chown root:root "$WORK/translog" "$WORK/translog/dsz01.log" && chmod 1777 "$WORK/translog"
+printf 'S 1 1 bps 1 cps 0 errors 0 1 /old -1\r\n' >"$WORK/translog/xfer01.log"
+chown root:root "$WORK/translog" "$WORK/translog/xfer01.log" && chmod 1777 "$WORK/translog"
 run translog
-check "old transfer log: message" "Erase : access denied (dsz01.log)" "$OUT"
+check "old transfer log: message" "Erase : access denied (xfer01.log)" "$OUT"
 check "old transfer log: exit code" 1 "$RC"
 check "old transfer log: nothing written, no engine run" \
-  "EZapta01.ctl OPUS.LOG dsz01.log vizave.com " "$LEFT"
+  "EZapta01.ctl OPUS.LOG vizave.com xfer01.log " "$LEFT"
 
 # An unreadable control file: nothing is written at all.
 node control "Send /x/A.ZIP"
@@ -86,7 +86,7 @@ check "read-only activity log: exit code" 1 "$RC"
 check_file "read-only activity log: unchanged" "$WORK/activity/OPUS.LOG" ""
 check_file "read-only activity log: result line kept" "$WORK/activity/EZapta01.log" "Sent /x/A.ZIP 5\r\n"
 check "read-only activity log: work files left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst OPUS.LOG dsz01.log ran vizave.com " "$LEFT"
+  "EZapta01.ctl EZapta01.log EZapta01.lst OPUS.LOG ran vizave.com xfer01.log " "$LEFT"
 
 # A node directory nobody cannot write to: the send list cannot be made.
 node readonly "Send /x/A.ZIP"

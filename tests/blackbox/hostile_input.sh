@@ -63,7 +63,7 @@ log_many_empty_lines() { head -c 200000 /dev/zero | tr '\0' '\n'; record S 1 /x/
 # size and checksum, one per line.
 snapshot() {
   (cd "$dir" && find . \( -path ./node/EZapta01.lst -o -path ./node/EZapta01.log \
-    -o -path ./node/dsz01.log -o -path ./OPUS.LOG \) -prune -o -print |
+    -o -path ./node/xfer01.log -o -path ./OPUS.LOG \) -prune -o -print |
     sort | while read -r path; do
       if [ -f "$path" ]; then
         printf '%s %s\n' "$path" "$(md5sum <"$path")"
@@ -130,7 +130,7 @@ log: Ctrl-Z inside a line|send|ctrl_z_mid_line|0||Sent /x/a.zip 1\r\nSent /x/c.z
 log: line of 100 000 characters|send|long_line|0||*
 log: 100 000 characters, no line end|send|no_line_end|0||*
 log: names with control characters|get|control_chars|0||Got /x/\033[2J\a.zip 5\r\n
-log: numbers of 30 digits|send|thirty_digits|0||Sent /x/a.zip 1312754386\r\nSent /x/b.zip 0\r\n
+log: numbers of 30 digits|send|thirty_digits|0||Sent /x/a.zip 4294967295\r\nSent /x/b.zip 4294967295\r\n
 log: names outside the request|send|outside|0||*
 log: 64 KiB of binary|send|binary|0||*
 log: 200 000 empty lines|send|many_empty_lines|0||Sent /x/a.zip 1\r\n

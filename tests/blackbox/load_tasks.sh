@@ -52,7 +52,7 @@ for t in $(seq "$tasks"); do
 done
 started=0
 for _ in $(seq 300); do
-  started=$(find "$BARRIER" -name 'dsz*' | wc -l)
+  started=$(find "$BARRIER" -name 'xfer*' | wc -l)
   [ "$started" -ge "$tasks" ] && break
   sleep 0.1
 done
@@ -77,6 +77,6 @@ check "activity log: no file lost or twice" \
   "$(grep -oE 't[0-9]{2}-f[0-9]+' "$opus/OPUS.LOG" | sort)"
 check "work files removed, requests and results kept" \
   "$((2 * tasks)) 0 0" \
-  "$(cd "$opus" && ls ./?Zapta??.ctl ./?Zapta??.log | wc -l) $(ls "$opus" | grep -c '\.lst$') $(ls "$opus" | grep -c '^dsz')"
+  "$(cd "$opus" && ls ./?Zapta??.ctl ./?Zapta??.log | wc -l) $(ls "$opus" | grep -c '\.lst$') $(ls "$opus" | grep -c '^xfer')"
 
 finish

@@ -136,12 +136,12 @@ if [ "${BASH_SOURCE[0]}" == "$0" ]; then
   record S 4 files/demo.zip >"$WORK/log"
   fresh_record
   (cd "$opus" && ENGINE_LOG="$WORK/log" ENGINE_EXIT=7 ./vizave.com p1 s2400 \
-    Ldsz01.log smb f "@$WORK/list")
+    Lxfer01.log smb f "@$WORK/list")
   check "stand-in: exit code" 7 "$?"
-  check "stand-in: arguments" "$(printf 'p1\ns2400\nLdsz01.log\nsmb\nf\n@%s' "$WORK/list")" \
+  check "stand-in: arguments" "$(printf 'p1\ns2400\nLxfer01.log\nsmb\nf\n@%s' "$WORK/list")" \
     "$(cat "$RECORD/args")"
   check_file "stand-in: send list copied" "$RECORD/sendlist" 'one\r\n'
-  check "stand-in: transfer log written" "$(cat "$WORK/log")" "$(cat "$opus/dsz01.log")"
+  check "stand-in: transfer log written" "$(cat "$WORK/log")" "$(cat "$opus/xfer01.log")"
   for signal in INT KILL; do
     { (cd "$opus" && ENGINE_SIGNAL=$signal ./vizave.com p1 s2400 Lx.log); } 2>/dev/null
     rc=$?

@@ -24,7 +24,7 @@ while read -r program prefix send receive; do
     "Send $opus/files/demo.zip" "Send $opus/files/readme.txt"
   { record S 4 "$opus/files/demo.zip"; record s 7 "$opus/files/readme.txt"; } >"$WORK/log"
   printf 'Sent old.zip 1\r\n' >"$opus/${prefix}01.log"
-  printf 'old transfer log\r\n' >"$opus/dsz01.log"
+  printf 'old transfer log\r\n' >"$opus/xfer01.log"
   control_bytes=$(od -c <"$ctl")
 
   ENGINE_LOG="$WORK/log" run_driver "$opus" "$program" -T1
@@ -32,7 +32,7 @@ while read -r program prefix send receive; do
   check "$program send: stdout" "" "$OUT"
   check "$program send: stderr" "" "$ERR"
   check "$program send: arguments" \
-    "$(args_of p1 s2400 Ldsz01.log "$send" f "@$opus/${prefix}01.lst")" "$(cat "$RECORD/args")"
+    "$(args_of p1 s2400 Lxfer01.log "$send" f "@$opus/${prefix}01.lst")" "$(cat "$RECORD/args")"
   check_file "$program send: send list the engine read" "$RECORD/sendlist" \
     "$opus/files/demo.zip\r\n$opus/files/readme.txt\r\n"
   check_file "$program send: result file" "$opus/${prefix}01.log" \
@@ -41,7 +41,7 @@ while read -r program prefix send receive; do
     "$(printf '= DD Mon HH:MM:SS OPUS DL-Zapta8K %s (sent)\r\n' "$opus/files/demo.zip" "$opus/files/readme.txt")" \
     "$(activity "$opus/OPUS.LOG")"
   check "$program send: control file kept as it was" "$control_bytes" "$(od -c <"$ctl")"
-  check_absent "$program send: transfer log removed" "$opus/dsz01.log"
+  check_absent "$program send: transfer log removed" "$opus/xfer01.log"
   check_absent "$program send: send list removed" "$opus/${prefix}01.lst"
 
   write_control "$ctl" "1 4B0 0 0 12C" "$opus/OPUS.LOG" "$opus/upload/" \
@@ -50,7 +50,7 @@ while read -r program prefix send receive; do
   ENGINE_LOG="$WORK/log" run_driver "$opus" "$program" -T1
   check "$program link rate 300: exit code" 0 "$RC"
   check "$program link rate 300: arguments" \
-    "$(args_of p1 s2400 Ldsz01.log u300 c l "$send" f "@$opus/${prefix}01.lst")" \
+    "$(args_of p1 s2400 Lxfer01.log u300 c l "$send" f "@$opus/${prefix}01.lst")" \
     "$(cat "$RECORD/args")"
 
   : >"$opus/OPUS.LOG"
@@ -60,7 +60,7 @@ while read -r program prefix send receive; do
   ENGINE_LOG="$WORK/log" run_driver "$opus" "$program" -T1
   check "$program get: exit code" 0 "$RC"
   check "$program get: arguments" \
-    "$(args_of p1 s2400 Ldsz01.log u300 c l "$receive" f "$opus/upload/.")" \
+    "$(args_of p1 s2400 Lxfer01.log u300 c l "$receive" f "$opus/upload/.")" \
     "$(cat "$RECORD/args")"
   check_absent "$program get: no send list for the engine" "$RECORD/sendlist"
   check_file "$program get: result file" "$opus/${prefix}01.log" \
@@ -69,7 +69,7 @@ while read -r program prefix send receive; do
     "$(printf "= DD Mon HH:MM:SS OPUS UL-Zapta8K %s (rec'd)\r\n" "$opus/upload/new.zip")" \
     "$(activity "$opus/OPUS.LOG")"
   check_absent "$program get: no send list left" "$opus/${prefix}01.lst"
-  check_absent "$program get: transfer log removed" "$opus/dsz01.log"
+  check_absent "$program get: transfer log removed" "$opus/xfer01.log"
 done <<'ROWS'
 zapta8k-g EZapta smb rmb
 zapta8k DZapta ssb rsb
@@ -83,7 +83,7 @@ write_control "$opus/EZapta01.ctl" "1 4B0 0 0 960" "$opus/OPUS.LOG" "$opus/uploa
 record S 4 "$opus/files/demo.zip" >"$WORK/log"
 ENGINE_LOG="$WORK/log" run_driver "$opus" zapta8k-g -T1
 check "neither: exit code" 0 "$RC"
-check "neither: arguments" "$(args_of p1 s2400 Ldsz01.log)" "$(cat "$RECORD/args")"
+check "neither: arguments" "$(args_of p1 s2400 Lxfer01.log)" "$(cat "$RECORD/args")"
 check_file "neither: result line without a verb" "$opus/EZapta01.log" " 4\r\n"
 check "neither: activity line without a body" \
   "$(printf '= DD Mon HH:MM:SS OPUS  (sent)\r\n')" "$(activity "$opus/OPUS.LOG")"
@@ -100,7 +100,7 @@ record S 4 files/demo.zip >"$WORK/log"
 ENGINE_LOG="$WORK/log" run_driver "$opus" zapta8k-g -T1
 check "blank in home: exit code" 0 "$RC"
 check "blank in home: arguments" \
-  "$(args_of p1 s2400 Ldsz01.log smb f "@$opus/EZapta01.lst")" "$(cat "$RECORD/args")"
+  "$(args_of p1 s2400 Lxfer01.log smb f "@$opus/EZapta01.lst")" "$(cat "$RECORD/args")"
 check_file "blank in home: send list the engine read" "$RECORD/sendlist" 'files/demo.zip\r\n'
 check_file "blank in home: result file" "$opus/EZapta01.log" 'Sent files/demo.zip 4\r\n'
 
@@ -111,13 +111,13 @@ make_opus "$opus"
 write_control "$opus/EZapta01.ctl" "1 4B0 0 0 960" "$WORK/logs/OPUS.LOG" \
   "$WORK/upload/" "Send files/demo.zip"
 printf 'Sent old.zip 1\r\n' >"$opus/EZapta01.log"
-printf 'old transfer log\r\n' >"$opus/dsz01.log"
+printf 'old transfer log\r\n' >"$opus/xfer01.log"
 ENGINE_LOG="$WORK/log" run_driver "$opus" zapta8k-g -T1
 check "long tail: exit code" 1 "$RC"
 check "long tail: message" "Engine : command tail too long" "$OUT"
 check_absent "long tail: engine not started" "$RECORD/started"
 check_absent "long tail: old result file erased" "$opus/EZapta01.log"
-check_absent "long tail: old transfer log erased" "$opus/dsz01.log"
+check_absent "long tail: old transfer log erased" "$opus/xfer01.log"
 check_file "long tail: send list left" "$opus/EZapta01.lst" 'files/demo.zip\r\n'
 
 # --- a stop on a missing activity log: the result file holds what was
@@ -132,7 +132,7 @@ check "missing activity log: exit code" 1 "$RC"
 check "missing activity log: message" "Open : file not found ($opus/NOPE.LOG)" "$OUT"
 check_file "missing activity log: result so far" "$opus/EZapta01.log" \
   "Sent $opus/files/demo.zip 4\r\n"
-check "missing activity log: transfer log left" "$(cat "$WORK/log")" "$(cat "$opus/dsz01.log")"
+check "missing activity log: transfer log left" "$(cat "$WORK/log")" "$(cat "$opus/xfer01.log")"
 check_file "missing activity log: send list left" "$opus/EZapta01.lst" \
   "$opus/files/demo.zip\r\n$opus/files/readme.txt\r\n"
 

@@ -3,7 +3,8 @@
 #
 # For zapta8k-g (ZMODEM) and zapta8k (YMODEM): four files, one of them
 # 1 MB of random bytes, one empty, one named relative to the node, arrive
-# byte-identical; the result file holds exactly their "Sent" lines, the
+# byte-identical; the result file holds exactly their "Sent" lines, each
+# under its name as the control file gave it; the
 # activity log keeps its earlier line and gains one "(sent)" line per
 # file; exit 0; the send list and the transfer log are gone, the control
 # and result files stay.
@@ -36,16 +37,48 @@ for program in zapta8k-g zapta8k; do
   done
   check "$program rel.txt identical" same "$(same "$NODE/extra/rel.txt" "$FAR/rel.txt")"
   lines expected "Sent $files/big.bin 1000000" "Sent $files/readme.txt 10" \
-    "Sent $files/empty.txt 0" "Sent $NODE/extra/rel.txt 9"
+    "Sent $files/empty.txt 0" "Sent extra/rel.txt 9"
   check_bytes "$program result file" "$expected" "$NODE/${PREFIX}01.log"
   lines expected "$EARLIER_ACTIVITY" \
     "$(act DL "$files/big.bin" "(sent)")" \
     "$(act DL "$files/readme.txt" "(sent)")" \
     "$(act DL "$files/empty.txt" "(sent)")" \
-    "$(act DL "$NODE/extra/rel.txt" "(sent)")"
+    "$(act DL "extra/rel.txt" "(sent)")"
   check_bytes "$program activity log" "$expected" <(activity)
   check "$program work files left" \
     "${PREFIX}01.ctl ${PREFIX}01.log OPUS.LOG extra vizave.com" "$(node_listing)"
 done
+
+# A node directory of 120 characters and a relative name of 72: the
+# absolute path would be 193 characters, more than the driver holds, so
+# the engine logs each sent file by its name as listed. A control byte in
+# a name is kept as it is.
+use_deliverable zapta8k-g
+deep="$WORK/bbs/"
+NODE="$deep$(printf 'n%.0s' $(seq $((120 - ${#deep}))))"
+UP="$NODE/upload"
+if [ ${#NODE} -ne 120 ]; then
+  skip "a deep node" "the temporary directory's name is too long"
+else
+  make_node
+  rel="files/$(printf 'r%.0s' $(seq 62)).txt"
+  ctl=$'ctl\x01char.txt'
+  printf 'seventy-two\n' >"$NODE/$rel"
+  printf 'soh\n' >"$NODE/$ctl"
+  write_control "$SAME_RATE" "Send $rel" "Send $ctl"
+  start_line
+  far "$FAR" rz "${FAR_OPTS[@]}"
+  driver
+  wait_far
+  stop_line
+  check "deep node: exit" 0 "$RC"
+  check_driver_output "deep node"
+  check "deep node: long name identical" same "$(same "$NODE/$rel" "$FAR/${rel#files/}")"
+  lines expected "Sent $rel 12" "Sent $ctl 4"
+  check_bytes "deep node: result file" "$expected" "$NODE/EZapta01.log"
+  lines expected "$EARLIER_ACTIVITY" "$(act DL "$rel" "(sent)")" \
+    "$(act DL "$ctl" "(sent)")"
+  check_bytes "deep node: activity log" "$expected" <(activity)
+fi
 
 finish

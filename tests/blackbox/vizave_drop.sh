@@ -51,12 +51,12 @@ while IFS='|' read -r word carrier cut size; do
   printf 'small.txt\r\nhuge.bin\r\nafter.txt\r\n' >"$OPUS/EZapta01.lst"
   start_line
   far_direct "$FAR" rz "${far_opts[@]}"
-  engine_bg p1 s38400 Ldsz01.log "${opts[@]}" "s${word:1}" f @EZapta01.lst
+  engine_bg p1 s38400 Lxfer01.log "${opts[@]}" "s${word:1}" f @EZapta01.lst
   freeze_and_cut "$FAR/huge.bin"
   check "$word send cut exit" 1 "$RC"
-  check "$word send cut log" "S 6 $OPUS/small.txt
-$cut $size $OPUS/huge.bin
-E 6 $OPUS/after.txt" "$(log_summary)"
+  check "$word send cut log" "S 6 small.txt
+$cut $size huge.bin
+E 6 after.txt" "$(log_summary)"
 
   # receiving: small completes, huge is cut, after never announced
   fresh_dirs
@@ -65,7 +65,7 @@ E 6 $OPUS/after.txt" "$(log_summary)"
   printf 'after\n' >"$FAR/after.txt"
   start_line
   far_direct "$FAR" sz "${far_opts[@]}" small.txt huge.bin after.txt
-  engine_bg p1 s38400 Ldsz01.log "${opts[@]}" "r${word:1}" f "$UP/."
+  engine_bg p1 s38400 Lxfer01.log "${opts[@]}" "r${word:1}" f "$UP/."
   freeze_and_cut "$UP/.vizave-*/huge.bin"
   check "$word receive cut exit" 1 "$RC"
   check "$word receive cut status" "R 6 $UP/small.txt
@@ -89,7 +89,7 @@ start_line
 stty -F "$WORK/a" hupcl icanon echo
 before=$(stty -g -F "$WORK/a")
 far_direct "$FAR" rz -b -q
-engine_bg p1 s38400 Ldsz01.log smb f @EZapta01.lst
+engine_bg p1 s38400 Lxfer01.log smb f @EZapta01.lst
 freeze_far "$FAR/huge.bin"
 check "while ours: raw, no hang-up on close" "-hupcl -icanon -echo" \
   "$(stty -a -F "$WORK/a" | grep -o -E -- '-?(hupcl|icanon|echo)( |$)' | tr -d ' ' | xargs)"
@@ -97,8 +97,8 @@ kill -TERM "$ENGINE_PID"
 wait "$ENGINE_PID"
 RC=$?
 check "stopped exit" 1 "$RC"
-check "stopped log" "S 6 $OPUS/small.txt
-E 20000000 $OPUS/huge.bin" "$(log_summary)"
+check "stopped log" "S 6 small.txt
+E 20000000 huge.bin" "$(log_summary)"
 check "stopped line settings restored" "$before" "$(stty -g -F "$WORK/a")"
 end_far
 stop_line

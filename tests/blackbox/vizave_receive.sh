@@ -23,7 +23,7 @@ while IFS='|' read -r word sender; do
   printf 'hello\n' >"$FAR/small.txt"
   start_line
   far "$FAR" "${sz_argv[@]}" big.bin small.txt
-  engine p1 s38400 Ldsz01.log "$word" f "$UP/."
+  engine p1 s38400 Lxfer01.log "$word" f "$UP/."
   wait_far
   stop_line
   check "$word exit" 0 "$RC"
@@ -51,7 +51,7 @@ small.txt" "$(listing)"
   start_line
   far "$FAR/d1/d2" "${sz_argv[@]}" -f -y ../../x "../../a b" \
     "../../c"$'\001'"d" ../../.hid ../../taken "$FAR/abs" ../d2/../../x
-  engine p1 s38400 Ldsz01.log "$word" f "$OPUS/upload."
+  engine p1 s38400 Lxfer01.log "$word" f "$OPUS/upload."
   wait_far
   stop_line
   check "$word hostile exit" 0 "$RC"
@@ -87,7 +87,7 @@ fresh_dirs
 printf 'rel\n' >"$FAR/r.txt"
 start_line
 far "$FAR" sz -b -q r.txt
-engine p1 s38400 Ldsz01.log rmb f upload/.
+engine p1 s38400 Lxfer01.log rmb f upload/.
 wait_far
 stop_line
 check "relative dir exit" 0 "$RC"
@@ -101,10 +101,10 @@ long=$(printf 'n%.0s' $(seq 200)).zip
 printf 'long\n' >"$FAR/$long"
 start_line
 far "$FAR" sz -b -q "$long"
-engine p1 s38400 Ldsz01.log rmb f "$OPUS/upload/."
+engine p1 s38400 Lxfer01.log rmb f "$OPUS/upload/."
 wait_far
 stop_line
-stored=$(awk '{print $11}' "$OPUS/dsz01.log")
+stored=$(awk '{print $11}' "$OPUS/xfer01.log")
 check "long name exit" 0 "$RC"
 check "long name fits the driver" yes "$([ "${#stored}" -le 179 ] && echo yes)"
 check "long name stored as logged" long "$(cat "$stored" 2>/dev/null)"

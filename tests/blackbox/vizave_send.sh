@@ -2,8 +2,8 @@
 #
 # For smb (ZMODEM, 8 KiB) and ssb (YMODEM, 1 KiB): several files, one of
 # them 1 MB of random bytes, arrive byte-identical; the log has an S line
-# with the right size per file and an E line for a listed file that is
-# missing. Also the "-" port: the engine's own stdin and stdout.
+# with the right size per file, under its name exactly as listed, and an E
+# line for a listed file that is missing or whose name holds a blank. Also the "-" port: the engine's own stdin and stdout.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/vizave/pty_line.bash"
 require_tools
@@ -27,26 +27,30 @@ while IFS='|' read -r word receiver; do
   start_line
   read -r -a rz_argv <<<"$receiver"
   far "$FAR" "${rz_argv[@]}"
-  engine p1 s38400 Ldsz01.log "$word" f @"$OPUS/EZapta01.lst"
+  engine p1 s38400 Lxfer01.log "$word" f @"$OPUS/EZapta01.lst"
   wait_far
   stop_line
   check "$word exit (one file missing)" 1 "$RC"
   check "$word far rz" 0 "$FAR_RC"
-  for f in big.bin small.txt "with blank.txt" empty.txt; do
+  for f in big.bin small.txt empty.txt; do
     check "$word $f identical" same \
       "$(cmp -s "$OPUS/$f" "$FAR/$f" && echo same || echo differs)"
   done
   check "$word n.txt identical" same \
     "$(cmp -s "$OPUS/files/n.txt" "$FAR/n.txt" && echo same || echo differs)"
-  check "$word log" "S 1000000 $OPUS/big.bin
+  check "$word log" "S 1000000 big.bin
 S 6 $OPUS/small.txt
-S 6 $OPUS/with_blank.txt
-S 7 $OPUS/files/n.txt
-S 0 $OPUS/empty.txt
-E 0 $OPUS/missing.txt" "$(log_summary)"
+E 0 with_blank.txt
+S 7 files/n.txt
+S 0 empty.txt
+E 0 missing.txt" "$(log_summary)"
   check "$word log layout" ok "$(log_layout_ok)"
   check "$word missing reported" 1 \
     "$(grep -c "cannot send $OPUS/missing.txt" "$WORK/engine.err")"
+  # A name with a blank cannot be one item of the log: not sent, reported.
+  check_absent "$word name with a blank not sent" "$FAR/with blank.txt"
+  check "$word name with a blank reported" 1 \
+    "$(grep -c "cannot send $OPUS/with blank.txt: a blank, tab or CR" "$WORK/engine.err")"
 done <<'ROWS'
 smb|rz -b -q
 ssb|rz --ymodem -b -q
@@ -58,7 +62,7 @@ make_files
 printf 'small.txt\r\nbig.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far "$FAR" rz -b -q
-(cd "$OPUS" && ZAPTA_PORT1=- timeout 60 "$ENGINE" p1 s38400 Ldsz01.log smb f \
+(cd "$OPUS" && ZAPTA_PORT1=- timeout 60 "$ENGINE" p1 s38400 Lxfer01.log smb f \
   @EZapta01.lst <"$WORK/a" >"$WORK/a" 2>"$WORK/engine.err")
 RC=$?
 wait_far
@@ -66,8 +70,8 @@ stop_line
 check "stdin line exit" 0 "$RC"
 check "stdin line big identical" same \
   "$(cmp -s "$OPUS/big.bin" "$FAR/big.bin" && echo same || echo differs)"
-check "stdin line log" "S 6 $OPUS/small.txt
-S 1000000 $OPUS/big.bin" "$(log_summary)"
+check "stdin line log" "S 6 small.txt
+S 1000000 big.bin" "$(log_summary)"
 
 # A caller that already has the file and refuses it: E, not S.
 fresh_dirs
@@ -76,11 +80,11 @@ printf 'old\n' >"$FAR/small.txt"
 printf 'small.txt\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far "$FAR" rz -b -q -p
-engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
 wait_far
 stop_line
 check "refused exit" 1 "$RC"
-check "refused log" "E 6 $OPUS/small.txt" "$(log_summary)"
+check "refused log" "E 6 small.txt" "$(log_summary)"
 check "refused kept" old "$(cat "$FAR/small.txt")"
 
 finish

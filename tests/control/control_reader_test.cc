@@ -153,6 +153,10 @@ TEST_F(ControlReaderTest, KeywordsAndPaths) {
       {"a keyword's value is the next item, whatever it is",
        "Modem 1 960 0 0 960\r\nLog Uploads a\r\nUploads b\r\nDownloads c\r\n",
        "Uploads", "b", "c"},
+      {"an end-of-file mark glued to an item does not end the searches",
+       "Modem 1 960 0 0 960 note\x1A\r\nLog act.log\x1A\r\nUploads\x1A "
+       "b\r\nx\x1A Downloads \x1A\x1A c\r\n",
+       "act.log", "b", "c"},
       {"empty path at the end of the file",
        "Modem 1 960 0 0 960\r\nLog a\r\nUploads b\r\nDownloads", "a", "b", ""},
   };

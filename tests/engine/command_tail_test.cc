@@ -35,7 +35,7 @@ EngineRequest MakeRequest(const TailRow& row) {
   request.Modem = {row.Port, row.LineRate, 0, 0, row.LinkRate};
   request.Direction = MakeFixed(row.Direction);
   request.Files = {MakeFixed(prefix + "01.ctl"), MakeFixed(prefix + "01.log"),
-                   MakeFixed(prefix + "01.lst"), MakeFixed("dsz01.log")};
+                   MakeFixed(prefix + "01.lst"), MakeFixed("xfer01.log")};
   request.HomeDirectory = MakeFixed(row.Home);
   request.UploadDirectory = MakeFixed(row.Upload);
   request.ActivityLog = MakeFixed("/home/opus/opus.log");
@@ -68,8 +68,8 @@ const std::vector<TailRow> TailRows = {
      "Send",
      "/home/opus/",
      "/home/opus/upload/",
-     "p1 s300 Ldsz01.log smb f @/home/opus/EZapta01.lst",
-     {"p1", "s300", "Ldsz01.log", "smb", "f", "@/home/opus/EZapta01.lst"}},
+     "p1 s300 Lxfer01.log smb f @/home/opus/EZapta01.lst",
+     {"p1", "s300", "Lxfer01.log", "smb", "f", "@/home/opus/EZapta01.lst"}},
     {"GetLinkRateDiffers",
      &VariantG,
      1,
@@ -78,8 +78,8 @@ const std::vector<TailRow> TailRows = {
      "Get",
      "/home/opus/",
      "/home/opus/upload/",
-     "p1 s600 Ldsz01.log u300 c l rmb f /home/opus/upload/.",
-     {"p1", "s600", "Ldsz01.log", "u300", "c", "l", "rmb", "f",
+     "p1 s600 Lxfer01.log u300 c l rmb f /home/opus/upload/.",
+     {"p1", "s600", "Lxfer01.log", "u300", "c", "l", "rmb", "f",
       "/home/opus/upload/."}},
     {"PlainSend",
      &VariantPlain,
@@ -89,8 +89,8 @@ const std::vector<TailRow> TailRows = {
      "SEND",
      "/opus/",
      "/up/",
-     "p2 s2400 Ldsz01.log ssb f @/opus/DZapta01.lst",
-     {"p2", "s2400", "Ldsz01.log", "ssb", "f", "@/opus/DZapta01.lst"}},
+     "p2 s2400 Lxfer01.log ssb f @/opus/DZapta01.lst",
+     {"p2", "s2400", "Lxfer01.log", "ssb", "f", "@/opus/DZapta01.lst"}},
     {"PlainGetLinkRateDiffers",
      &VariantPlain,
      1,
@@ -99,8 +99,8 @@ const std::vector<TailRow> TailRows = {
      "get",
      "/opus/",
      "/up/",
-     "p1 s2400 Ldsz01.log u1200 c l rsb f /up/.",
-     {"p1", "s2400", "Ldsz01.log", "u1200", "c", "l", "rsb", "f", "/up/."}},
+     "p1 s2400 Lxfer01.log u1200 c l rsb f /up/.",
+     {"p1", "s2400", "Lxfer01.log", "u1200", "c", "l", "rsb", "f", "/up/."}},
     {"NeitherDirection",
      &VariantG,
      1,
@@ -109,8 +109,8 @@ const std::vector<TailRow> TailRows = {
      "Receive",
      "/opus/",
      "/up/",
-     "p1 s300 Ldsz01.log",
-     {"p1", "s300", "Ldsz01.log"}},
+     "p1 s300 Lxfer01.log",
+     {"p1", "s300", "Lxfer01.log"}},
     {"NoDirectionAfterLinkRate",
      &VariantG,
      1,
@@ -119,8 +119,8 @@ const std::vector<TailRow> TailRows = {
      "",
      "/opus/",
      "/up/",
-     "p1 s300 Ldsz01.log u9600 c l",
-     {"p1", "s300", "Ldsz01.log", "u9600", "c", "l"}},
+     "p1 s300 Lxfer01.log u9600 c l",
+     {"p1", "s300", "Lxfer01.log", "u9600", "c", "l"}},
     {"HomeWithBlanks",
      &VariantG,
      1,
@@ -129,8 +129,8 @@ const std::vector<TailRow> TailRows = {
      "Send",
      "/home/my opus /",
      "/up/",
-     "p1 s300 Ldsz01.log smb f @/home/my opus /EZapta01.lst",
-     {"p1", "s300", "Ldsz01.log", "smb", "f", "@/home/my opus /EZapta01.lst"}},
+     "p1 s300 Lxfer01.log smb f @/home/my opus /EZapta01.lst",
+     {"p1", "s300", "Lxfer01.log", "smb", "f", "@/home/my opus /EZapta01.lst"}},
     {"UploadWithBlank",
      &VariantG,
      1,
@@ -139,8 +139,8 @@ const std::vector<TailRow> TailRows = {
      "Get",
      "/opus/",
      "/up load/",
-     "p1 s300 Ldsz01.log rmb f /up load/.",
-     {"p1", "s300", "Ldsz01.log", "rmb", "f", "/up load/."}},
+     "p1 s300 Lxfer01.log rmb f /up load/.",
+     {"p1", "s300", "Lxfer01.log", "rmb", "f", "/up load/."}},
     {"EmptyUpload",
      &VariantG,
      1,
@@ -149,8 +149,8 @@ const std::vector<TailRow> TailRows = {
      "Get",
      "/opus/",
      "",
-     "p1 s300 Ldsz01.log rmb f .",
-     {"p1", "s300", "Ldsz01.log", "rmb", "f", "."}},
+     "p1 s300 Lxfer01.log rmb f .",
+     {"p1", "s300", "Lxfer01.log", "rmb", "f", "."}},
     // The measured rate is wider than 16 bits; its low 16 bits equal the
     // link rate, which must not hide the difference.
     {"WideLineRate",
@@ -161,8 +161,8 @@ const std::vector<TailRow> TailRows = {
      "Send",
      "/o/",
      "/u/",
-     "p1 s65836 Ldsz01.log u300 c l smb f @/o/EZapta01.lst",
-     {"p1", "s65836", "Ldsz01.log", "u300", "c", "l", "smb", "f",
+     "p1 s65836 Lxfer01.log u300 c l smb f @/o/EZapta01.lst",
+     {"p1", "s65836", "Lxfer01.log", "u300", "c", "l", "smb", "f",
       "@/o/EZapta01.lst"}},
     {"ZeroValues",
      &VariantG,
@@ -172,8 +172,8 @@ const std::vector<TailRow> TailRows = {
      "Send",
      "//",
      "/u/",
-     "p0 s0 Ldsz01.log smb f @//EZapta01.lst",
-     {"p0", "s0", "Ldsz01.log", "smb", "f", "@//EZapta01.lst"}},
+     "p0 s0 Lxfer01.log smb f @//EZapta01.lst",
+     {"p0", "s0", "Lxfer01.log", "smb", "f", "@//EZapta01.lst"}},
 };
 
 TEST(CommandTailTest, TableOfRequests) {
@@ -188,13 +188,13 @@ TEST(CommandTailTest, TableOfRequests) {
 }
 
 // A home directory of `length` characters that makes the send tail
-// "p1 s300 Ldsz01.log smb f @" (26) + home + "EZapta01.lst" (12) long.
+// "p1 s300 Lxfer01.log smb f @" (27) + home + "EZapta01.lst" (12) long.
 std::string HomeOfLength(int length) {
   return "/" + std::string(std::size_t(length - 2), 'h') + "/";
 }
 
 TEST(CommandTailTest, FullTailIsNotCut) {
-  const std::string home = HomeOfLength(FixedCapacity - 26 - 12);
+  const std::string home = HomeOfLength(FixedCapacity - 27 - 12);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
@@ -205,7 +205,7 @@ TEST(CommandTailTest, FullTailIsNotCut) {
 }
 
 TEST(CommandTailTest, OneCharacterMoreIsCut) {
-  const std::string home = HomeOfLength(FixedCapacity - 26 - 12 + 1);
+  const std::string home = HomeOfLength(FixedCapacity - 27 - 12 + 1);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));

@@ -23,7 +23,7 @@ EngineRequest SendRequest(const std::string& home) {
   request.Modem = {1, 2400, 0, 0, 2400};
   request.Direction = MakeFixed("Send");
   request.Files = {MakeFixed("EZapta01.ctl"), MakeFixed("EZapta01.log"),
-                   MakeFixed("EZapta01.lst"), MakeFixed("dsz01.log")};
+                   MakeFixed("EZapta01.lst"), MakeFixed("xfer01.log")};
   request.HomeDirectory = MakeFixed(home);
   request.UploadDirectory = MakeFixed("upload/");
   request.ActivityLog = MakeFixed("opus.log");
@@ -37,7 +37,7 @@ class EngineRunFaultTest : public ::testing::Test {
   void SetUp() override {
     test::WriteFileBytes("vizave.com", "#!/bin/sh\ntouch started\n");
     chmod("vizave.com", 0755);
-    test::WriteFileBytes("dsz01.log", "old log\r\n");
+    test::WriteFileBytes("xfer01.log", "old log\r\n");
     test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     test::WriteFileBytes("EZapta01.lst", "files/demo.zip\r\n");
   }
@@ -46,7 +46,7 @@ class EngineRunFaultTest : public ::testing::Test {
     EXPECT_EQ(1, outcome.ExitCode);
     EXPECT_EQ(message, outcome.Stdout);
     EXPECT_FALSE(test::PathExists("started"));
-    EXPECT_FALSE(test::PathExists("dsz01.log"));
+    EXPECT_FALSE(test::PathExists("xfer01.log"));
     EXPECT_FALSE(test::PathExists("EZapta01.log"));
     EXPECT_TRUE(test::PathExists("EZapta01.lst"));
   }
@@ -76,15 +76,15 @@ TEST_F(EngineRunFaultTest, BlockIsTakenAndGivenBack) {
 }
 
 TEST_F(EngineRunFaultTest, TailTooLong) {
-  // "p1 s2400 Ldsz01.log smb f @" (27), the home, "EZapta01.lst" (12).
-  const std::string home = "/" + std::string(180 - 27 - 12 - 1, 'h') + "/";
+  // "p1 s2400 Lxfer01.log smb f @" (28), the home, "EZapta01.lst" (12).
+  const std::string home = "/" + std::string(180 - 28 - 12 - 1, 'h') + "/";
   const test::ChildOutcome outcome =
       test::RunInChild([&] { RunEngine(SendRequest(home)); });
   ExpectStoppedBeforeTheStart(outcome, "Engine : command tail too long");
 }
 
 TEST_F(EngineRunFaultTest, TailOfFullLengthRuns) {
-  const std::string home = "/" + std::string(180 - 27 - 12 - 2, 'h') + "/";
+  const std::string home = "/" + std::string(180 - 28 - 12 - 2, 'h') + "/";
   const test::ChildOutcome outcome =
       test::RunInChild([&] { RunEngine(SendRequest(home)); });
   EXPECT_EQ(0, outcome.ExitCode);

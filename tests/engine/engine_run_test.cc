@@ -30,7 +30,7 @@ const char SentRecord[] =
 // The shell command that makes the stand-in engine leave that record.
 const std::string WriteLog =
     "printf 'S 512 2400 bps 240 cps 0 errors 0 1024 files/demo.zip -1\\r\\n'"
-    " > dsz01.log";
+    " > xfer01.log";
 
 EngineRequest SendRequest() {
   EngineRequest request{};
@@ -38,7 +38,7 @@ EngineRequest SendRequest() {
   request.Modem = {1, 2400, 0, 0, 2400};
   request.Direction = MakeFixed("Send");
   request.Files = {MakeFixed("EZapta01.ctl"), MakeFixed("EZapta01.log"),
-                   MakeFixed("EZapta01.lst"), MakeFixed("dsz01.log")};
+                   MakeFixed("EZapta01.lst"), MakeFixed("xfer01.log")};
   request.HomeDirectory = MakeFixed("/home/my opus/");
   request.UploadDirectory = MakeFixed("upload/");
   request.ActivityLog = MakeFixed("opus.log");
@@ -112,12 +112,12 @@ TEST_F(EngineRunTest, EngineThatCannotStart) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     test::ScopedTempDir fresh;
-    test::WriteFileBytes("dsz01.log", SentRecord);
+    test::WriteFileBytes("xfer01.log", SentRecord);
     test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     row.Make();
     EXPECT_EQ(row.Status, RunEngine(SendRequest()));
     // The old files were erased before the start; none came back.
-    EXPECT_FALSE(test::PathExists("dsz01.log"));
+    EXPECT_FALSE(test::PathExists("xfer01.log"));
     EXPECT_FALSE(test::PathExists("EZapta01.log"));
   }
 }
@@ -128,15 +128,15 @@ TEST_F(EngineRunTest, ArgumentsAreThePiecesOfTheTail) {
   request.Modem.LinkRate = 1200;
   EXPECT_EQ(0, RunEngine(request));
   EXPECT_EQ(
-      "p1\ns2400\nLdsz01.log\nu1200\nc\nl\nsmb\nf\n"
+      "p1\ns2400\nLxfer01.log\nu1200\nc\nl\nsmb\nf\n"
       "@/home/my opus/EZapta01.lst\n",
       test::ReadFileBytes("args"));
 }
 
 TEST_F(EngineRunTest, OldFilesAreGoneWhenTheEngineRuns) {
-  test::WriteFileBytes("dsz01.log", SentRecord);
+  test::WriteFileBytes("xfer01.log", SentRecord);
   test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
-  WriteEngine("ls dsz01.log EZapta01.log > seen 2>/dev/null; exit 4");
+  WriteEngine("ls xfer01.log EZapta01.log > seen 2>/dev/null; exit 4");
   EXPECT_EQ(4, RunEngine(SendRequest()));
   EXPECT_EQ("", test::ReadFileBytes("seen"));
   EXPECT_FALSE(test::PathExists("EZapta01.log"));
@@ -147,7 +147,7 @@ TEST_F(EngineRunTest, TransferLogLeftMeansStatusZero) {
   EXPECT_EQ(0, RunEngine(SendRequest()));
   EXPECT_TRUE(test::PathExists("EZapta01.log"));
   // The transfer log is the main sequence's to remove.
-  EXPECT_TRUE(test::PathExists("dsz01.log"));
+  EXPECT_TRUE(test::PathExists("xfer01.log"));
 }
 
 TEST_F(EngineRunTest, TransferLogLeftByAnEngineKilledByABreak) {

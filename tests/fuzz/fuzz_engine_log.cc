@@ -4,11 +4,11 @@
 // The input is a run of records (status, size, error count, a name of any
 // bytes up to a NUL). The engine formats each as a log line and the driver
 // reads the file of those lines back: one record per line, the status, the
-// size modulo 2^32 and the log-safe name exactly as written, for every name
-// that fits the driver's FixedString. Each name is also cleaned as an
-// upload name: never empty, never a path, never hidden, never a control
-// character or a blank, never longer than the engine's limit, and still so
-// when shortened to fit the room its directory leaves.
+// size (4294967295 for one that 32 bits cannot hold) and the log-safe name
+// exactly as written, for every name that fits the driver's FixedString. Each
+// name is also cleaned as an upload name: never empty, never a path, never
+// hidden, never a control character or a blank, never longer than the engine's
+// limit, and still so when shortened to fit the room its directory leaves.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -79,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     record.ElapsedNanos = Take<std::uint16_t>(input);
     record.BlockBytes = 8192;
     const std::size_t end = std::min(input.find('\0'), input.size());
-    record.FullName = std::string(input.substr(0, end));
+    record.Name = std::string(input.substr(0, end));
     input.remove_prefix(std::min(end + 1, input.size()));
-    CheckUploadName(record.FullName);
-    if (record.FullName.empty()) continue;  // the engine always names a file
+    CheckUploadName(record.Name);
+    if (record.Name.empty()) continue;  // the engine always names a file
     records.push_back(record);
   }
 
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     lines += line;
   }
-  static const std::string path = fuzz::WorkPath("dsz01.log");
+  static const std::string path = fuzz::WorkPath("xfer01.log");
   fuzz::WriteBytes(path, reinterpret_cast<const std::uint8_t*>(lines.data()),
                    lines.size());
 
@@ -111,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz::Broken("not one record per line", lines);
   }
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::string name = vizave::LogSafeName(records[i].FullName);
-    if (read[i].Status != records[i].Status ||
-        read[i].Size != std::uint32_t(records[i].Bytes)) {
+    const std::string name = vizave::LogSafeName(records[i].Name);
+    const std::uint32_t size =
+        std::uint32_t(std::min<std::uint64_t>(records[i].Bytes, UINT32_MAX));
+    if (read[i].Status != records[i].Status || read[i].Size != size) {
       fuzz::Broken("status or size read back wrong", lines);
     }
     if (name.size() <= std::size_t(FixedCapacity) &&

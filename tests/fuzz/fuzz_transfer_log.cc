@@ -36,7 +36,7 @@ const Paths& ThePaths() {
   static const Paths paths = [] {
     Paths p;
     p.Result = fuzz::WorkPath("EZapta00.log");
-    p.TransferLog = fuzz::WorkPath("dsz00.log");
+    p.TransferLog = fuzz::WorkPath("xfer00.log");
     p.Activity = fuzz::WorkPath("opus.log");
     p.Files.Control = MakeFixed(fuzz::WorkPath("EZapta00.ctl"));
     p.Files.Result = MakeFixed(p.Result);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string log = fuzz::ReadBytes(paths.TransferLog);
   if (log.size() != size - 1) fuzz::Broken("the transfer log was changed");
   const std::string after = fuzz::ListWorkDirectory();
-  if (after != "EZapta00.log/dsz00.log/opus.log/") {
+  if (after != "EZapta00.log/opus.log/xfer00.log/") {
     fuzz::Broken("files other than the reports were written", after);
   }
 

@@ -56,6 +56,8 @@ TEST(TaskTest, TaskNumberTable) {
       {{"-T255"}, 255},
       {{"-T007"}, 7},
       {{"-T+4"}, 4},
+      // 181 characters: the value is read whole, not cut to 180.
+      {{"-T" + std::string(177, '0') + "07"}, 7},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(GetTaskNumber(Words(row.Words).Line()), row.Expected)
@@ -64,11 +66,15 @@ TEST(TaskTest, TaskNumberTable) {
 }
 
 TEST(TaskTest, TaskAbove255IsAFailureNotAnotherTask) {
-  for (const char* value : {"-T256", "-T4294967297", "-T0000000000300"}) {
+  // The last is 205 characters long: cut to 180 it would read as task 0.
+  const std::string values[] = {"-T256", "-T4294967297", "-T0000000000300",
+                                "-T" + std::string(200, '0') + "300"};
+  for (const std::string& value : values) {
     const test::ChildOutcome outcome =
         test::RunInChild([&] { GetTaskNumber(Words({value}).Line()); });
-    EXPECT_EQ(outcome.Stdout,
-              std::string("Task : number above 255 (") + value + ")");
+    EXPECT_EQ(
+        outcome.Stdout,
+        ("Task : number above 255 (" + value + ")").substr(0, MessageCapacity));
     EXPECT_EQ(outcome.ExitCode, 1);
   }
 }
@@ -80,11 +86,11 @@ TEST(TaskTest, WorkFileNamesOfBothDeliverables) {
   EXPECT_EQ(View(one.Control), "EZapta01.ctl");
   EXPECT_EQ(View(one.Result), "EZapta01.log");
   EXPECT_EQ(View(one.SendList), "EZapta01.lst");
-  EXPECT_EQ(View(one.TransferLog), "dsz01.log");
+  EXPECT_EQ(View(one.TransferLog), "xfer01.log");
   EXPECT_EQ(View(MakeWorkFileNames(plain, 0).Control), "DZapta00.ctl");
   EXPECT_EQ(View(MakeWorkFileNames(plain, 10).SendList), "DZapta10.lst");
   EXPECT_EQ(View(MakeWorkFileNames(g, 100).Control), "EZapta100.ctl");
-  EXPECT_EQ(View(MakeWorkFileNames(g, 255).TransferLog), "dsz255.log");
+  EXPECT_EQ(View(MakeWorkFileNames(g, 255).TransferLog), "xfer255.log");
 }
 
 TEST(TaskTest, HomeDirectoryEndsWithSlashAndIsDoubleAtTheRoot) {
@@ -92,8 +98,9 @@ TEST(TaskTest, HomeDirectoryEndsWithSlashAndIsDoubleAtTheRoot) {
   EXPECT_EQ(View(GetHomeDirectory()), dir.Path() + "/");
   const test::ChildOutcome root = test::RunInChild([] {
     if (::chdir("/") != 0) return;
-    const std::string_view home = View(GetHomeDirectory());
-    (void)::write(1, home.data(), home.size());
+    const FixedString home = GetHomeDirectory();
+    const std::string_view text = View(home);
+    (void)::write(1, text.data(), text.size());
   });
   EXPECT_EQ(root.Stdout, "//");
 }

@@ -55,7 +55,7 @@ class ResultFileTest : public ::testing::Test {
   ScopedTempDir dir_;
   const WorkFiles files_ = {MakeFixed("EZapta01.ctl"),
                             MakeFixed("EZapta01.log"),
-                            MakeFixed("EZapta01.lst"), MakeFixed("dsz01.log")};
+                            MakeFixed("EZapta01.lst"), MakeFixed("xfer01.log")};
 };
 
 TEST_F(ResultFileTest, EveryStatusByDirection) {
@@ -99,7 +99,7 @@ TEST_F(ResultFileTest, EveryStatusByDirection) {
            " (aborted)\r\n" + head + " T\r\n" + head + " (sent)\r\n"},
   };
   for (const Row& row : rows) {
-    WriteFileBytes("dsz01.log", EveryStatus);
+    WriteFileBytes("xfer01.log", EveryStatus);
     WriteFileBytes("OPUS.LOG", "");
     Process(row.Direction);
     EXPECT_EQ(ReadFileBytes("EZapta01.log"), row.Result) << row.Direction;
@@ -126,9 +126,9 @@ TEST_F(ResultFileTest, LogsWithoutCompletedFiles) {
   for (const Row& row : rows) {
     WriteFileBytes("EZapta01.log", "old result\r\n");
     WriteFileBytes("OPUS.LOG", "");
-    std::remove("dsz01.log");
+    std::remove("xfer01.log");
     if (row.TransferLog != "(none)")
-      WriteFileBytes("dsz01.log", row.TransferLog);
+      WriteFileBytes("xfer01.log", row.TransferLog);
     Process("Send");
     EXPECT_EQ(ReadFileBytes("EZapta01.log"), "") << row.Name;
     EXPECT_EQ(ReadFileBytes("OPUS.LOG"), row.Activity) << row.Name;
@@ -141,7 +141,7 @@ TEST_F(ResultFileTest, NoTransferLogNeedsNoActivityLog) {
 }
 
 TEST_F(ResultFileTest, ShortAndBareLfLinesKeepTheRecordsAligned) {
-  WriteFileBytes("dsz01.log",
+  WriteFileBytes("xfer01.log",
                  "S 100\n\nS 200 9600 bps 960 cps 0 errors 0 "
                  "1024 /files/b.zip 7\nX 300\r\n" +
                      Line('S', "400", "C.ZIP"));
@@ -155,12 +155,22 @@ TEST_F(ResultFileTest, ShortAndBareLfLinesKeepTheRecordsAligned) {
             "= 07 Oct 09:05:03 OPUS DL-Zapta8K C.ZIP (sent)\r\n");
 }
 
+TEST_F(ResultFileTest, SizesOfFourGibibytesAndMoreAreTheLargestValue) {
+  WriteFileBytes("xfer01.log", Line('S', "4294967296", "/f/four.iso") +
+                                   Line('S', "5000000000", "/f/five.iso") +
+                                   Line('S', "4294967295", "/f/just.iso"));
+  Process("Send");
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"),
+            "Sent /f/four.iso 4294967295\r\nSent /f/five.iso 4294967295\r\n"
+            "Sent /f/just.iso 4294967295\r\n");
+}
+
 TEST_F(ResultFileTest, NameNotReadWholeGetsNoResultLine) {
   const std::string longName = "/files/" + std::string(200, 'n') + ".zip";
   const std::string nulName = std::string("/files/a\0b.zip", 15);
-  WriteFileBytes("dsz01.log", Line('S', "1", longName) +
-                                  Line('S', "2", nulName) +
-                                  Line('S', "3", "/files/c.zip"));
+  WriteFileBytes("xfer01.log", Line('S', "1", longName) +
+                                   Line('S', "2", nulName) +
+                                   Line('S', "3", "/files/c.zip"));
   Process("Send");
   EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Sent /files/c.zip 3\r\n");
   const std::string activity = ReadFileBytes("OPUS.LOG");
@@ -171,7 +181,7 @@ int ResultWrites = 0;
 int ResultHandle = -1;
 
 TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
-  WriteFileBytes("dsz01.log", EveryStatus);
+  WriteFileBytes("xfer01.log", EveryStatus);
   SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
     const int fd = RealSystemCalls.Open(path, flags, mode);
     if (std::string(path) == "EZapta01.log") ResultHandle = fd;
@@ -187,13 +197,13 @@ TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
 }
 
 TEST_F(ResultFileTest, MissingActivityLogKeepsTheLinesWrittenSoFar) {
-  WriteFileBytes("dsz01.log", EveryStatus);
+  WriteFileBytes("xfer01.log", EveryStatus);
   const test::ChildOutcome outcome =
       RunInChild([&] { Process("Send", "C:\\OPUS\\OPUS.LOG"); });
   EXPECT_EQ(outcome.ExitCode, 1);
   EXPECT_EQ(outcome.Stdout, "Open : file not found (C:\\OPUS\\OPUS.LOG)");
   EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Sent C:\\FILES\\DEMO.ZIP 512\r\n");
-  EXPECT_TRUE(PathExists("dsz01.log"));
+  EXPECT_TRUE(PathExists("xfer01.log"));
 }
 
 }  // namespace

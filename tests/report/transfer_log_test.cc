@@ -35,9 +35,9 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
 
 // Every record of a log holding `bytes`, up to the first end reported.
 std::vector<Record> ReadRecords(const std::string& bytes) {
-  WriteFileBytes("dsz01.log", bytes);
+  WriteFileBytes("xfer01.log", bytes);
   TextFile log;
-  Open(log, MakeFixed("dsz01.log"));
+  Open(log, MakeFixed("xfer01.log"));
   ClearEnd();
   std::vector<Record> records;
   TransferRecord r;
@@ -100,6 +100,12 @@ TEST_F(TransferLogTest, RecordsOfRealLogs) {
       {"items after the twelfth skipped with the line",
        la + " extra items here\r\n" + lb + " more\n",
        {a, b}},
+      {"a ctrl-z after the twelfth item goes with the line",
+       la + " " + z + " 5 x\r\n" + la + z + "S 5\r\n" + lb + " x" + z + "\n",
+       {a, a, b}},
+      {"a ctrl-z after the twelfth item in the last line",
+       la + " " + z + "S 5",
+       {a}},
       {"tabs and runs of blanks between items",
        "S\t512\t19200 bps\t\t1811 cps 3 errors 63 1024\tC:\\FILES\\A.ZIP "
        "-1\r\n",
@@ -134,8 +140,13 @@ TEST_F(TransferLogTest, SizesAndNamesKeptAsWritten) {
   const Row rows[] = {
       {"0", "C:/UPLOAD/A.ZIP", 0},
       {"4294967295", "C:\\UPLOAD\\B.ZIP", 4294967295u},
-      {"4294967296", "/home/opus/files/c.zip", 0},
       {"123", "mixed/dir\\D.ZIP", 123},
+      // 4 GiB and more: the largest value the field holds, never wrapped
+      {"4294967296", "/home/opus/files/c.zip", 4294967295u},
+      {"5000000000", "E.ISO", 4294967295u},
+      {"000004294967296", "F.ISO", 4294967295u},
+      {"000004294967295", "G.ISO", 4294967295u},
+      {"123456789012345678901234567890", "H.ISO", 4294967295u},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ReadRecords(Line('S', row.Size, row.Name) + "\r\n"),
@@ -151,9 +162,9 @@ TEST_F(TransferLogTest, CountsAboveSixteenBitsKeepTheirLowBits) {
 }
 
 TEST_F(TransferLogTest, EndOfTheFileIsReportedAgainAndAgain) {
-  WriteFileBytes("dsz01.log", Line('S', "1", "F") + "\n\r\n");
+  WriteFileBytes("xfer01.log", Line('S', "1", "F") + "\n\r\n");
   TextFile log;
-  Open(log, MakeFixed("dsz01.log"));
+  Open(log, MakeFixed("xfer01.log"));
   ClearEnd();
   TransferRecord r;
   EXPECT_TRUE(ReadTransferRecord(log, r));

@@ -18,6 +18,17 @@ TEST(FixedStringTest, LengthOfFullStringIsCapacityWithoutNul) {
   EXPECT_FALSE(IsFull(MakeFixed(Repeat('a', FixedCapacity - 1))));
 }
 
+TEST(FixedStringTest, EmptyViewWithoutDataIsEmptyText) {
+  // A default view has no data at all; nothing may be copied from it.
+  const std::string_view none;
+  FixedString s = MakeFixed(none);
+  EXPECT_EQ(View(s), "");
+  Copy(s, "ab");
+  Append(s, none);
+  Insert(s, none, 1);
+  EXPECT_EQ(View(s), "ab");
+}
+
 TEST(FixedStringTest, AppendCutsAtCapacity) {
   FixedString full = MakeFixed(Repeat('x', FixedCapacity));
   Append(full, "more");
@@ -129,6 +140,28 @@ TEST(FixedStringTest, TextToUnsignedTable) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(TextToUnsigned(row.Text, row.Base), row.Expected)
+        << row.Text << " base " << row.Base;
+  }
+}
+
+TEST(FixedStringTest, TextToUnsignedOrLargestTable) {
+  struct Row {
+    const char* Text;
+    unsigned Base;
+    std::uint32_t Expected;
+  };
+  const Row rows[] = {
+      {"4294967295", 10, 4294967295u},
+      {"4294967296", 10, 4294967295u},
+      {"99999999999999999999", 10, 4294967295u},
+      {"0000004294967294", 10, 4294967294u},
+      {"100000000", 16, 4294967295u},
+      {"FFFFFFFF", 16, 4294967295u},
+      {"-5x0", 10, 50},
+      {"", 10, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TextToUnsignedOrLargest(row.Text, row.Base), row.Expected)
         << row.Text << " base " << row.Base;
   }
 }

@@ -42,8 +42,8 @@ TEST_F(TextFileFaultTest, RealFailures) {
                 "Open : path not found (/no/such/OPUS.LOG)");
   ExpectFailure([&] { AppendOpen(file, MakeFixed("")); },
                 "Open : file not found");
-  ExpectFailure([&] { Exists(MakeFixed("nodir/dsz01.log")); },
-                "ReadFirstEntry : path not found (nodir/dsz01.log)");
+  ExpectFailure([&] { Exists(MakeFixed("nodir/xfer01.log")); },
+                "ReadFirstEntry : path not found (nodir/xfer01.log)");
   ExpectFailure([&] { Create(file, MakeFixed("nodir/x.log")); },
                 "Create : path not found (nodir/x.log)");
   WriteFileBytes("plain", "");
@@ -57,13 +57,22 @@ TEST_F(TextFileFaultTest, RealFailures) {
         WriteText(file, "Sent x 1\r\n");
       },
       "Write : disk full");
+  // A directory in place of a file fails at the open, with its name.
   ::mkdir("adir", 0755);
   ExpectFailure(
       [&] {
         Open(file, MakeFixed("adir"));
         ReadChar(file);
       },
-      "Read : access denied");
+      "Open : access denied (adir)");
+  ExpectFailure(
+      [&] {
+        AppendOpen(file, MakeFixed("adir"));
+        WriteText(file, "= line\r\n");
+      },
+      "Open : access denied (adir)");
+  ExpectFailure([&] { Create(file, MakeFixed("adir")); },
+                "Create : access denied (adir)");
 }
 
 TEST_F(TextFileFaultTest, ReasonForEachSystemError) {
@@ -72,13 +81,21 @@ TEST_F(TextFileFaultTest, ReasonForEachSystemError) {
     const char* Reason;
   };
   const Row rows[] = {
-      {EMFILE, "too many open files"}, {ENFILE, "too many open files"},
-      {EACCES, "access denied"},       {EPERM, "access denied"},
-      {EROFS, "access denied"},        {EISDIR, "access denied"},
-      {EBADF, "invalid handle"},       {EXDEV, "different device"},
-      {ENOSPC, "disk full"},           {EDQUOT, "disk full"},
-      {ENOTDIR, "path not found"},     {EIO, "MSDOS error # 05"},
+      {EMFILE, "too many open files"},
+      {ENFILE, "too many open files"},
+      {EACCES, "access denied"},
+      {EPERM, "access denied"},
+      {EROFS, "access denied"},
+      {EISDIR, "access denied"},
+      {EBADF, "invalid handle"},
+      {EXDEV, "different device"},
+      {ENOSPC, "disk full"},
+      {EDQUOT, "disk full"},
+      {ENOTDIR, "path not found"},
+      {EIO, "MSDOS error # 05"},
       {ELOOP, "MSDOS error # 40"},
+      {ESTALE, "MSDOS error # 116"},
+      {ENOTRECOVERABLE, "MSDOS error # 131"},
   };
   for (const Row& row : rows) {
     static int injected;

@@ -32,7 +32,7 @@ TEST(ArgumentsTest, GoodForms) {
     std::string List;
     std::string Dir;
   } rows[] = {
-      {{"p1", "s38400", "Ldsz01.log", "smb", "f", "@/home/opus/EZapta01.lst"},
+      {{"p1", "s38400", "Lxfer01.log", "smb", "f", "@/home/opus/EZapta01.lst"},
        1,
        38400,
        false,

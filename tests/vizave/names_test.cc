@@ -63,12 +63,30 @@ TEST(NamesTest, FitUploadNameKeepsTheExtension) {
   }
 }
 
-TEST(NamesTest, LogSafeNameKeepsAllButBlanksAndControls) {
-  EXPECT_EQ("/opus/files/a_b.zip", LogSafeName("/opus/files/a b.zip"));
-  EXPECT_EQ("/x/c_d", LogSafeName("/x/c\x01"
-                                  "d"));
-  EXPECT_EQ("/x/caf\xc3\xa9", LogSafeName("/x/caf\xc3\xa9"));
-  EXPECT_EQ("/x/.dot", LogSafeName("/x/.dot"));
+TEST(NamesTest, LogSafeNameMarksOnlyWhatWouldSplitTheItem) {
+  struct Row {
+    const char* Name;
+    const char* Safe;
+    bool Splits;
+  };
+  const Row rows[] = {
+      {"/opus/files/a b.zip", "/opus/files/a_b.zip", true},
+      {"a\tb\rc\nd\x1a"
+       "e",
+       "a_b_c_d_e", true},
+      {"ctl\x01"
+       "char.txt",
+       "ctl\x01"
+       "char.txt",
+       false},
+      {"/x/esc\x1b\x7f", "/x/esc\x1b\x7f", false},
+      {"/x/caf\xc3\xa9", "/x/caf\xc3\xa9", false},
+      {"/x/.dot", "/x/.dot", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.Safe, LogSafeName(row.Name)) << row.Name;
+    EXPECT_EQ(row.Splits, SplitsLogItem(row.Name)) << row.Name;
+  }
 }
 
 TEST(NamesTest, Paths) {

@@ -102,14 +102,14 @@ wait_size() {
 
 # log_summary: "status size name" per transfer-log line, one per line.
 log_summary() {
-  tr -d '\r' <"$OPUS/dsz01.log" | awk '{ print $1, $2, $11 }'
+  tr -d '\r' <"$OPUS/xfer01.log" | awk '{ print $1, $2, $11 }'
 }
 
 # log_layout_ok: every line has the full layout and ends in CR LF.
 log_layout_ok() {
   local bad
   bad=$(LC_ALL=C grep -a -c -v -E \
-    '^[SREL] [0-9]+ [0-9]+ bps [0-9]+ cps 0 errors 0 (8192|1024) /[^ ]+ -1'$'\r''$' \
-    "$OPUS/dsz01.log")
+    '^[SREL] [0-9]+ [0-9]+ bps [0-9]+ cps 0 errors 0 (8192|1024) [^ ]+ -1'$'\r''$' \
+    "$OPUS/xfer01.log")
   [ "$bad" = 0 ] && echo ok || echo "bad lines: $bad"
 }

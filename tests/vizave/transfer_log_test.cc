@@ -15,7 +15,7 @@ LogRecord Record(char status, std::uint64_t bytes, std::int64_t nanos,
   record.Bytes = bytes;
   record.ElapsedNanos = nanos;
   record.BlockBytes = 8192;
-  record.FullName = name;
+  record.Name = name;
   return record;
 }
 
@@ -37,9 +37,12 @@ TEST(TransferLogTest, Lines) {
       // rate stays within 32 bits
       {Record('S', 100000000000ull, 1000000, "/f"),
        "S 100000000000 4294967290 bps 429496729 cps 0 errors 0 8192 /f -1\r\n"},
-      // a blank or control byte in a listed name
+      // a blank is no part of an item; a control byte is kept
       {Record('L', 10, 0, "/opus/a b\x01"),
-       "L 10 0 bps 0 cps 0 errors 0 8192 /opus/a_b_ -1\r\n"},
+       "L 10 0 bps 0 cps 0 errors 0 8192 /opus/a_b\x01 -1\r\n"},
+      // a sent file's name as listed, relative and long
+      {Record('S', 3, 1000000000, "files/a-relative-name.txt"),
+       "S 3 30 bps 3 cps 0 errors 0 8192 files/a-relative-name.txt -1\r\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.Line, FormatLogLine(row.In));
 }
