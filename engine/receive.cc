@@ -57,15 +57,17 @@ SessionResult RunReceive(const EngineArguments& arguments,
                          const std::string& upload_dir, Line* line) {
   unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
-  std::string staging, error;
+  Staging staging;
+  std::string error;
   if (!MakeStaging(upload_dir, &staging, &error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     return result;
   }
   Child child;
-  if (!SpawnChild(ReceiverCommand(arguments.Kind), staging, &child, &error)) {
+  if (!SpawnChild(ReceiverCommand(arguments.Kind), staging.Fd, &child,
+                  &error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
-    RemoveStaging(staging);
+    RemoveStaging(&staging);
     return result;
   }
   ProgressTracker tracker;
@@ -113,7 +115,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
         FailedUpload(upload_dir, staged[i].Name, staged[i].Bytes, 'E', block));
     all = false;
   }
-  RemoveStaging(staging);
+  RemoveStaging(&staging);
   result.AllTransferred = all;
   return result;
 }

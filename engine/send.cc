@@ -101,7 +101,7 @@ SessionResult RunSend(const EngineArguments& arguments,
   }
   Child child;
   std::string error;
-  if (!SpawnChild(SenderCommand(arguments.Kind, paths), "", &child, &error)) {
+  if (!SpawnChild(SenderCommand(arguments.Kind, paths), -1, &child, &error)) {
     std::fprintf(stderr, "vizave.com: %s\n", error.c_str());
     return result;
   }

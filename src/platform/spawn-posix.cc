@@ -24,7 +24,27 @@ struct SavedSignals {
   struct sigaction Interrupt;
   struct sigaction Quit;
   struct sigaction Child;
+  struct sigaction Terminate;
+  struct sigaction HangUp;
 };
+
+// SIGTERM and SIGHUP (the window closed, an operator) are passed on to the
+// running child, which then ends in order, and the run waits for it: the
+// child must not be left running with nobody to report what it did. A
+// signal that comes before the child's id is known is kept and passed on
+// once it is.
+volatile sig_atomic_t runningChild = 0;
+volatile sig_atomic_t pendingSignal = 0;
+
+void PassOn(int signal) {
+  const int saved = errno;
+  if (runningChild > 0) {
+    kill(runningChild, signal);
+  } else {
+    pendingSignal = signal;
+  }
+  errno = saved;
+}
 
 SavedSignals SetSignalsForRun() {
   struct sigaction ignore {};
@@ -34,13 +54,23 @@ SavedSignals SetSignalsForRun() {
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   SavedSignals saved;
+  struct sigaction passOn {};
+  passOn.sa_handler = PassOn;
+  sigemptyset(&passOn.sa_mask);
+  runningChild = 0;
+  pendingSignal = 0;
   sigaction(SIGINT, &ignore, &saved.Interrupt);
   sigaction(SIGQUIT, &ignore, &saved.Quit);
   sigaction(SIGCHLD, &standard, &saved.Child);
+  sigaction(SIGTERM, &passOn, &saved.Terminate);
+  sigaction(SIGHUP, &passOn, &saved.HangUp);
   return saved;
 }
 
 void PutSignalsBack(const SavedSignals& saved) {
+  sigaction(SIGHUP, &saved.HangUp, nullptr);
+  sigaction(SIGTERM, &saved.Terminate, nullptr);
+  runningChild = 0;
   sigaction(SIGCHLD, &saved.Child, nullptr);
   sigaction(SIGQUIT, &saved.Quit, nullptr);
   sigaction(SIGINT, &saved.Interrupt, nullptr);
@@ -57,6 +87,8 @@ int Start(const char* path, const char* const* arguments, pid_t& child) {
   sigaddset(&standard, SIGINT);
   sigaddset(&standard, SIGQUIT);
   sigaddset(&standard, SIGCHLD);
+  sigaddset(&standard, SIGTERM);
+  sigaddset(&standard, SIGHUP);
   error = posix_spawnattr_setsigdefault(&attributes, &standard);
   if (error == 0) {
     error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
@@ -129,6 +161,8 @@ ChildRun RunChildProgram(const char* path, const char* const* arguments) {
   if (error != 0) {
     run.StartError = StartErrorCode(error);
   } else {
+    runningChild = child;
+    if (pendingSignal != 0) kill(child, pendingSignal);
     run.Termination = WaitForEnd(child);
   }
   PutSignalsBack(saved);

@@ -37,7 +37,7 @@ for round in $(seq 1 $rounds); do
   printf 'a.bin\r\nb.bin\r\n' >"$OPUS/EZapta01.lst"
   start_line
   far_lossy "$FAR" 1000000 4096
-  engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+  engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
   # rz's exit; the filter in front of it reads on until the line goes.
   timeout 20 bash -c "until [ -s '$WORK/far.rc' ]; do sleep 0.02; done"
   FAR_RC=$(cat "$WORK/far.rc" 2>/dev/null || echo none)

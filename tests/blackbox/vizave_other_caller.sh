@@ -57,13 +57,13 @@ head -c 3000000 /dev/urandom >"$OPUS/big.bin"
 printf 'small.txt\r\nbig.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far_node "$FAR" receive "$FAR"
-engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
 wait_far
 stop_line
 check "download exit" 0 "$RC"
 check "download caller" 0 "$FAR_RC"
-check "download log" "S 6 $OPUS/small.txt
-S 3000000 $OPUS/big.bin" "$(log_summary)"
+check "download log" "S 6 small.txt
+S 3000000 big.bin" "$(log_summary)"
 check "download big identical" same "$(same "$OPUS/big.bin" "$FAR/big.bin")"
 check "download small identical" same "$(same "$OPUS/small.txt" "$FAR/small.txt")"
 
@@ -73,7 +73,7 @@ printf 'small\n' >"$FAR/small.txt"
 head -c 3000000 /dev/urandom >"$FAR/big.bin"
 start_line
 far_node "$FAR" send small.txt big.bin
-engine p1 s38400 Ldsz01.log rmb f "$UP/."
+engine p1 s38400 Lxfer01.log rmb f "$UP/."
 wait_far
 stop_line
 check "upload exit" 0 "$RC"
@@ -91,12 +91,12 @@ head -c 20000000 /dev/urandom >"$OPUS/big.bin"
 printf 'small.txt\r\nbig.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far_node "$FAR" receive "$FAR" cancel 500000
-engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
 end_far
 stop_line
 check "download cancel exit" 1 "$RC"
-check "download cancel log" "S 6 $OPUS/small.txt
-E 20000000 $OPUS/big.bin" "$(log_summary)"
+check "download cancel log" "S 6 small.txt
+E 20000000 big.bin" "$(log_summary)"
 check "download cancel: the caller cancelled" 1 "$(grep -c '^caller: cancel' "$WORK/far.err")"
 
 # cancel in the middle of an upload: nothing of the cut file is kept
@@ -105,7 +105,7 @@ printf 'small\n' >"$FAR/small.txt"
 head -c 20000000 /dev/urandom >"$FAR/big.bin"
 start_line
 far_node "$FAR" send small.txt big.bin cancel 500000
-engine p1 s38400 Ldsz01.log rmb f "$UP/."
+engine p1 s38400 Lxfer01.log rmb f "$UP/."
 end_far
 stop_line
 check "upload cancel exit" 1 "$RC"
@@ -122,14 +122,14 @@ printf 'after\n' >"$OPUS/after.txt"
 printf 'small.txt\r\nbig.bin\r\nafter.txt\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far_node "$FAR" receive "$FAR" skip 500000
-engine p1 s38400 Ldsz01.log smb f @EZapta01.lst
+engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
 wait_far
 stop_line
 check "skip exit" 1 "$RC"
 check "skip caller" 0 "$FAR_RC"
-check "skip log" "S 6 $OPUS/small.txt
-E 3000000 $OPUS/big.bin
-S 6 $OPUS/after.txt" "$(log_summary)"
+check "skip log" "S 6 small.txt
+E 3000000 big.bin
+S 6 after.txt" "$(log_summary)"
 check "skip: what the caller kept" "after.txt
 small.txt" "$(cd "$FAR" && ls)"
 check "skip after identical" same "$(same "$OPUS/after.txt" "$FAR/after.txt")"
@@ -143,7 +143,7 @@ forged=$'x\nBytes received: 4096'
 head -c 8192 /dev/urandom >"$FAR/$forged"
 start_line
 far_node "$FAR" send "$forged" silent 4096
-engine_bg p1 s38400 Ldsz01.log rmb f "$UP/."
+engine_bg p1 s38400 Lxfer01.log rmb f "$UP/."
 timeout 20 bash -c "until grep -q '^caller: silent' '$WORK/far.err' 2>/dev/null; do sleep 0.05; done"
 sleep 0.5
 stop_line
@@ -163,12 +163,12 @@ printf 'small.txt\r\nbig.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 far_node "$FAR" receive "$FAR" silent 500000
 (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" timeout 90 "$ENGINE" p1 s38400 \
-  Ldsz01.log smb f @EZapta01.lst 2>"$WORK/engine.err")
+  Lxfer01.log smb f @EZapta01.lst 2>"$WORK/engine.err")
 RC=$?
 end_far
 stop_line
 check "silent caller exit" 1 "$RC"
-check "silent caller log" "S 6 $OPUS/small.txt
-E 20000000 $OPUS/big.bin" "$(log_summary)"
+check "silent caller log" "S 6 small.txt
+E 20000000 big.bin" "$(log_summary)"
 
 finish
