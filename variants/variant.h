@@ -1,7 +1,8 @@
 // variant.h - the constants that tell the two deliverables apart.
 //
-// The core is built once; each deliverable links one small file that
-// defines ThisVariant. Nothing else differs between them.
+// The core is built once; both sets of constants are data that every
+// program links, and each deliverable's entry (src/main/entry_*.cc) hands
+// its own to the run. Nothing else differs between them.
 #pragma once
 
 /// The three constants of a deliverable (the banner title, the work file
@@ -13,5 +14,8 @@ struct Variant {
   const char* ReceiveWord;   ///< engine tail piece in front of the upload dir
 };
 
-/// The variant this program was linked with.
-extern const Variant ThisVariant;
+/// The constants of zapta8k-g (ZMODEM with 8 KiB blocks).
+extern const Variant kVariantG;
+
+/// The constants of zapta8k (YMODEM batch with 1 KiB blocks).
+extern const Variant kVariantPlain;

@@ -1,7 +1,7 @@
 // variant_g.cc - constants of zapta8k-g (ZMODEM with 8 KiB blocks).
 #include "variants/variant.h"
 
-const Variant ThisVariant = {
+const Variant kVariantG = {
     "Zapta8K-G Transfer Protocol for OPUS",
     "EZapta",
     " smb f @",

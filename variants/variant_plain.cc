@@ -1,7 +1,7 @@
 // variant_plain.cc - constants of zapta8k (YMODEM batch with 1 KiB blocks).
 #include "variants/variant.h"
 
-const Variant ThisVariant = {
+const Variant kVariantPlain = {
     "Zapta8K Transfer Protocol for OPUS",
     "DZapta",
     " ssb f @",

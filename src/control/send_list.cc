@@ -6,16 +6,23 @@
 // the last one too when the file has no final line end. A Ctrl-Z in the
 // rest of an entry's line is the end of the file: that entry is listed,
 // nothing after it.
-#include "control/control_reader.h"
+#include "control/send_list.h"
+
 #include "control/keyword_search.h"
 
 namespace {
 
-constexpr char SendKeyword[] = "Send";
-constexpr char GetKeyword[] = "Get";
+constexpr char kSendKeyword[] = "Send";
+constexpr char kGetKeyword[] = "Get";
+
+Direction DirectionOf(const FixedString& keyword) {
+  if (Match(View(keyword), kSendKeyword)) return Direction::Send;
+  if (Match(View(keyword), kGetKeyword)) return Direction::Get;
+  return Direction::Neither;
+}
 
 bool IsEntryKeyword(const FixedString& item) {
-  return Match(View(item), SendKeyword) || Match(View(item), GetKeyword);
+  return DirectionOf(item) != Direction::Neither;
 }
 
 }  // namespace
@@ -27,8 +34,8 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   if (!IsEntryKeyword(entry.Keyword)) return false;
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
-    const bool send = Match(View(entry.Keyword), SendKeyword);
-    entry.Name = ReadNameItem(control, send ? SendKeyword : GetKeyword);
+    const bool send = DirectionOf(entry.Keyword) == Direction::Send;
+    entry.Name = ReadNameItem(control, send ? kSendKeyword : kGetKeyword);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.
@@ -36,13 +43,12 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   return true;
 }
 
-TransferDirection WriteSendList(TextFile& control,
-                                const FixedString& sendList) {
+Direction WriteSendList(TextFile& control, const FixedString& sendList) {
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
   bool found = ReadTransferEntry(control, entry);
-  const TransferDirection direction = entry.Keyword;
-  if (found && Match(View(direction), SendKeyword)) {
+  const Direction direction = DirectionOf(entry.Keyword);
+  if (direction == Direction::Send) {
     TextFile list;
     Create(list, sendList);
     while (found) {

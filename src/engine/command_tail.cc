@@ -22,7 +22,7 @@ void PutWords(CommandTail& tail, std::string_view words) {
     const std::size_t blank = words.find(' ');
     if (blank == std::string_view::npos) break;
     Put(tail, std::string_view(words.data(), blank + 1));
-    if (tail.Needed <= FixedCapacity && tail.Count < MaxTailArguments) {
+    if (tail.Needed <= kFixedCapacity && tail.Count < kMaxTailArguments) {
       tail.Starts[tail.Count++] = std::uint8_t(tail.Needed);
     }
     words.remove_prefix(blank + 1);
@@ -43,30 +43,29 @@ CommandTail BuildCommandTail(const EngineRequest& request) {
   tail.Count = 1;
   tail.Starts[0] = 0;
   PutWords(tail, "p");
-  PutNumber(tail, request.Modem.Port);
+  PutNumber(tail, request.Port);
   PutWords(tail, " s");
-  PutNumber(tail, request.Modem.LineRate);
+  PutNumber(tail, request.LineRate);
   PutWords(tail, " L");
-  PutPath(tail, View(request.Files.TransferLog));
-  if (request.Modem.LinkRate != request.Modem.LineRate) {
+  PutPath(tail, View(request.TransferLog));
+  if (request.LinkRate != request.LineRate) {
     PutWords(tail, " u");
-    PutNumber(tail, request.Modem.LinkRate);
+    PutNumber(tail, request.LinkRate);
     PutWords(tail, " c l");
   }
-  const std::string_view direction = View(request.Direction);
-  if (Match(direction, "Send")) {
-    PutWords(tail, request.Words->SendWord);
+  if (request.Way == Direction::Send) {
+    PutWords(tail, request.SendWord);
     PutPath(tail, View(request.HomeDirectory));
-    PutPath(tail, View(request.Files.SendList));
-  } else if (Match(direction, "Get")) {
-    PutWords(tail, request.Words->ReceiveWord);
+    PutPath(tail, View(request.SendList));
+  } else if (request.Way == Direction::Get) {
+    PutWords(tail, request.ReceiveWord);
     PutPath(tail, View(request.UploadDirectory));
     PutWords(tail, ".");
   }
   return tail;
 }
 
-bool IsCut(const CommandTail& tail) { return tail.Needed > FixedCapacity; }
+bool IsCut(const CommandTail& tail) { return tail.Needed > kFixedCapacity; }
 
 FixedString TailArgument(const CommandTail& tail, int index) {
   if (index < 0 || index >= tail.Count) return MakeFixed("");

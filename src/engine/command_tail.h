@@ -1,6 +1,6 @@
 // command_tail.h - the engine's command tail and the arguments it holds.
 //
-// The tail is one text, cut at FixedCapacity like every FixedString; the
+// The tail is one text, cut at kFixedCapacity like every FixedString; the
 // length it would have whole is kept beside it, so a cut tail is known
 // and never handed on. The arguments are the tail split at the blanks of
 // its fixed words alone: a path is one argument even when it holds a
@@ -14,24 +14,23 @@
 
 /// Most arguments a tail can hold: every one after the first begins right
 /// after a blank of the tail.
-inline constexpr int MaxTailArguments = FixedCapacity + 1;
+inline constexpr int kMaxTailArguments = kFixedCapacity + 1;
 
-static_assert(FixedCapacity <= 255, "argument starts are kept in 8 bits");
+static_assert(kFixedCapacity <= 255, "argument starts are kept in 8 bits");
 
 /// The command tail and where its arguments begin.
 struct CommandTail {
-  FixedString Text;  ///< the tail, cut at FixedCapacity
+  FixedString Text;  ///< the tail, cut at kFixedCapacity
   int Needed;        ///< the whole tail's length, cut or not
   int Count;         ///< number of arguments
-  std::uint8_t Starts[MaxTailArguments];  ///< each argument's first index
+  std::uint8_t Starts[kMaxTailArguments];  ///< each argument's first index
 };
 
 /// The tail of `request`, piece by piece: "p" and the port, " s" and the
 /// line rate, " L" and the transfer log; " u", the link rate and " c l"
-/// when the link rate differs from the line rate; then, when the direction
-/// matches "Send", the send word, the home directory and the send list,
-/// or, when it matches "Get", the receive word, the upload directory and
-/// ".". A direction matching neither adds nothing.
+/// when the link rate differs from the line rate; then, for a send, the
+/// send word, the home directory and the send list, or, for a get, the
+/// receive word, the upload directory and ".". Neither adds nothing.
 CommandTail BuildCommandTail(const EngineRequest& request);
 
 /// True when the whole tail did not fit its text, so the text is cut.
@@ -43,8 +42,8 @@ FixedString TailArgument(const CommandTail& tail, int index);
 /// A program's name and a tail's arguments laid out for the system: each
 /// argument NUL-terminated in Bytes, Pointers null-terminated.
 struct ArgumentList {
-  char Bytes[FixedCapacity + 1];  ///< the tail, a NUL after each argument
-  const char* Pointers[MaxTailArguments + 2];  ///< program, arguments, null
+  char Bytes[kFixedCapacity + 1];  ///< the tail, a NUL after each argument
+  const char* Pointers[kMaxTailArguments + 2];  ///< program, arguments, null
 };
 
 /// Fills `list` with `program` followed by the arguments of `tail`. The

@@ -23,11 +23,11 @@ void EraseIfThere(const FixedString& name) {
 // Runs the engine with the tail's arguments inside the taken block of
 // memory; returns the start error, or the termination word.
 std::uint16_t StartEngine(const CommandTail& tail) {
-  void* block = AllocateBlock(EngineBlockSize);
+  void* block = AllocateBlock(kEngineBlockSize);
   if (block == nullptr) FailHeapOverflow();
   ArgumentList arguments;
-  MakeArgumentList(tail, EngineName, arguments);
-  const ChildRun run = RunChildProgram(EnginePath, arguments.Pointers);
+  MakeArgumentList(tail, kEngineName, arguments);
+  const ChildRun run = RunChildProgram(kEnginePath, arguments.Pointers);
   FreeBlock(block);
   return run.StartError >= 2 ? run.StartError : run.Termination;
 }
@@ -36,13 +36,14 @@ std::uint16_t StartEngine(const CommandTail& tail) {
 
 std::uint16_t RunEngine(const EngineRequest& request) {
   const CommandTail tail = BuildCommandTail(request);
-  EraseIfThere(request.Files.TransferLog);
-  EraseIfThere(request.Files.Result);
+  EraseIfThere(request.TransferLog);
+  EraseIfThere(request.Result);
   if (IsCut(tail)) Fail("Engine", "command tail too long");
   std::uint16_t status = StartEngine(tail);
-  if (Exists(request.Files.TransferLog)) {
-    ProcessTransferLog(request.Files, request.Direction, request.ActivityLog);
-    if (Exists(request.Files.Result)) status = 0;
+  if (Exists(request.TransferLog)) {
+    ProcessTransferLog(request.Result, request.TransferLog, request.Way,
+                       request.ActivityLog);
+    if (Exists(request.Result)) status = 0;
   }
   return status;
 }

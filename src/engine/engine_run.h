@@ -8,33 +8,38 @@
 
 #include <cstdint>
 
-#include "control/modem_settings.h"
-#include "main/work_files.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
-#include "variants/variant.h"
 
-/// Everything the engine run needs from the request.
+/// Everything the engine run needs, as plain values; the main sequence
+/// builds it from the control file, the work file names and the
+/// deliverable's words.
 struct EngineRequest {
-  const Variant* Words;         ///< the deliverable's send and receive words
-  ModemSettings Modem;          ///< Port, measured LineRate, LinkRate
-  FixedString Direction;        ///< the transfer direction as read
-  WorkFiles Files;              ///< the task's work files
+  std::uint16_t Port;           ///< the serial port number
+  std::uint32_t LineRate;       ///< the measured line rate
+  std::uint16_t LinkRate;       ///< the caller's link rate
+  Direction Way;                ///< which way the files go
+  const char* SendWord;         ///< tail piece in front of the send list
+  const char* ReceiveWord;      ///< tail piece in front of the upload dir
+  FixedString Result;           ///< the result file, written for OPUS
+  FixedString SendList;         ///< the send list, written for the engine
+  FixedString TransferLog;      ///< the engine's report, read
   FixedString HomeDirectory;    ///< in front of the send list's name
   FixedString UploadDirectory;  ///< where received files go
   FixedString ActivityLog;      ///< OPUS's activity log path
 };
 
 /// The program started, from the current directory, as it is named.
-inline constexpr char EnginePath[] = "./vizave.com";
+inline constexpr char kEnginePath[] = "./vizave.com";
 
 /// The engine's name, its first argument.
-inline constexpr char EngineName[] = "vizave.com";
+inline constexpr char kEngineName[] = "vizave.com";
 
 /// Bytes of the memory block held for the length of the engine run. Its
 /// contents are never used, and the engine's own memory is not bounded
 /// here: taking the block is where a lack of memory shows, before the
 /// engine starts.
-inline constexpr unsigned EngineBlockSize = 14464;
+inline constexpr unsigned kEngineBlockSize = 14464;
 
 /// Builds the engine's command tail, erases the old transfer log and
 /// result file, runs ./vizave.com, and reports a transfer log it left.
@@ -43,7 +48,7 @@ inline constexpr unsigned EngineBlockSize = 14464;
 ///
 /// Stops the program (exit code 1) before the engine starts, after the
 /// old files are erased: "Engine : command tail too long" when the tail
-/// would pass FixedCapacity characters (a cut tail names another file),
+/// would pass kFixedCapacity characters (a cut tail names another file),
 /// and "Storage, Fatal error : Heap overflow" when the block cannot be
 /// taken. File errors go the text layer's way.
 std::uint16_t RunEngine(const EngineRequest& request);

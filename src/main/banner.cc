@@ -21,8 +21,8 @@ void Show(FileHandle console, std::string_view text) {
 void ShowBanner(const Variant& variant) {
   FileHandle console;
   if (!OpenConsole(console)) return;
-  Show(console, ClearScreenSequence);
-  for (const char* line : {variant.BannerTitle, CreditLine, VersionLine}) {
+  Show(console, kClearScreenSequence);
+  for (const char* line : {variant.BannerTitle, kCreditLine, kVersionLine}) {
     Show(console, line);
     Show(console, "\r\n");
   }

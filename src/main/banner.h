@@ -4,11 +4,11 @@
 #include "variants/variant.h"
 
 /// The banner's second line.
-inline constexpr char CreditLine[] =
+inline constexpr char kCreditLine[] =
     "Zapta8K team - drives vizave.com for OPUS";
 
 /// The banner's third line.
-inline constexpr char VersionLine[] = "Version 2.5";
+inline constexpr char kVersionLine[] = "Version 2.5";
 
 /// Blanks the terminal's screen (bright white on black, cursor top-left)
 /// and writes the banner there. Without a terminal nothing is shown;

@@ -5,6 +5,7 @@
 #include "main/main_sequence.h"
 
 #include "control/control_reader.h"
+#include "control/send_list.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
@@ -35,13 +36,14 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const ModemSettings modem = ReadModemSettings(control);
   const FixedString activityLog = ReadLogPath(control);
   const TransferDirectories directories = ReadTransferDirectories(control);
-  const FixedString direction = WriteSendList(control, files.SendList);
+  const Direction direction = WriteSendList(control, files.SendList);
   Close(control);
 
   SetBreakLocation("step 10 engine");
-  const std::uint16_t status =
-      RunEngine({&variant, modem, direction, files, home, directories.Upload,
-                 activityLog});
+  const std::uint16_t status = RunEngine(
+      {modem.Port, modem.LineRate, modem.LinkRate, direction, variant.SendWord,
+       variant.ReceiveWord, files.Result, files.SendList, files.TransferLog,
+       home, directories.Upload, activityLog});
 
   SetBreakLocation("step 11 cleanup");
   if (Exists(files.TransferLog)) Erase(files.TransferLog);

@@ -73,23 +73,20 @@ FixedString Argument(const CommandLine& line, int index) {
   return MakeFixed(WholeArgument(line, index));
 }
 
+// One pass over the arguments: each -T option's value is judged as it is
+// met, on the whole argument (a value cut to the capacity of a FixedString
+// would be another task's), and the first one that is not 0 ends the walk.
 std::uint8_t GetTaskNumber(const CommandLine& line) {
-  const int count = ArgumentCount(line);
   std::uint32_t task = 0;
-  int i = 1;
-  do {
-    // The whole argument is judged: a value cut to the capacity of a
-    // FixedString would be another task's.
-    const std::string_view argument = WholeArgument(line, i);
-    if (Match(argument, "-T*")) {
-      const std::string_view value = argument.substr(2);
-      if (!TaskValueFits(value)) {
-        Fail("Task", "number above 255", View(Argument(line, i)));
-      }
-      task = TextToUnsigned(value, 10);
+  ForEachArgument(line, [&](std::string_view argument) {
+    if (!Match(argument, "-T*")) return false;
+    const std::string_view value = argument.substr(2);
+    if (!TaskValueFits(value)) {
+      Fail("Task", "number above 255", View(MakeFixed(argument)));
     }
-    ++i;
-  } while (i <= count && task == 0);
+    task = TextToUnsigned(value, 10);
+    return task != 0;
+  });
   return std::uint8_t(task);
 }
 

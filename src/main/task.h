@@ -21,13 +21,13 @@ struct CommandLine {
 int ArgumentCount(const CommandLine& line);
 
 /// Argument `index` (1 is the first after the program name), upper- and
-/// lower-case kept, cut to FixedCapacity; empty for 0 or past the last.
+/// lower-case kept, cut to kFixedCapacity; empty for 0 or past the last.
 FixedString Argument(const CommandLine& line, int index);
 
 /// The value of the first -T option (any case) whose value is not 0; 0
 /// without one. The value is read from the whole argument, never from one
-/// cut to FixedCapacity. A value above 255 is a failure ("Task : ..."), so that
-/// a task never reaches another task's files.
+/// cut to kFixedCapacity. A value above 255 is a failure ("Task : ..."), so
+/// that a task never reaches another task's files.
 std::uint8_t GetTaskNumber(const CommandLine& line);
 
 /// The four work file names of `task`: the prefix, the task number in

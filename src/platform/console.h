@@ -13,4 +13,4 @@ bool OpenConsole(FileHandle& handle);
 
 /// The bytes that blank the screen in bright white on black and put the
 /// cursor in the top-left corner.
-inline constexpr char ClearScreenSequence[] = "\033[0;1;37;40m\033[2J\033[H";
+inline constexpr char kClearScreenSequence[] = "\033[0;1;37;40m\033[2J\033[H";

@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "platform/system_calls.h"
 
+static_assert(kPathCapacity >= PATH_MAX, "every path the system names fits");
+
 namespace {
 
 // True when the directory part of `name` (everything before its last "/")
@@ -24,8 +26,8 @@ bool DirectoryMissing(const char* name) {
   if (slash == nullptr || slash == name) return false;
   // A directory part too long for any path cannot name a directory.
   const std::size_t length = std::size_t(slash - name);
-  if (length >= PATH_MAX) return true;
-  char directory[PATH_MAX];
+  if (length >= kPathCapacity) return true;
+  char directory[kPathCapacity];
   std::memcpy(directory, name, length);
   directory[length] = '\0';
   struct stat info;
@@ -138,7 +140,7 @@ bool WriteFile(FileHandle handle, const char* data, std::size_t size,
     error = FromErrno(errno, nullptr);
     // A file that could only be opened for reading refuses the write
     // itself: that is a denied access, not a bad handle.
-    const int flags = fcntl(handle, F_GETFL);
+    const int flags = SystemCalls.Fcntl(handle, F_GETFL, 0);
     if (error.Number == EBADF && flags >= 0 &&
         (flags & O_ACCMODE) == O_RDONLY) {
       error.Fault = FileFault::AccessDenied;
@@ -173,7 +175,7 @@ bool FindFile(const char* pattern, bool& found, SystemError& error) {
     return false;
   }
   glob_t matches;
-  const int result = glob(pattern, GLOB_NOSORT, nullptr, &matches);
+  const int result = SystemCalls.Glob(pattern, GLOB_NOSORT, nullptr, &matches);
   if (result == 0) {
     for (std::size_t i = 0; i < matches.gl_pathc && !found; ++i) {
       struct stat info;
@@ -181,7 +183,7 @@ bool FindFile(const char* pattern, bool& found, SystemError& error) {
               S_ISREG(info.st_mode);
     }
   }
-  globfree(&matches);
+  SystemCalls.GlobFree(&matches);
   if (result == GLOB_NOSPACE) {
     error = {FileFault::Other, ENOMEM};
     return false;

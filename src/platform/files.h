@@ -27,6 +27,9 @@ struct SystemError {
   int Number;  ///< the system's own error number (0 for a short write)
 };
 
+/// Bytes of the longest path the system hands back, its NUL included.
+inline constexpr std::size_t kPathCapacity = 4096;
+
 /// An open file as the system knows it.
 using FileHandle = int;
 
@@ -65,6 +68,6 @@ bool FindFile(const char* pattern, bool& found, SystemError& error);
 bool GetCurrentDirectory(char* buffer, std::size_t size, SystemError& error);
 
 /// The standard output, for failure messages.
-inline constexpr FileHandle StandardOutput = 1;
+inline constexpr FileHandle kStandardOutput = 1;
 /// The standard error.
-inline constexpr FileHandle StandardError = 2;
+inline constexpr FileHandle kStandardError = 2;

@@ -1,13 +1,13 @@
 // process-posix.cc - ending the process and keyboard breaks on POSIX.
 //
 // The break handler may only make async-signal-safe calls: it writes the
-// report with write(2) and leaves with _exit(2).
+// report with write(2) and leaves with _exit(2). _exit is called
+// directly, not through the table: the end hook is the seam for tests.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/process.h"
@@ -22,7 +22,7 @@ void (*EndProcessHook)(int code) = nullptr;
 void WriteAll(const char* text) {
   std::size_t left = std::strlen(text);
   while (left > 0) {
-    const ssize_t n = ::write(STDERR_FILENO, text, left);
+    const ssize_t n = SystemCalls.Write(STDERR_FILENO, text, left);
     if (n <= 0) return;
     text += n;
     left -= std::size_t(n);
@@ -40,7 +40,7 @@ void OnBreak(int) {
 
 void OpenClosedStandardHandles() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (SystemCalls.Fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) continue;
     // The lower numbers are open, so the lowest free one is this one.
     const int opened = SystemCalls.Open("/dev/null", O_RDWR | O_NOCTTY, 0);
     if (opened != fd) _exit(1);
@@ -60,12 +60,16 @@ void InstallBreakHandler() {
   struct sigaction action {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
+  SystemCalls.SigAction(SIGINT, &action, nullptr);
+  SystemCalls.SigAction(SIGQUIT, &action, nullptr);
 }
 
 void SetBreakLocation(const char* location) { BreakLocation = location; }
 
 void* AllocateBlock(unsigned size) { return SystemCalls.Allocate(size); }
 
-void FreeBlock(void* block) { std::free(block); }
+void FreeBlock(void* block) { SystemCalls.Free(block); }
+
+const char* EnvironmentValue(const char* name) {
+  return SystemCalls.GetEnv(name);
+}

@@ -1,4 +1,5 @@
-// process.h - the program's own process: ending it and keyboard breaks.
+// process.h - the program's own process: ending it, keyboard breaks,
+// memory and the environment.
 #pragma once
 
 /// Opens /dev/null on each of the standard input, output and error that
@@ -31,3 +32,6 @@ void* AllocateBlock(unsigned size);
 
 /// Gives a block from AllocateBlock back.
 void FreeBlock(void* block);
+
+/// The value of the environment variable `name`; null when it is not set.
+const char* EnvironmentValue(const char* name);

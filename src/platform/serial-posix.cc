@@ -1,13 +1,10 @@
-// serial-posix.cc - line devices through termios, and the environment.
+// serial-posix.cc - line devices through termios.
 //
 // The speed table maps the termios speed constants to bits per second, the
 // high speeds included where the system defines them. A device is only
 // read: no tcsetattr, no ioctl that changes anything.
 #include <fcntl.h>
 #include <termios.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "platform/serial.h"
 #include "platform/system_calls.h"
@@ -19,7 +16,7 @@ struct SpeedEntry {
   std::uint32_t BitsPerSecond;
 };
 
-constexpr SpeedEntry Speeds[] = {
+constexpr SpeedEntry kSpeeds[] = {
     {B50, 50},           {B75, 75},         {B110, 110},     {B134, 134},
     {B150, 150},         {B200, 200},       {B300, 300},     {B600, 600},
     {B1200, 1200},       {B1800, 1800},     {B2400, 2400},   {B4800, 4800},
@@ -75,18 +72,16 @@ bool OpenLineDevice(const char* name, FileHandle& handle) {
   return true;
 }
 
-bool IsTerminal(FileHandle handle) { return ::isatty(handle) == 1; }
+bool IsTerminal(FileHandle handle) { return SystemCalls.IsATty(handle) == 1; }
 
 std::uint32_t TerminalOutputSpeed(FileHandle handle) {
   struct termios settings;
-  if (::tcgetattr(handle, &settings) != 0) return 0;
+  if (SystemCalls.TcGetAttr(handle, &settings) != 0) return 0;
   const speed_t speed = ::cfgetospeed(&settings);
-  for (const SpeedEntry& entry : Speeds) {
+  for (const SpeedEntry& entry : kSpeeds) {
     if (entry.Constant == speed) return entry.BitsPerSecond;
   }
   return 0;
 }
 
 void CloseLineDevice(FileHandle handle) { SystemCalls.Close(handle); }
-
-const char* EnvironmentValue(const char* name) { return std::getenv(name); }

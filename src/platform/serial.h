@@ -1,4 +1,4 @@
-// serial.h - line devices and the environment, as the system has them.
+// serial.h - line devices, as the system has them.
 //
 // A thin layer: a line device is opened for reading without waiting for a
 // carrier and without becoming the controlling terminal, asked whether it
@@ -12,7 +12,7 @@
 
 /// The standard input: the line of a BBS that hands the caller's
 /// connection over as standard input and output.
-inline constexpr FileHandle StandardInputLine = 0;
+inline constexpr FileHandle kStandardInputLine = 0;
 
 /// Opens the device `name` read-only, without blocking and without making
 /// it the controlling terminal; false when it is missing or cannot be
@@ -30,6 +30,3 @@ std::uint32_t TerminalOutputSpeed(FileHandle handle);
 
 /// Closes a handle from OpenLineDevice; a failure is of no consequence.
 void CloseLineDevice(FileHandle handle);
-
-/// The value of the environment variable `name`; null when it is not set.
-const char* EnvironmentValue(const char* name);

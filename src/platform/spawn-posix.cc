@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/spawn.h"
+#include "platform/system_calls.h"
 
 extern char** environ;
 
@@ -32,7 +33,7 @@ struct SavedSignals {
 // running child, which then ends in order, and the run waits for it: the
 // child must not be left running with nobody to report what it did. A
 // signal that comes before the child's id is known is kept and passed on
-// once it is.
+// once it is. kill is called directly: it is what a handler may call.
 volatile sig_atomic_t runningChild = 0;
 volatile sig_atomic_t pendingSignal = 0;
 
@@ -53,27 +54,27 @@ SavedSignals SetSignalsForRun() {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  SavedSignals saved;
   struct sigaction passOn {};
   passOn.sa_handler = PassOn;
   sigemptyset(&passOn.sa_mask);
   runningChild = 0;
   pendingSignal = 0;
-  sigaction(SIGINT, &ignore, &saved.Interrupt);
-  sigaction(SIGQUIT, &ignore, &saved.Quit);
-  sigaction(SIGCHLD, &standard, &saved.Child);
-  sigaction(SIGTERM, &passOn, &saved.Terminate);
-  sigaction(SIGHUP, &passOn, &saved.HangUp);
+  SavedSignals saved;
+  SystemCalls.SigAction(SIGINT, &ignore, &saved.Interrupt);
+  SystemCalls.SigAction(SIGQUIT, &ignore, &saved.Quit);
+  SystemCalls.SigAction(SIGCHLD, &standard, &saved.Child);
+  SystemCalls.SigAction(SIGTERM, &passOn, &saved.Terminate);
+  SystemCalls.SigAction(SIGHUP, &passOn, &saved.HangUp);
   return saved;
 }
 
 void PutSignalsBack(const SavedSignals& saved) {
-  sigaction(SIGHUP, &saved.HangUp, nullptr);
-  sigaction(SIGTERM, &saved.Terminate, nullptr);
+  SystemCalls.SigAction(SIGHUP, &saved.HangUp, nullptr);
+  SystemCalls.SigAction(SIGTERM, &saved.Terminate, nullptr);
   runningChild = 0;
-  sigaction(SIGCHLD, &saved.Child, nullptr);
-  sigaction(SIGQUIT, &saved.Quit, nullptr);
-  sigaction(SIGINT, &saved.Interrupt, nullptr);
+  SystemCalls.SigAction(SIGCHLD, &saved.Child, nullptr);
+  SystemCalls.SigAction(SIGQUIT, &saved.Quit, nullptr);
+  SystemCalls.SigAction(SIGINT, &saved.Interrupt, nullptr);
 }
 
 // Starts the child with the default handling of the signals set aside
@@ -96,34 +97,14 @@ int Start(const char* path, const char* const* arguments, pid_t& child) {
   if (error == 0) {
     // posix_spawn leaves the argument strings alone; its prototype predates
     // const.
-    error = posix_spawn(&child, path, nullptr, &attributes,
-                        const_cast<char* const*>(arguments), environ);
+    error = SystemCalls.Spawn(&child, path, nullptr, &attributes,
+                              const_cast<char* const*>(arguments), environ);
   }
   posix_spawnattr_destroy(&attributes);
   return error;
 }
 
-std::uint16_t Word(std::uint16_t type, int code) {
-  return std::uint16_t(type * 256 + (code & 0xFF));
-}
-
-std::uint16_t WaitForEnd(pid_t child) {
-  int status = 0;
-  pid_t ended;
-  do {
-    ended = waitpid(child, &status, 0);
-  } while (ended < 0 && errno == EINTR);
-  if (ended != child) return Word(SignalEnding, 0);
-  if (WIFEXITED(status)) return Word(NormalEnding, WEXITSTATUS(status));
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
-    return Word(BreakEnding, 0);
-  }
-  if (WIFSIGNALED(status)) return Word(SignalEnding, WTERMSIG(status));
-  return Word(SignalEnding, 0);
-}
-
-}  // namespace
-
+// The start error code (see ChildRun) of the system's error number.
 std::uint16_t StartErrorCode(int number) {
   switch (number) {
     case ENOENT:
@@ -153,6 +134,27 @@ std::uint16_t StartErrorCode(int number) {
   }
 }
 
+std::uint16_t Word(std::uint16_t type, int code) {
+  return std::uint16_t(type * 256 + (code & 0xFF));
+}
+
+std::uint16_t WaitForEnd(pid_t child) {
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = SystemCalls.WaitPid(child, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  if (ended != child) return Word(kSignalEnding, 0);
+  if (WIFEXITED(status)) return Word(kNormalEnding, WEXITSTATUS(status));
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
+    return Word(kBreakEnding, 0);
+  }
+  if (WIFSIGNALED(status)) return Word(kSignalEnding, WTERMSIG(status));
+  return Word(kSignalEnding, 0);
+}
+
+}  // namespace
+
 ChildRun RunChildProgram(const char* path, const char* const* arguments) {
   const SavedSignals saved = SetSignalsForRun();
   pid_t child = -1;
@@ -164,6 +166,7 @@ ChildRun RunChildProgram(const char* path, const char* const* arguments) {
     runningChild = child;
     if (pendingSignal != 0) kill(child, pendingSignal);
     run.Termination = WaitForEnd(child);
+    runningChild = 0;
   }
   PutSignalsBack(saved);
   return run;

@@ -21,13 +21,13 @@ struct ChildRun {
 };
 
 /// Ending type of a program that ended by itself; its exit code follows.
-inline constexpr std::uint16_t NormalEnding = 0;
+inline constexpr std::uint16_t kNormalEnding = 0;
 /// Ending type of a program ended by a keyboard break (SIGINT); code 0.
-inline constexpr std::uint16_t BreakEnding = 1;
+inline constexpr std::uint16_t kBreakEnding = 1;
 /// Ending type of a program ended by any other signal; the code is the
 /// signal's number. Also the word, with code 0, of a program whose end
 /// could not be learned.
-inline constexpr std::uint16_t SignalEnding = 2;
+inline constexpr std::uint16_t kSignalEnding = 2;
 
 /// Starts the program at `path` exactly as written, with `arguments` (a
 /// null-terminated list; arguments[0] is the program's name), and waits
@@ -36,7 +36,3 @@ inline constexpr std::uint16_t SignalEnding = 2;
 /// keyboard break reaches the child alone; the handling in force before
 /// is put back afterwards.
 ChildRun RunChildProgram(const char* path, const char* const* arguments);
-
-/// The start error code (see ChildRun) of the system's error number
-/// `number`.
-std::uint16_t StartErrorCode(int number);

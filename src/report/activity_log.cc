@@ -6,23 +6,24 @@
 #include "report/activity_log.h"
 
 #include "report/line_buffer.h"
+#include "report/transfer_status.h"
 #include "text/text_file.h"
 
 namespace {
 
 /// The program's tag after "DL-" and "UL-", the same in both deliverables.
-constexpr std::string_view ProgramTag = "Zapta8K";
+constexpr std::string_view kProgramTag = "Zapta8K";
 
-constexpr int MonthCount = 12;
+constexpr int kMonthCount = 12;
 
 // Indexed by month, 1 to 12; entry 0 stays empty.
-FixedString MonthAbbreviations[MonthCount + 1];
+FixedString MonthAbbreviations[kMonthCount + 1];
 
 // The head, the longest body and the longest status text with the line
 // end; a whole file name fits.
-constexpr int LongestLine =
-    2 + 6 + 1 + 8 + 6 + 3 + int(ProgramTag.size()) + 1 + FixedCapacity + 10 + 2;
-static_assert(LongestLine <= ActivityLineCapacity);
+constexpr int kLongestLine = 2 + 6 + 1 + 8 + 6 + 3 + int(kProgramTag.size()) +
+                             1 + kFixedCapacity + 10 + 2;
+static_assert(kLongestLine <= kActivityLineCapacity);
 
 // Two decimal digits, a "0" in front below 10.
 FixedString TwoDigits(int value) {
@@ -33,57 +34,45 @@ FixedString TwoDigits(int value) {
 }
 
 std::string_view MonthAbbreviation(int month) {
-  if (month < 1 || month > MonthCount) return {};
+  if (month < 1 || month > kMonthCount) return {};
   return View(MonthAbbreviations[month]);
 }
 
 void AppendBody(LineBuffer& line, const TransferRecord& record,
-                const FixedString& direction) {
-  if (Match(View(direction), "Send")) {
+                Direction direction) {
+  if (direction == Direction::Send) {
     Append(line, "DL-");
-    Append(line, ProgramTag);
+    Append(line, kProgramTag);
     Append(line, " ");
     Append(line, View(record.FileName));
-  } else if (Match(View(direction), "Get")) {
+  } else if (direction == Direction::Get) {
     Append(line, "UL-");
-    Append(line, ProgramTag);
+    Append(line, kProgramTag);
     Append(line, " ");
-    if (record.Status != 'X') Append(line, View(record.FileName));
+    if (StatusOf(record.Status).UploadNamed) {
+      Append(line, View(record.FileName));
+    }
   }
 }
 
-void AppendStatusText(LineBuffer& line, char status) {
-  switch (status) {
-    case 'E':
-    case 'X':
-      Append(line, " (aborted)");
-      return;
-    case 'L':
-      Append(line, " (CD low)");
-      return;
-    case 'Q':
-      Append(line, " (leech)");
-      return;
-    case 'R':
-      Append(line, " (rec'd)");
-      return;
-    case 'S':
-      Append(line, " (sent)");
-      return;
-    default:
-      Append(line, " ");
-      Append(line, std::string_view(&status, 1));
+void AppendStatusText(LineBuffer& line, char letter) {
+  const TransferStatus status = StatusOf(letter);
+  if (!status.ActivityText.empty()) {
+    Append(line, status.ActivityText);
+    return;
   }
+  Append(line, " ");
+  Append(line, std::string_view(&letter, 1));
 }
 
 }  // namespace
 
 void InitMonthAbbreviations() {
-  static constexpr std::string_view Names[MonthCount] = {
+  static constexpr std::string_view kNames[kMonthCount] = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun",
       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int month = 1; month <= MonthCount; ++month) {
-    Copy(MonthAbbreviations[month], Names[month - 1]);
+  for (int month = 1; month <= kMonthCount; ++month) {
+    Copy(MonthAbbreviations[month], kNames[month - 1]);
   }
 }
 
@@ -103,12 +92,7 @@ FixedString TimeTextOf(const ClockReading& clock) {
   return text;
 }
 
-FixedString DateText() { return DateTextOf(ReadClock()); }
-
-FixedString TimeText() { return TimeTextOf(ReadClock()); }
-
-void WriteActivityLine(const TransferRecord& record,
-                       const FixedString& direction,
+void WriteActivityLine(const TransferRecord& record, Direction direction,
                        const FixedString& logPath) {
   const ClockReading now = ReadClock();
   LineBuffer line;

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "report/transfer_log.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
 
 /// Fills the table of month abbreviations ("Jan" .. "Dec"); called once at
@@ -21,18 +22,12 @@ FixedString DateTextOf(const ClockReading& clock);
 /// ("09:05:03").
 FixedString TimeTextOf(const ClockReading& clock);
 
-/// DateTextOf a reading of the clock taken now.
-FixedString DateText();
-
-/// TimeTextOf a reading of the clock taken now.
-FixedString TimeText();
-
 /// Appends the line of `record` to the existing activity log at `logPath`.
 /// The date and the time come from one reading of the clock. The body is
-/// "DL-Zapta8K <name>" when `direction` matches "Send", "UL-Zapta8K <name>"
-/// when it matches "Get" (without the name for status X), nothing
-/// otherwise. A missing log ends the program with "Open : file not found
+/// "DL-Zapta8K <name>" for a send, "UL-Zapta8K <name>" for a get
+/// (without the name for status X), nothing for neither; the status text
+/// comes from transfer_status.h. A missing log ends the program with "Open :
+/// file not found
 /// (<logPath>)"; other file errors go the text layer's failure path.
-void WriteActivityLine(const TransferRecord& record,
-                       const FixedString& direction,
+void WriteActivityLine(const TransferRecord& record, Direction direction,
                        const FixedString& logPath);

@@ -11,9 +11,9 @@
 #include "text/lifetime.h"
 #include "text/limits.h"
 
-/// The bytes of one line being composed, at most ActivityLineCapacity.
+/// The bytes of one line being composed, at most kActivityLineCapacity.
 struct LineBuffer {
-  char Chars[ActivityLineCapacity];
+  char Chars[kActivityLineCapacity];
   int Length = 0;
 };
 

@@ -10,28 +10,27 @@
 #include "report/activity_log.h"
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
+#include "report/transfer_status.h"
 #include "text/text_file.h"
 
 namespace {
 
 // Verb, a whole file name, the blank, ten digits and the line end.
-static_assert(5 + FixedCapacity + 1 + 10 + 2 <= ActivityLineCapacity);
+static_assert(5 + kFixedCapacity + 1 + 10 + 2 <= kActivityLineCapacity);
 
-// X, L and E are transfers that did not finish. A file whose name could
-// not be read whole is not reported either: the cut name would be another
-// file's.
+// A file whose name could not be read whole is not reported even when it
+// was transferred: the cut name would be another file's.
 bool IsCompleted(const TransferRecord& record) {
-  const char status = record.Status;
-  return status != 'X' && status != 'L' && status != 'E' && record.NameWhole;
+  return StatusOf(record.Status).Completed && record.NameWhole;
 }
 
 void WriteResultLine(TextFile& result, const TransferRecord& record,
-                     const FixedString& direction) {
+                     Direction direction) {
   LineBuffer line;
-  if (Match(View(direction), "Send")) {
+  if (direction == Direction::Send) {
     Append(line, "Sent ");
     Append(line, View(record.FileName));
-  } else if (Match(View(direction), "Get")) {
+  } else if (direction == Direction::Get) {
     Append(line, "Got ");
     Append(line, View(record.FileName));
   }
@@ -43,17 +42,18 @@ void WriteResultLine(TextFile& result, const TransferRecord& record,
 
 }  // namespace
 
-void ProcessTransferLog(const WorkFiles& files, const FixedString& direction,
+void ProcessTransferLog(const FixedString& resultFile,
+                        const FixedString& transferLog, Direction direction,
                         const FixedString& logPath) {
   TextFile result;
-  Create(result, files.Result);
-  if (!Exists(files.TransferLog)) {
+  Create(result, resultFile);
+  if (!Exists(transferLog)) {
     Close(result);
     return;
   }
   ClearEnd();
   TextFile log;
-  Open(log, files.TransferLog);
+  Open(log, transferLog);
   TransferRecord record;
   while (ReadTransferRecord(log, record)) {
     if (IsCompleted(record)) {

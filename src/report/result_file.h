@@ -5,17 +5,18 @@
 // order of the transfer log.
 #pragma once
 
-#include "main/work_files.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
 
-/// Creates (or empties) the result file `files.Result`; then, when the
-/// transfer log `files.TransferLog` exists, writes for each of its records
-/// the result line (not for status X, L or E) and the activity line (for
-/// every record, to `logPath`). The verb is "Sent " when `direction`
-/// matches "Send", "Got " when it matches "Get"; for any other direction
-/// the line is a blank and the size alone. Each line is one write. The
+/// Creates (or empties) the result file `resultFile`; then, when the
+/// transfer log `transferLog` exists, writes for each of its records the
+/// result line (only for a completed status, transfer_status.h) and the
+/// activity line (for every record, to `logPath`). The verb is "Sent " for
+/// a send, "Got " for a get; for neither the line is a blank and the size
+/// alone. Each line is one write. The
 /// result file exists afterwards even when no record was completed; file
 /// errors, a missing activity log among them, end the program through the
 /// text layer's failure path with the lines written so far kept.
-void ProcessTransferLog(const WorkFiles& files, const FixedString& direction,
+void ProcessTransferLog(const FixedString& resultFile,
+                        const FixedString& transferLog, Direction direction,
                         const FixedString& logPath);

@@ -8,24 +8,24 @@
 #include "serial/serial_line.h"
 
 std::uint32_t ReadDivisorRate(Uart& uart) {
-  const std::uint8_t saved = ReadRegister(uart, LineControl);
+  const std::uint8_t saved = ReadRegister(uart, kLineControl);
   // A saved LCR with DLAB already set is written back unchanged.
-  WriteRegister(uart, LineControl, saved | DivisorLatchAccess);
-  const std::uint8_t low = ReadRegister(uart, DivisorLatchLow);
-  const std::uint8_t high = ReadRegister(uart, DivisorLatchHigh);
+  WriteRegister(uart, kLineControl, saved | kDivisorLatchAccess);
+  const std::uint8_t low = ReadRegister(uart, kDivisorLatchLow);
+  const std::uint8_t high = ReadRegister(uart, kDivisorLatchHigh);
   const std::uint32_t divisor = std::uint32_t(high) * 256 + low;
   const std::uint32_t rate =
-      divisor == 0 ? ZeroDivisorRate : uart.Clock / (divisor * 16);
-  WriteRegister(uart, LineControl, saved);
+      divisor == 0 ? kZeroDivisorRate : uart.Clock / (divisor * 16);
+  WriteRegister(uart, kLineControl, saved);
   return rate;
 }
 
-void MeasureLineRate(ModemSettings& modem) {
-  const SerialLine line = ProbePortLine(modem.Port);
+std::uint32_t MeasuredLineRate(std::uint16_t port, std::uint32_t fileRate) {
+  const SerialLine line = ProbePortLine(port);
   if (line.Kind == LineKind::NoLine || line.Kind == LineKind::NoDivisor) {
-    return;
+    return fileRate;
   }
   Uart uart = line.Kind == LineKind::Terminal ? SerialDeviceUart(line.Speed)
                                               : AbsentUart();
-  modem.LineRate = ReadDivisorRate(uart);
+  return ReadDivisorRate(uart);
 }

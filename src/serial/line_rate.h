@@ -8,20 +8,18 @@
 
 #include <cstdint>
 
-#include "control/modem_settings.h"
 #include "serial/uart.h"
 
 /// The rate a divisor of 0 gives: the all-ones quotient of the failed
 /// 16-bit division.
-inline constexpr std::uint32_t ZeroDivisorRate = 65535;
+inline constexpr std::uint32_t kZeroDivisorRate = 65535;
 
 /// Reads the divisor latch of `uart` and returns Clock / (16 x divisor),
-/// kept whole (above 65535 too); ZeroDivisorRate for a divisor of 0. The
+/// kept whole (above 65535 too); kZeroDivisorRate for a divisor of 0. The
 /// LCR holds what it held before when this returns.
 std::uint32_t ReadDivisorRate(Uart& uart);
 
-/// Replaces modem.LineRate by the rate the line of modem.Port runs at. A
-/// port without a line, or a line without a divisor (not a terminal),
-/// keeps the control file's rate; a missing device reads as no UART
-/// (rate 1).
-void MeasureLineRate(ModemSettings& modem);
+/// The rate the line of `port` runs at. A port without a line, or a line
+/// without a divisor (not a terminal), gives `fileRate`, the control
+/// file's rate; a missing device reads as no UART (rate 1).
+std::uint32_t MeasuredLineRate(std::uint16_t port, std::uint32_t fileRate);

@@ -7,30 +7,31 @@
 
 #include <cstring>
 
+#include "platform/process.h"
 #include "platform/serial.h"
 #include "text/fixed_string.h"
 
 namespace {
 
 // The devices of the two ports that have one without a variable.
-constexpr const char* DefaultDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
+constexpr const char* kDefaultDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
 
 }  // namespace
 
 const char* PortDeviceName(std::uint16_t port) {
-  FixedString variable = MakeFixed(PortVariablePrefix);
+  FixedString variable = MakeFixed(kPortVariablePrefix);
   Append(variable, View(DecimalText(port)));
   // The variable's name is far shorter than the capacity, so it ends with
   // a NUL.
   const char* value = EnvironmentValue(variable.Chars);
   if (value != nullptr && value[0] != '\0') return value;
-  if (port == 1 || port == 2) return DefaultDevices[port - 1];
+  if (port == 1 || port == 2) return kDefaultDevices[port - 1];
   return nullptr;
 }
 
 SerialLine ProbeLineDevice(const char* name) {
-  const bool standardInput = std::strcmp(name, StandardInputName) == 0;
-  FileHandle handle = StandardInputLine;
+  const bool standardInput = std::strcmp(name, kStandardInputName) == 0;
+  FileHandle handle = kStandardInputLine;
   if (!standardInput && !OpenLineDevice(name, handle)) {
     return {LineKind::NoUart, 0};
   }

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 /// The prefix of the environment variable that names a port's device.
-inline constexpr char PortVariablePrefix[] = "ZAPTA_PORT";
+inline constexpr char kPortVariablePrefix[] = "ZAPTA_PORT";
 
 /// The name that stands for the standard input.
-inline constexpr char StandardInputName[] = "-";
+inline constexpr char kStandardInputName[] = "-";
 
 /// What a port's line turned out to be.
 enum class LineKind {

@@ -10,19 +10,19 @@
 #include <cstdint>
 
 /// Register offsets from a UART's base.
-inline constexpr int DivisorLatchLow = 0;   ///< DLL while DLAB is set
-inline constexpr int DivisorLatchHigh = 1;  ///< DLM while DLAB is set
-inline constexpr int LineControl = 3;       ///< LCR
+inline constexpr int kDivisorLatchLow = 0;   ///< DLL while DLAB is set
+inline constexpr int kDivisorLatchHigh = 1;  ///< DLM while DLAB is set
+inline constexpr int kLineControl = 3;       ///< LCR
 
 /// The divisor latch access bit of the LCR.
-inline constexpr std::uint8_t DivisorLatchAccess = 0x80;
+inline constexpr std::uint8_t kDivisorLatchAccess = 0x80;
 
 /// The input clock of a PC's UART; divided by 16 and the divisor it gives
 /// the line rate.
-inline constexpr std::uint32_t StandardUartClock = 1843200;
+inline constexpr std::uint32_t kStandardUartClock = 1843200;
 
 /// The fastest rate the standard clock gives (divisor 1).
-inline constexpr std::uint32_t StandardTopRate = StandardUartClock / 16;
+inline constexpr std::uint32_t kStandardTopRate = kStandardUartClock / 16;
 
 /// Which back end answers a Uart's registers.
 enum class UartKind {

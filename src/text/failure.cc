@@ -44,7 +44,8 @@ FixedString FailureMessage(std::string_view word, std::string_view reason,
     Append(message, name);
     Append(message, ")");
   }
-  if (Length(message) > MessageCapacity) message.Chars[MessageCapacity] = '\0';
+  if (Length(message) > kMessageCapacity)
+    message.Chars[kMessageCapacity] = '\0';
   return message;
 }
 
@@ -53,7 +54,7 @@ void Fail(std::string_view word, std::string_view reason,
   const FixedString message = FailureMessage(word, reason, name);
   SystemError ignored;
   const std::string_view text = View(message);
-  WriteFile(StandardOutput, text.data(), text.size(), ignored);
+  WriteFile(kStandardOutput, text.data(), text.size(), ignored);
   EndProcess(1);
 }
 
@@ -65,6 +66,6 @@ void FailOnError(std::string_view word, const SystemError& error,
 void FailHeapOverflow() {
   const std::string_view text = "Storage, Fatal error : Heap overflow";
   SystemError ignored;
-  WriteFile(StandardOutput, text.data(), text.size(), ignored);
+  WriteFile(kStandardOutput, text.data(), text.size(), ignored);
   EndProcess(1);
 }

@@ -1,7 +1,7 @@
 // failure.h - the program's one failure path.
 //
 // A failure is told in one message, "<word> : <reason>" with the name of
-// the file in parentheses where there is one, cut to MessageCapacity
+// the file in parentheses where there is one, cut to kMessageCapacity
 // characters, printed on standard output with no line end; the program
 // then ends with exit code 1 and cleans nothing up.
 #pragma once
@@ -17,7 +17,7 @@
 FixedString ReasonText(const SystemError& error);
 
 /// "<word> : <reason>", then " (<name>)" when `name` is not empty, cut to
-/// MessageCapacity characters.
+/// kMessageCapacity characters.
 FixedString FailureMessage(std::string_view word, std::string_view reason,
                            std::string_view name);
 

@@ -14,9 +14,9 @@ unsigned ClampBase(unsigned base) { return std::clamp(base, 2u, 16u); }
 // Writes `text` into `s` and ends it with a NUL when there is room. An
 // empty view may have no data at all, so nothing is copied from it.
 void SetView(FixedString& s, std::string_view text) {
-  const std::size_t n = std::min<std::size_t>(text.size(), FixedCapacity);
+  const std::size_t n = std::min<std::size_t>(text.size(), kFixedCapacity);
   if (n > 0) std::memmove(s.Chars, text.data(), n);
-  if (n < FixedCapacity) s.Chars[n] = '\0';
+  if (n < kFixedCapacity) s.Chars[n] = '\0';
 }
 
 }  // namespace
@@ -36,27 +36,27 @@ std::string_view View(const FixedString& s) {
 }
 
 int Length(const FixedString& s) {
-  const void* nul = std::memchr(s.Chars, '\0', FixedCapacity);
-  return nul ? int(static_cast<const char*>(nul) - s.Chars) : FixedCapacity;
+  const void* nul = std::memchr(s.Chars, '\0', kFixedCapacity);
+  return nul ? int(static_cast<const char*>(nul) - s.Chars) : kFixedCapacity;
 }
 
-bool IsFull(const FixedString& s) { return Length(s) == FixedCapacity; }
+bool IsFull(const FixedString& s) { return Length(s) == kFixedCapacity; }
 
 void Copy(FixedString& destination, std::string_view source) {
   SetView(destination, source);
 }
 
 void Append(FixedString& destination, std::string_view source) {
-  Insert(destination, source, FixedCapacity);
+  Insert(destination, source, kFixedCapacity);
 }
 
 void Insert(FixedString& destination, std::string_view text, int position) {
   const int length = Length(destination);
   const int at = std::clamp(position, 0, length);
-  char joined[FixedCapacity];
+  char joined[kFixedCapacity];
   std::size_t n = 0;
   auto put = [&](std::string_view piece) {
-    const std::size_t room = FixedCapacity - n;
+    const std::size_t room = kFixedCapacity - n;
     const std::size_t take = std::min(room, piece.size());
     if (take > 0) std::memcpy(joined + n, piece.data(), take);
     n += take;
@@ -65,14 +65,6 @@ void Insert(FixedString& destination, std::string_view text, int position) {
   put(text);
   put(std::string_view(destination.Chars + at, std::size_t(length - at)));
   SetView(destination, std::string_view(joined, n));
-}
-
-void Delete(FixedString& s, int index, int count) {
-  const int length = Length(s);
-  if (index < 0 || index >= length || count <= 0) return;
-  const int end = std::min(length, index + count);
-  std::memmove(s.Chars + index, s.Chars + end, std::size_t(length - end));
-  s.Chars[length - (end - index)] = '\0';
 }
 
 void Caps(FixedString& s) {

@@ -1,6 +1,6 @@
 // fixed_string.h - the one string type and its operations.
 //
-// A FixedString holds at most FixedCapacity bytes: a shorter value ends at
+// A FixedString holds at most kFixedCapacity bytes: a shorter value ends at
 // its first NUL, a full one has none. Every operation cuts silently at the
 // capacity; none allocates. Bytes are never converted: upper-casing knows
 // only the ASCII letters a to z.
@@ -12,9 +12,9 @@
 #include "text/lifetime.h"
 #include "text/limits.h"
 
-/// A bounded text of up to FixedCapacity bytes.
+/// A bounded text of up to kFixedCapacity bytes.
 struct FixedString {
-  char Chars[FixedCapacity];
+  char Chars[kFixedCapacity];
 };
 
 /// A FixedString holding `text`, cut to the capacity.
@@ -23,10 +23,10 @@ FixedString MakeFixed(std::string_view text);
 /// The characters of `s`, up to its first NUL or its capacity.
 std::string_view View(const FixedString& s ZAPTA_LIFETIMEBOUND);
 
-/// Number of characters before the first NUL, or FixedCapacity.
+/// Number of characters before the first NUL, or kFixedCapacity.
 int Length(const FixedString& s);
 
-/// True when `s` holds FixedCapacity characters, so a longer value may
+/// True when `s` holds kFixedCapacity characters, so a longer value may
 /// have been cut to fit it.
 bool IsFull(const FixedString& s);
 
@@ -40,10 +40,6 @@ void Append(FixedString& destination, std::string_view source);
 /// Inserts `text` before `position` (0-based; beyond the end means at the
 /// end), cutting the result to the capacity.
 void Insert(FixedString& destination, std::string_view text, int position);
-
-/// Removes `count` characters from `index`; an index at or beyond the end
-/// changes nothing, a count past the end cuts the string at `index`.
-void Delete(FixedString& s, int index, int count);
 
 /// `c` upper-cased: a to z become A to Z, every other byte stays.
 char UpperCase(char c);

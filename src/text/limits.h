@@ -8,22 +8,17 @@
 
 /// Characters in a FixedString: room for any path, keyword or item the
 /// control file and the transfer log hold, and for the engine's command tail.
-inline constexpr int FixedCapacity = 180;
-
-/// Characters in the buffer a number item is read into: far more digits
-/// than any 32-bit value needs, so a long item is read whole.
-inline constexpr int NumberItemCapacity = 81;
+inline constexpr int kFixedCapacity = 180;
 
 /// Characters of a failure message at most (word, reason and file name).
-inline constexpr int MessageCapacity = 101;
+inline constexpr int kMessageCapacity = 101;
 
 /// Bytes of one activity-log line at most: the fixed head and tail pieces
 /// plus a whole FixedString file name.
-inline constexpr int ActivityLineCapacity = 256;
+inline constexpr int kActivityLineCapacity = 256;
 
 /// Bytes the text layer reads ahead from a file in one system read.
-inline constexpr std::size_t ReadBufferSize = 4096;
+inline constexpr std::size_t kReadBufferSize = 4096;
 
-static_assert(NumberItemCapacity < FixedCapacity);
-static_assert(MessageCapacity < FixedCapacity);
-static_assert(ActivityLineCapacity > FixedCapacity + 64);
+static_assert(kMessageCapacity < kFixedCapacity);
+static_assert(kActivityLineCapacity > kFixedCapacity + 64);

@@ -12,7 +12,7 @@ bool EndFlag = false;
 
 // A FixedString as a NUL-terminated name for the system.
 struct SystemName {
-  char Chars[FixedCapacity + 1];
+  char Chars[kFixedCapacity + 1];
 };
 
 SystemName NameOf(const FixedString& name) {
@@ -23,7 +23,7 @@ SystemName NameOf(const FixedString& name) {
 }
 
 bool IsSeparator(char c) {
-  return c == '\t' || c == '\n' || c == '\r' || c == EndOfFileChar || c == ' ';
+  return c == '\t' || c == '\n' || c == '\r' || c == kEndOfFileChar || c == ' ';
 }
 
 // One character; `physicalEnd` tells a real Ctrl-Z byte from the end of
@@ -39,13 +39,13 @@ char ReadByte(TextFile& file, bool& physicalEnd) {
     file.Start = 0;
     file.End = got;
   }
-  char c = EndOfFileChar;
+  char c = kEndOfFileChar;
   if (file.Start == file.End) {
     physicalEnd = true;
   } else {
     c = file.Buffer[file.Start++];
   }
-  EndFlag = (c == EndOfFileChar);
+  EndFlag = (c == kEndOfFileChar);
   file.LastChar = c;
   file.PhysicalEnd = physicalEnd;
   return c;
@@ -159,25 +159,15 @@ char ReadChar(TextFile& file) {
 }
 
 void ReadItem(TextFile& file, FixedString& s) {
-  ReadItemInto(file, s.Chars, FixedCapacity, false);
+  ReadItemInto(file, s.Chars, kFixedCapacity, false);
 }
 
 void ReadItemInLine(TextFile& file, FixedString& s) {
-  ReadItemInto(file, s.Chars, FixedCapacity, true);
+  ReadItemInto(file, s.Chars, kFixedCapacity, true);
 }
 
 bool ItemIsCut(const TextFile& file, const FixedString& s) {
   return IsFull(s) || Length(s) != file.ItemLength;
-}
-
-std::uint32_t ReadUnsigned32(TextFile& file) {
-  char item[NumberItemCapacity + 1] = {};
-  ReadItemInto(file, item, NumberItemCapacity, false);
-  return TextToUnsigned(std::string_view(item), 10);
-}
-
-std::uint16_t ReadUnsigned16(TextFile& file) {
-  return std::uint16_t(ReadUnsigned32(file) & 0xFFFF);
 }
 
 void SkipLine(TextFile& file) {
@@ -212,16 +202,8 @@ void WriteString(TextFile& file, const FixedString& s) {
 
 void WriteLine(TextFile& file) { WriteText(file, "\r\n"); }
 
-void WriteChar(TextFile& file, char c) {
-  WriteText(file, std::string_view(&c, 1));
-}
-
-void WriteUnsigned32(TextFile& file, std::uint32_t value) {
-  WriteString(file, DecimalText(value));
-}
-
 FixedString CurrentDirectory() {
-  char path[PATH_MAX];
+  char path[kPathCapacity];
   SystemError error;
   if (!GetCurrentDirectory(path, sizeof path, error)) {
     FailOnError("GetDir", error);

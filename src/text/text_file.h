@@ -19,12 +19,12 @@
 #include "text/limits.h"
 
 /// Ctrl-Z: the end-of-file character, and what a read past the end gives.
-inline constexpr char EndOfFileChar = 0x1A;
+inline constexpr char kEndOfFileChar = 0x1A;
 
 /// An open file, with the bytes read ahead from it.
 struct TextFile {
   FileHandle Handle = -1;
-  char Buffer[ReadBufferSize];
+  char Buffer[kReadBufferSize];
   std::size_t Start = 0;     ///< next unread byte in Buffer
   std::size_t End = 0;       ///< one past the last byte read ahead
   char LastChar = 0;         ///< the character read last
@@ -76,13 +76,6 @@ void ReadItemInLine(TextFile& file, FixedString& s);
 /// byte, which ends `s` early. A name so cut is another file's name.
 bool ItemIsCut(const TextFile& file, const FixedString& s);
 
-/// An item converted in base 10, modulo 2^32; the item is read into a
-/// NumberItemCapacity buffer, so a longer one leaves its rest behind.
-std::uint32_t ReadUnsigned32(TextFile& file);
-
-/// ReadUnsigned32, low 16 bits.
-std::uint16_t ReadUnsigned16(TextFile& file);
-
 /// Reads characters until an LF has been read or the end-of-file flag is
 /// set.
 void SkipLine(TextFile& file);
@@ -111,12 +104,6 @@ void WriteText(TextFile& file, std::string_view text);
 
 /// Writes CR LF.
 void WriteLine(TextFile& file);
-
-/// Writes one byte.
-void WriteChar(TextFile& file, char c);
-
-/// Writes the value in decimal, no sign, no leading zeros.
-void WriteUnsigned32(TextFile& file, std::uint32_t value);
 
 /// The current directory without leading or trailing "/" ("home/opus");
 /// empty at the root. Word "GetDir".

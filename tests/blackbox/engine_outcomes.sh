@@ -10,6 +10,7 @@ if ! start_line; then
   finish
   exit
 fi
+export ZAPTA_PORT1="$WORK/a"
 
 # --- the engine's start and end, one row each: name, how the engine is
 # set up, whether it leaves a transfer log, how it ends, the exit code
@@ -57,6 +58,7 @@ if ! command -v tmux >/dev/null; then
   finish
   exit
 fi
+export ZAPTA_PORT1="$WORK/a"
 
 # in_pane DIR ENV...: runs zapta8k-g -T1 in DIR in a tmux pane, with the
 # ENV assignments, under a bash that writes its exit status to

@@ -8,6 +8,7 @@
 # as the activity log gives a write that stores nothing (any user). A
 # symlink in place of a work file is erased, not written through.
 source "${ZAPTA_TESTS:?}/support/blackbox.sh" || exit 1
+deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
 
 # control FILE LOGPATH ENTRY...: a control file in OPUS's layout.
@@ -49,10 +50,10 @@ for i in $(seq -w 100); do names+=("/opus/files/$long-$i.zip"); done
 sends=()
 for name in "${names[@]}"; do sends+=("Send $name"); done
 
-# run_in DIR OUT: runs zapta8k-g -T1 in DIR; OUT/stdout, OUT/rc and
+# run_in DIR OUT: runs the deliverable with -T1 in DIR; OUT/stdout, OUT/rc and
 # OUT/listing (the names left in DIR, on one line) tell what happened.
 run_in() {
-  (cd "$1" && "$ZAPTA_BIN/zapta8k-g" -T1 </dev/null >"$2/stdout" 2>"$2/stderr"
+  (cd "$1" && "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$2/stdout" 2>"$2/stderr"
     echo $? >"$2/rc")
   (cd "$1" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ' >"$2/listing")
 }
@@ -78,35 +79,35 @@ full_case() {
 # send list or the result file (here to /dev/full) is erased and the file
 # made in its place, so these runs succeed.
 full_case list
-control "$WORK/list/node/EZapta01.ctl" "$WORK/list/OPUS.LOG" "Send /opus/files/A.ZIP"
-ln -s /dev/full "$WORK/list/node/EZapta01.lst"
+control "$WORK/list/node/${PREFIX}01.ctl" "$WORK/list/OPUS.LOG" "Send /opus/files/A.ZIP"
+ln -s /dev/full "$WORK/list/node/${PREFIX}01.lst"
 run_in "$WORK/list/node" "$WORK/list"
 check "symlink as send list: no message" "" "$(cat "$WORK/list/stdout")"
 check "symlink as send list: exit code" 0 "$(cat "$WORK/list/rc")"
 check "symlink as send list: the engine ran" yes "$([ -e "$WORK/list/ran" ] && echo yes)"
 check "symlink as send list: the run's files" \
-  "EZapta01.ctl EZapta01.log vizave.com " "$(cat "$WORK/list/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.log vizave.com " "$(cat "$WORK/list/listing")"
 
 full_case result
-control "$WORK/result/node/EZapta01.ctl" "$WORK/result/OPUS.LOG" "Send /opus/files/A.ZIP"
-ln -s /dev/full "$WORK/result/node/EZapta01.log"
+control "$WORK/result/node/${PREFIX}01.ctl" "$WORK/result/OPUS.LOG" "Send /opus/files/A.ZIP"
+ln -s /dev/full "$WORK/result/node/${PREFIX}01.log"
 run_in "$WORK/result/node" "$WORK/result"
 check "symlink as result file: no message" "" "$(cat "$WORK/result/stdout")"
 check "symlink as result file: exit code" 0 "$(cat "$WORK/result/rc")"
 check "symlink as result file: a file of its own" regular \
-  "$([ -f "$WORK/result/node/EZapta01.log" ] && [ ! -L "$WORK/result/node/EZapta01.log" ] && echo regular)"
-check_file "symlink as result file: its lines" "$WORK/result/node/EZapta01.log" \
-  "Sent /opus/files/A.ZIP 512\r\nSent /opus/files/B.ZIP 0\r\n"
+  "$([ -f "$WORK/result/node/${PREFIX}01.log" ] && [ ! -L "$WORK/result/node/${PREFIX}01.log" ] && echo regular)"
+check "symlink as result file: its first line" "Sent /opus/files/A.ZIP 512" \
+  "$(head -n 1 "$WORK/result/node/${PREFIX}01.log" | tr -d '\r')"
 
 full_case activity
-control "$WORK/activity/node/EZapta01.ctl" /dev/full "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
+control "$WORK/activity/node/${PREFIX}01.ctl" /dev/full "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
 run_in "$WORK/activity/node" "$WORK/activity"
 check "/dev/full activity log: message" "Write : disk full" "$(cat "$WORK/activity/stdout")"
 check "/dev/full activity log: exit code" 1 "$(cat "$WORK/activity/rc")"
 check_file "/dev/full activity log: the result line before it kept" \
-  "$WORK/activity/node/EZapta01.log" "Sent /opus/files/A.ZIP 512\r\n"
+  "$WORK/activity/node/${PREFIX}01.log" "Sent /opus/files/A.ZIP 512\r\n"
 check "/dev/full activity log: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$WORK/activity/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst vizave.com xfer01.log " "$(cat "$WORK/activity/listing")"
 
 # --- a tiny tmpfs: root, in a private mount namespace
 if [ "$(id -u)" -ne 0 ] || ! unshare -m --propagation private true 2>/dev/null; then
@@ -130,12 +131,12 @@ tiny_disk() {
 dir="$WORK/tmpfs-list"
 mkdir -p "$dir/node"
 : >"$dir/OPUS.LOG"
-control "$dir/EZapta01.ctl" "$dir/OPUS.LOG" "${sends[@]}"
+control "$dir/${PREFIX}01.ctl" "$dir/OPUS.LOG" "${sends[@]}"
 printf '%s\r\n' "${names[@]}" >"$dir/whole.lst"
 export dir engine ENGINE_RAN="$dir/ran"
 tiny_disk 8k "$dir/node" '
-  ln -s "$dir/EZapta01.ctl" EZapta01.ctl && ln -s "$engine" vizave.com &&
-  run_in . "$dir" && cp EZapta01.lst "$dir/left.lst"'
+  ln -s "$dir/${PREFIX}01.ctl" ${PREFIX}01.ctl && ln -s "$engine" vizave.com &&
+  run_in . "$dir" && cp ${PREFIX}01.lst "$dir/left.lst"'
 check "tmpfs send list: message" "Write : disk full" "$(cat "$dir/stdout")"
 check "tmpfs send list: exit code" 1 "$(cat "$dir/rc")"
 check "tmpfs send list: the lines that fit are kept" yes "$(is_prefix "$dir/left.lst" "$dir/whole.lst")"
@@ -146,25 +147,25 @@ check_absent "tmpfs send list: no engine run" "$dir/ran"
 dir="$WORK/tmpfs-result"
 mkdir -p "$dir/node"
 : >"$dir/OPUS.LOG"
-control "$dir/EZapta01.ctl" "$dir/OPUS.LOG" "Send /opus/files/A.ZIP"
+control "$dir/${PREFIX}01.ctl" "$dir/OPUS.LOG" "Send /opus/files/A.ZIP"
 for name in "${names[@]}"; do record S 1000 "$name"; done >"$dir/source.log"
 for name in "${names[@]}"; do printf 'Sent %s 1000\r\n' "$name"; done >"$dir/whole.result"
 export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
 tiny_disk 8k "$dir/node" '
-  ln -s "$dir/EZapta01.ctl" EZapta01.ctl && ln -s "$engine" vizave.com &&
-  run_in . "$dir" && cp EZapta01.log "$dir/left.result"'
+  ln -s "$dir/${PREFIX}01.ctl" ${PREFIX}01.ctl && ln -s "$engine" vizave.com &&
+  run_in . "$dir" && cp ${PREFIX}01.log "$dir/left.result"'
 check "tmpfs result file: message" "Write : disk full" "$(cat "$dir/stdout")"
 check "tmpfs result file: exit code" 1 "$(cat "$dir/rc")"
 check "tmpfs result file: the lines that fit are kept" yes "$(is_prefix "$dir/left.result" "$dir/whole.result")"
 whole_lines=$(tr -cd '\n' <"$dir/left.result" | wc -c)
 check "tmpfs result file: one activity line per whole result line" "$whole_lines" "$(wc -l <"$dir/OPUS.LOG")"
 check "tmpfs result file: transfer log and send list left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst vizave.com xfer01.log " "$(cat "$dir/listing")"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst vizave.com xfer01.log " "$(cat "$dir/listing")"
 
 # The activity log: a log on a disk with room for one more line.
 dir="$WORK/tmpfs-activity"
 mkdir -p "$dir/node" "$dir/logdisk"
-control "$dir/node/EZapta01.ctl" "$dir/logdisk/OPUS.LOG" "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
+control "$dir/node/${PREFIX}01.ctl" "$dir/logdisk/OPUS.LOG" "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"
 ln -s "$engine" "$dir/node/vizave.com"
 printf '%s' "$(record S 512 /opus/files/A.ZIP; record S 0 /opus/files/B.ZIP)" >"$dir/source.log"
 export dir ENGINE_RAN="$dir/ran" ENGINE_LOG="$dir/source.log" ENGINE_LOG_AT="$dir/xfer01.log"
@@ -177,7 +178,7 @@ check "tmpfs activity log: the log filled to the last byte" 4096 "$(stat -c %s "
 check "tmpfs activity log: the first line kept whole" \
   "= DD Mon HH:MM:SS OPUS DL-Zapta8K /opus/files/A.ZIP (sent)" \
   "$(tail -c +4031 "$dir/left.log" | head -n 1 | tr -d '\r' | sed 's/^= [0-9][0-9] [A-Z][a-z][a-z] [0-9:]\{8\}/= DD Mon HH:MM:SS/')"
-check_file "tmpfs activity log: both result lines kept" "$dir/node/EZapta01.log" \
+check_file "tmpfs activity log: both result lines kept" "$dir/node/${PREFIX}01.log" \
   "Sent /opus/files/A.ZIP 512\r\nSent /opus/files/B.ZIP 0\r\n"
 
 finish

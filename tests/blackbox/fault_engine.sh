@@ -8,6 +8,7 @@
 # printed, and what is left: no result file, the activity log untouched,
 # the transfer log and the send list removed.
 source "${ZAPTA_TESTS:?}/blackbox/road_common.sh" || exit 1
+deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
 # A shell killed by SIGSEGV or SIGQUIT would leave a core file behind.
 ulimit -c 0
@@ -27,18 +28,18 @@ while IFS='|' read -r name setup log signal expected; do
     bad-interpreter) printf '#!%s\n' "$opus/OPUS.LOG" >"$engine" ;;
   esac
   [ "$setup" != stand-in ] && [ -f "$engine" ] && chmod 755 "$engine"
-  ENGINE_LOG=${log:+$WORK/log} ENGINE_SIGNAL=$signal run_driver "$opus" zapta8k-g -T1
+  ENGINE_LOG=${log:+$WORK/log} ENGINE_SIGNAL=$signal run_driver "$opus" "$PROGRAM" -T1
   check "$name: exit code" "$expected" "$RC"
   check "$name: nothing printed" "" "$OUT$ERR"
   if [ -n "$log" ]; then
-    check_file "$name: result file" "$opus/EZapta01.log" "Sent $opus/files/demo.zip 4\r\n"
+    check_file "$name: result file" "$opus/${PREFIX}01.log" "Sent $opus/files/demo.zip 4\r\n"
     check "$name: one activity line" 1 "$(wc -l <"$opus/OPUS.LOG")"
   else
-    check_absent "$name: no result file" "$opus/EZapta01.log"
+    check_absent "$name: no result file" "$opus/${PREFIX}01.log"
     check "$name: activity log untouched" "" "$(cat "$opus/OPUS.LOG")"
   fi
   check_absent "$name: transfer log removed" "$opus/xfer01.log"
-  check_absent "$name: send list removed" "$opus/EZapta01.lst"
+  check_absent "$name: send list removed" "$opus/${PREFIX}01.lst"
 done <<'ROWS'
 random bytes|random|||11
 empty file|empty|||11
@@ -66,22 +67,22 @@ driver_waiting() {
 }
 for signal in INT QUIT; do
   new_request "break $signal"
-  rm "$opus/EZapta01.ctl"
-  mkfifo "$opus/EZapta01.ctl"
+  rm "$opus/${PREFIX}01.ctl"
+  mkfifo "$opus/${PREFIX}01.ctl"
   fresh_record
-  (cd "$opus" && exec timeout -s KILL 20 "$ZAPTA_BIN/zapta8k-g" -T1 \
+  (cd "$opus" && exec timeout -s KILL 20 "$ZAPTA_BIN/$PROGRAM" -T1 \
     >"$WORK/out" 2>"$WORK/err" </dev/null) &
   runner=$!
   driver=
   wait_for pgrep -P "$runner" >/dev/null && driver=$(pgrep -P "$runner")
-  if [ -n "$driver" ] && wait_for driver_waiting "$driver" "$opus/EZapta01.ctl"; then
+  if [ -n "$driver" ] && wait_for driver_waiting "$driver" "$opus/${PREFIX}01.ctl"; then
     kill -s "$signal" "$driver"
     wait "$runner"
     check "SIG$signal in the driver: exit code" 1 "$?"
     report=$(cat "$WORK/err")
     check "SIG$signal in the driver: report" "Run Time Error [step 07 control] User Break " "$report"
     check "SIG$signal in the driver: nothing on stdout" "" "$(cat "$WORK/out")"
-    check "SIG$signal in the driver: nothing written" "EZapta01.ctl OPUS.LOG files upload vizave.com" \
+    check "SIG$signal in the driver: nothing written" "${PREFIX}01.ctl OPUS.LOG files upload vizave.com" \
       "$(cd "$opus" && ls | sort | tr '\n' ' ' | sed 's/ $//')"
     check_absent "SIG$signal in the driver: no engine" "$RECORD/started"
   else

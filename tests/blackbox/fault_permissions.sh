@@ -5,6 +5,7 @@
 # unreadable control file's message is checked in foundation.sh; here, that
 # nothing at all is written after it.
 source "${ZAPTA_TESTS:?}/support/blackbox.sh" || exit 1
+deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
 
 if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1; then
@@ -24,7 +25,7 @@ node() {
   local dir="$WORK/$1"
   mkdir -p "$dir"
   printf 'Modem 1 2580 0 0 2580\r\nLog %s/OPUS.LOG\r\nUploads %s/\r\nDownloads %s/\r\n%s\r\n' \
-    "$dir" "$dir" "$dir" "$2" >"$dir/EZapta01.ctl"
+    "$dir" "$dir" "$dir" "$2" >"$dir/${PREFIX}01.ctl"
   : >"$dir/OPUS.LOG"
   cat >"$dir/vizave.com" <<EOF
 #!/bin/sh
@@ -36,11 +37,11 @@ EOF
   chown -R nobody:nogroup "$dir"
 }
 
-# run NAME: runs zapta8k-g -T1 in $WORK/NAME as nobody; sets OUT, RC and
+# run NAME: runs the deliverable with -T1 in $WORK/NAME as nobody; sets OUT, RC and
 # LEFT (the names in the directory afterwards, on one line).
 run() {
   (cd "$WORK/$1" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    "$ZAPTA_BIN/zapta8k-g" -T1 </dev/null >"$WORK/out" 2>"$WORK/err")
+    "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$WORK/out" 2>"$WORK/err")
   RC=$?
   OUT=$(cat "$WORK/out")
   LEFT=$(cd "$WORK/$1" && ls | tr '\n' ' ')
@@ -49,15 +50,15 @@ run() {
 # An old result file of root's in a sticky directory that nobody shares:
 # it stays, and the engine never runs.
 node result "Send /x/A.ZIP"
-printf 'old\r\n' >"$WORK/result/EZapta01.log"
-chmod 444 "$WORK/result/EZapta01.log"
+printf 'old\r\n' >"$WORK/result/${PREFIX}01.log"
+chmod 444 "$WORK/result/${PREFIX}01.log"
 chown root:root "$WORK/result" && chmod 1777 "$WORK/result"
 run result
-check "old result file: message" "Erase : access denied (EZapta01.log)" "$OUT"
+check "old result file: message" "Erase : access denied (${PREFIX}01.log)" "$OUT"
 check "old result file: exit code" 1 "$RC"
-check_file "old result file: left as it was" "$WORK/result/EZapta01.log" "old\r\n"
+check_file "old result file: left as it was" "$WORK/result/${PREFIX}01.log" "old\r\n"
 check "old result file: send list left, no engine run" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst OPUS.LOG vizave.com " "$LEFT"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst OPUS.LOG vizave.com " "$LEFT"
 
 # The same for an old transfer log, which is erased first.
 node translog "Get x"
@@ -67,14 +68,14 @@ run translog
 check "old transfer log: message" "Erase : access denied (xfer01.log)" "$OUT"
 check "old transfer log: exit code" 1 "$RC"
 check "old transfer log: nothing written, no engine run" \
-  "EZapta01.ctl OPUS.LOG vizave.com xfer01.log " "$LEFT"
+  "${PREFIX}01.ctl OPUS.LOG vizave.com xfer01.log " "$LEFT"
 
 # An unreadable control file: nothing is written at all.
 node control "Send /x/A.ZIP"
-chmod 000 "$WORK/control/EZapta01.ctl"
+chmod 000 "$WORK/control/${PREFIX}01.ctl"
 run control
 check "unreadable control file: exit code" 1 "$RC"
-check "unreadable control file: nothing written" "EZapta01.ctl OPUS.LOG vizave.com " "$LEFT"
+check "unreadable control file: nothing written" "${PREFIX}01.ctl OPUS.LOG vizave.com " "$LEFT"
 
 # A read-only activity log: opened for reading after writing is refused,
 # so its first line cannot be written; the result line before it is kept.
@@ -84,16 +85,16 @@ run activity
 check "read-only activity log: message" "Write : access denied" "$OUT"
 check "read-only activity log: exit code" 1 "$RC"
 check_file "read-only activity log: unchanged" "$WORK/activity/OPUS.LOG" ""
-check_file "read-only activity log: result line kept" "$WORK/activity/EZapta01.log" "Sent /x/A.ZIP 5\r\n"
+check_file "read-only activity log: result line kept" "$WORK/activity/${PREFIX}01.log" "Sent /x/A.ZIP 5\r\n"
 check "read-only activity log: work files left" \
-  "EZapta01.ctl EZapta01.log EZapta01.lst OPUS.LOG ran vizave.com xfer01.log " "$LEFT"
+  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst OPUS.LOG ran vizave.com xfer01.log " "$LEFT"
 
 # A node directory nobody cannot write to: the send list cannot be made.
 node readonly "Send /x/A.ZIP"
 chmod 555 "$WORK/readonly"
 run readonly
-check "read-only node: message" "Create : access denied (EZapta01.lst)" "$OUT"
+check "read-only node: message" "Create : access denied (${PREFIX}01.lst)" "$OUT"
 check "read-only node: exit code" 1 "$RC"
-check "read-only node: no engine run" "EZapta01.ctl OPUS.LOG vizave.com " "$LEFT"
+check "read-only node: no engine run" "${PREFIX}01.ctl OPUS.LOG vizave.com " "$LEFT"
 
 finish

@@ -3,12 +3,13 @@
 # control characters, numbers of 30 digits, a transfer log naming files
 # outside the request.
 #
-# Each row runs zapta8k-g -T1 under a time limit and checks its exit code
+# Each row runs the deliverable with -T1 under a time limit and checks its exit code
 # and message, what it reported, and that nothing changed on disk but its
 # own work files, the result file and the activity log: every other file
 # under the test's directory (the control file, the engine, a sibling
 # directory of files a log may name) is compared before and after.
 source "${ZAPTA_TESTS:?}/support/blackbox.sh" || exit 1
+deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
 
 long=$(head -c 100000 /dev/zero | tr '\0' n)
@@ -62,7 +63,7 @@ log_many_empty_lines() { head -c 200000 /dev/zero | tr '\0' '\n'; record S 1 /x/
 # snapshot: every file under $dir but the allowed ones, with its type,
 # size and checksum, one per line.
 snapshot() {
-  (cd "$dir" && find . \( -path ./node/EZapta01.lst -o -path ./node/EZapta01.log \
+  (cd "$dir" && find . \( -path ./node/${PREFIX}01.lst -o -path ./node/${PREFIX}01.log \
     -o -path ./node/xfer01.log -o -path ./OPUS.LOG \) -prune -o -print |
     sort | while read -r path; do
       if [ -f "$path" ]; then
@@ -81,7 +82,7 @@ while IFS='|' read -r name control log rc out result; do
   mkdir -p "$dir/node" "$dir/outside" "$dir/upload"
   printf 'precious' >"$dir/outside/victim"
   : >"$dir/OPUS.LOG"
-  "control_$control" >"$dir/node/EZapta01.ctl"
+  "control_$control" >"$dir/node/${PREFIX}01.ctl"
   if [ "$log" != - ]; then "log_$log" >"$dir/engine.log"; fi
   cat >"$dir/node/vizave.com" <<EOF
 #!/bin/sh
@@ -92,7 +93,7 @@ EOF
   chmod 755 "$dir/node/vizave.com"
   before=$(snapshot)
 
-  (cd "$dir/node" && timeout 20 "$ZAPTA_BIN/zapta8k-g" -T1 </dev/null >"$dir.out" 2>"$dir.err")
+  (cd "$dir/node" && timeout 20 "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$dir.out" 2>"$dir.err")
   got_rc=$?
   got_out=$(tr -d '\0' <"$dir.out")
   check "$name: exit code" "$rc" "$got_rc"
@@ -105,9 +106,9 @@ EOF
   fi
   check "$name: stderr" "" "$(cat "$dir.err")"
   case $result in
-    -) check_absent "$name: no result file" "$dir/node/EZapta01.log" ;;
+    -) check_absent "$name: no result file" "$dir/node/${PREFIX}01.log" ;;
     \*) ;;
-    *) check_file "$name: result file" "$dir/node/EZapta01.log" "$result" ;;
+    *) check_file "$name: result file" "$dir/node/${PREFIX}01.log" "$result" ;;
   esac
   check "$name: nothing else changed" "$before" "$(snapshot)"
   check "$name: activity log in whole lines" "" \

@@ -9,6 +9,7 @@
 # more than the smallest (the driver reads through a fixed buffer and
 # writes each line at once, so nothing should grow at all).
 source "${ZAPTA_TESTS:?}/support/blackbox.sh" || exit 1
+deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
 
 # Kilobytes the largest run may use beyond the smallest.
@@ -36,7 +37,7 @@ for n in 1000 10000 100000; do
     printf "Modem 1 2580 0 0 2580\r\nLog %s/OPUS.LOG\r\n", dir
     printf "Uploads %s/up/\r\nDownloads %s/files/\r\n", dir, dir
     for (i = 1; i <= n; i++) printf "Send /opus/files/f%06d.zip\r\n", i
-  }' >"$opus/EZapta01.ctl"
+  }' >"$opus/${PREFIX}01.ctl"
   awk -v n="$n" 'BEGIN { for (i = 1; i <= n; i++) printf "/opus/files/f%06d.zip\r\n", i }' >"$WORK/want.lst"
   awk -v n="$n" 'BEGIN {
     for (i = 1; i <= n; i++) {
@@ -52,17 +53,17 @@ for n in 1000 10000 100000; do
   export SEEN_LIST="$WORK/seen.lst" ENGINE_LOG="$WORK/engine.log"
   if [ -x /usr/bin/time ]; then
     (cd "$opus" && timeout 120 /usr/bin/time -f '%M' -o "$WORK/rss" \
-      "$ZAPTA_BIN/zapta8k-g" -T1 </dev/null >"$WORK/out" 2>&1)
+      "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$WORK/out" 2>&1)
     rc=$?
     rss[$n]=$(tail -n 1 "$WORK/rss")
   else
-    (cd "$opus" && timeout 120 "$ZAPTA_BIN/zapta8k-g" -T1 </dev/null >"$WORK/out" 2>&1)
+    (cd "$opus" && timeout 120 "$ZAPTA_BIN/$PROGRAM" -T1 </dev/null >"$WORK/out" 2>&1)
     rc=$?
   fi
   check "$n entries: exit code" 0 "$rc"
   check "$n entries: nothing printed" "" "$(cat "$WORK/out")"
   check "$n entries: send list exact" same "$(cmp -s "$WORK/seen.lst" "$WORK/want.lst" && echo same)"
-  check "$n entries: result file exact" same "$(cmp -s "$opus/EZapta01.log" "$WORK/want.result" && echo same)"
+  check "$n entries: result file exact" same "$(cmp -s "$opus/${PREFIX}01.log" "$WORK/want.result" && echo same)"
   check "$n entries: one activity line per record" "$n" "$(wc -l <"$opus/OPUS.LOG")"
   check "$n entries: every activity line whole" 0 "$(grep -cvE \
     '^= [0-9]{2} [A-Z][a-z]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} OPUS DL-Zapta8K /opus/files/f[0-9]{6}\.zip \((sent|aborted)\)'$'\r''$' \

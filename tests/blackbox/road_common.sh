@@ -2,17 +2,21 @@
 #
 # The road_*.sh and engine_*.sh scripts source this file (it sources
 # blackbox.sh itself). It gives them an OPUS directory holding a stand-in
-# vizave.com, a control file writer, a pseudo-terminal as port 1 at 2400
-# bps, and a runner for the driver. Run on its own, it checks the stand-in
-# engine without the driver, since every road test leans on it.
+# vizave.com, a control file writer, a pseudo-terminal line at 2400 bps
+# (start_line; port 1 is its end $WORK/a), and a runner for the driver.
+# Run on its own, it checks the stand-in engine without the driver, since
+# every road test leans on it.
 source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/support/node.bash"
 
 RECORD="$WORK/record"
-LINE_PID=
+# The line (support/line.bash) runs at 2400 bps.
+LINE_RATE=2400
+source "$ZAPTA_TESTS/support/line.bash"
 TMUX_SOCKET="zapta-road-$$"
 
 road_cleanup() {
-  [ -n "$LINE_PID" ] && kill "$LINE_PID" 2>/dev/null
+  [ -n "$SOCAT_PID" ] && kill "$SOCAT_PID" 2>/dev/null
   tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null
   rm -rf "$WORK"
 }
@@ -33,21 +37,9 @@ wait_for() {
 new_request() {
   opus="$WORK/${1// /-}/opus"
   make_opus "$opus"
-  write_control "$opus/EZapta01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
+  write_control "$opus/${PREFIX}01.ctl" "1 960 0 0 960" "$opus/OPUS.LOG" "$opus/upload/" \
     "Send $opus/files/demo.zip"
   record S 4 "$opus/files/demo.zip" >"$WORK/log"
-}
-
-# start_line: a pseudo-terminal pair; port 1 is its end $WORK/a, set to
-# 2400 bps. False when no line can be made here.
-start_line() {
-  command -v socat >/dev/null || return 1
-  socat pty,raw,echo=0,link="$WORK/a" pty,raw,echo=0,link="$WORK/b" \
-    2>"$WORK/socat.err" &
-  LINE_PID=$!
-  wait_for test -e "$WORK/a" && wait_for test -e "$WORK/b" || return 1
-  stty -F "$WORK/a" 2400 || return 1
-  export ZAPTA_PORT1="$WORK/a"
 }
 
 # The stand-in engine: writes its arguments one per line to
@@ -74,27 +66,13 @@ ENGINE
   chmod 755 "$1/vizave.com"
 }
 
-# make_opus DIR: an OPUS directory with two files to send, an upload
-# directory, an empty activity log OPUS.LOG and the stand-in engine.
+# make_opus DIR: a node (support/node.bash) with two files to send and the
+# stand-in engine.
 make_opus() {
-  mkdir -p "$1/files" "$1/upload"
+  make_node "$1"
   printf 'demo' >"$1/files/demo.zip"
   printf 'read me' >"$1/files/readme.txt"
-  : >"$1/OPUS.LOG"
   write_engine "$1"
-}
-
-# write_control FILE MODEM LOG UPLOADS [ENTRY...]: a control file with CR LF
-# line ends; MODEM is the five hexadecimal values, each ENTRY a line such
-# as "Send /x/demo.zip".
-write_control() {
-  local file=$1 modem=$2 log=$3 uploads=$4
-  shift 4
-  {
-    printf 'Type Zapta8K\r\nModem %s\r\nLog %s\r\n' "$modem" "$log"
-    printf 'Uploads %s\r\nDownloads %s\r\n' "$uploads" "$uploads"
-    for entry in "$@"; do printf '%s\r\n' "$entry"; done
-  } >"$file"
 }
 
 # record STATUS SIZE NAME: one transfer-log line as the engine writes it.

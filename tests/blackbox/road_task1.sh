@@ -10,6 +10,7 @@ if ! start_line; then
   finish
   exit
 fi
+export ZAPTA_PORT1="$WORK/a"
 
 # args_of TEXT...: the expected argument record, one per line.
 args_of() { printf '%s\n' "$@"; }

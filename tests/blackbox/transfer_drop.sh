@@ -32,14 +32,14 @@ freeze_and_cut() {
 # program | direction | Modem values | activity text of the cut file | size
 while IFS='|' read -r program direction modem cut size; do
   use_deliverable "$program"
-  make_node
+  fresh_node
   name="$program $direction ${cut}"
   if [ "$direction" = send ]; then
     files="$NODE/files"
     printf 'small\n' >"$files/small.txt"
     head -c "$size" /dev/urandom >"$files/huge.bin"
     printf 'after\n' >"$files/after.txt"
-    write_control "${!modem}" "Send $files/small.txt" "Send $files/huge.bin" \
+    node_control "${!modem}" "Send $files/small.txt" "Send $files/huge.bin" \
       "Send $files/after.txt"
     start_line
     far "$FAR" rz "${FAR_OPTS[@]}"
@@ -56,7 +56,7 @@ while IFS='|' read -r program direction modem cut size; do
     printf 'small\n' >"$FAR/small.txt"
     head -c "$size" /dev/urandom >"$FAR/huge.bin"
     printf 'after\n' >"$FAR/after.txt"
-    write_control "${!modem}" "Get $UP/"
+    node_control "${!modem}" "Get $UP/"
     start_line
     far "$FAR" sz "${FAR_OPTS[@]}" small.txt huge.bin after.txt
     driver_bg

@@ -27,13 +27,13 @@ stored=(x a_b c_d hid taken.1)
 
 for program in zapta8k-g zapta8k; do
   use_deliverable "$program"
-  make_node
+  fresh_node
   mkdir -p "$FAR/d1/d2"
   for i in "${!sent[@]}"; do
     printf 'file %d: %s\n' "$i" "${sent[i]}" >"$FAR/${sent[i]}"
   done
   printf 'old\n' >"$UP/taken"
-  write_control "$SAME_RATE" "Get $UP/"
+  node_control "$SAME_RATE" "Get $UP/"
   start_line
   before=$(tree_listing)
   far "$FAR/d1/d2" sz "${FAR_OPTS[@]}" -f -y "${sent[@]/#/../../}"

@@ -13,10 +13,10 @@ require_tools
 
 for program in zapta8k-g zapta8k; do
   use_deliverable "$program"
-  make_node
+  fresh_node
   head -c 1000000 /dev/urandom >"$FAR/big.bin"
   printf 'A new file.\r\n' >"$FAR/new.txt"
-  write_control "$SAME_RATE" "Get $UP/"
+  node_control "$SAME_RATE" "Get $UP/"
   start_line
   far "$FAR" sz "${FAR_OPTS[@]}" big.bin new.txt
   driver

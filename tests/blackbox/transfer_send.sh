@@ -14,14 +14,14 @@ require_tools
 
 for program in zapta8k-g zapta8k; do
   use_deliverable "$program"
-  make_node
+  fresh_node
   files="$NODE/files"
   head -c 1000000 /dev/urandom >"$files/big.bin"
   printf 'Read me.\r\n' >"$files/readme.txt"
   : >"$files/empty.txt"
   mkdir -p "$NODE/extra"
   printf 'relative\n' >"$NODE/extra/rel.txt"
-  write_control "$SAME_RATE" "Send $files/big.bin" "Send $files/readme.txt" \
+  node_control "$SAME_RATE" "Send $files/big.bin" "Send $files/readme.txt" \
     "Send $files/empty.txt" "Send extra/rel.txt"
   start_line
   far "$FAR" rz "${FAR_OPTS[@]}"
@@ -60,12 +60,12 @@ UP="$NODE/upload"
 if [ ${#NODE} -ne 120 ]; then
   skip "a deep node" "the temporary directory's name is too long"
 else
-  make_node
+  fresh_node
   rel="files/$(printf 'r%.0s' $(seq 62)).txt"
   ctl=$'ctl\x01char.txt'
   printf 'seventy-two\n' >"$NODE/$rel"
   printf 'soh\n' >"$NODE/$ctl"
-  write_control "$SAME_RATE" "Send $rel" "Send $ctl"
+  node_control "$SAME_RATE" "Send $rel" "Send $ctl"
   start_line
   far "$FAR" rz "${FAR_OPTS[@]}"
   driver

@@ -43,9 +43,9 @@ alive() {
 # 20 MB file, frozen once part of it is staged; sets FROZEN and TREE (the
 # driver's process and all below it).
 start_upload() {
-  make_node
+  fresh_node
   head -c 20000000 /dev/urandom >"$FAR/huge.bin"
-  write_control "$SAME_RATE" "Get $UP/"
+  node_control "$SAME_RATE" "Get $UP/"
   start_line
   stty -F "$WORK/a" hupcl
   SETTINGS=$(stty -g -F "$WORK/a")

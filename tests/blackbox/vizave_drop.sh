@@ -6,7 +6,7 @@
 # carrier and E otherwise, E for a listed file it never reached, and leave
 # no partial upload behind.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 UP="$OPUS/upload"
 

@@ -7,7 +7,7 @@
 # reached the caller whole. Several rounds, as the reposition falls
 # differently each time.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 
 # far_lossy DIR SKIP LOSE: the caller's rz in DIR, the line's bytes to it

@@ -9,7 +9,7 @@
 # upload whose name holds a line end and rz's closing words is not taken
 # for complete when it is cut.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 UP="$OPUS/upload"
 CALLER_DIR="$ZAPTA_TESTS/support/zmodemjs"

@@ -6,7 +6,7 @@
 # name, overwrite requested) gets every file stored inside the upload
 # directory under a clean, unique name; nothing lands anywhere else.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 UP="$OPUS/upload"
 

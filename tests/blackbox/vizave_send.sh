@@ -5,7 +5,7 @@
 # with the right size per file, under its name exactly as listed, and an E
 # line for a listed file that is missing or whose name holds a blank. Also the "-" port: the engine's own stdin and stdout.
 source "$ZAPTA_TESTS/support/blackbox.sh"
-source "$ZAPTA_TESTS/vizave/pty_line.bash"
+source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 
 make_files() {

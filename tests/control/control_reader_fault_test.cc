@@ -6,41 +6,26 @@
 #include <cstdlib>
 #include <string>
 
-#include "capture.h"
-#include "control/control_reader.h"
+#include "control_file.h"
 #include "text/limits.h"
 
 namespace {
 
 using test::PathExists;
 using test::RunInChild;
-using test::ScopedTempDir;
 using test::WriteFileBytes;
 
-constexpr char ControlName[] = "EZapta01.ctl";
-constexpr char ListName[] = "EZapta01.lst";
+using test::kControlName;
+using test::kListName;
 
-void ReadAll() {
-  TextFile control;
-  Open(control, MakeFixed(ControlName));
-  ReadModemSettings(control);
-  ReadLogPath(control);
-  ReadTransferDirectories(control);
-  WriteSendList(control, MakeFixed(ListName));
-  Close(control);
-}
+void ReadAll() { test::ReadControlFile(); }
 
 // The failure message for a name too long, as the failure path cuts it.
 std::string TooLong(const std::string& word, const std::string& name) {
-  return (word + " : name too long (" + name + ")").substr(0, MessageCapacity);
+  return (word + " : name too long (" + name + ")").substr(0, kMessageCapacity);
 }
 
-class ControlReaderFaultTest : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("ZAPTA_PORT1", "/dev/null", 1); }
-  void TearDown() override { unsetenv("ZAPTA_PORT1"); }
-  ScopedTempDir dir_;
-};
+class ControlReaderFaultTest : public test::ControlFileTest {};
 
 TEST_F(ControlReaderFaultTest, MissingKeyword) {
   struct Row {
@@ -69,18 +54,18 @@ TEST_F(ControlReaderFaultTest, MissingKeyword) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Bytes);
-    WriteFileBytes(ControlName, row.Bytes);
+    WriteFileBytes(kControlName, row.Bytes);
     const test::ChildOutcome out = RunInChild(ReadAll);
     EXPECT_EQ(1, out.ExitCode);
     EXPECT_EQ(row.Message, out.Stdout);
-    EXPECT_FALSE(PathExists(ListName));
+    EXPECT_FALSE(PathExists(kListName));
   }
 }
 
 TEST_F(ControlReaderFaultTest, NameThatFillsItsString) {
-  const std::string full(FixedCapacity, 'N');
+  const std::string full(kFixedCapacity, 'N');
   const std::string longer = "C:\\" + std::string(200, 'L') + ".ZIP";
-  const std::string longerCut = longer.substr(0, FixedCapacity);
+  const std::string longerCut = longer.substr(0, kFixedCapacity);
   const std::string modem = "Modem 1 960 0 0 960\r\n";
   const std::string paths = "Log a\r\nUploads b\r\nDownloads c\r\n";
   struct Row {
@@ -107,7 +92,7 @@ TEST_F(ControlReaderFaultTest, NameThatFillsItsString) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Message);
-    WriteFileBytes(ControlName, row.Bytes);
+    WriteFileBytes(kControlName, row.Bytes);
     const test::ChildOutcome out = RunInChild(ReadAll);
     EXPECT_EQ(1, out.ExitCode);
     EXPECT_EQ(row.Message, out.Stdout);

@@ -8,42 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "capture.h"
+#include "control_file.h"
 
 namespace {
 
-using test::ReadFileBytes;
-using test::ScopedTempDir;
-using test::WriteFileBytes;
-
-constexpr char ControlName[] = "EZapta01.ctl";
-constexpr char ListName[] = "EZapta01.lst";
-
-// Everything the readers took from one control file.
-struct Reading {
-  ModemSettings Modem;
-  std::string Log;
-  std::string Upload;
-  std::string Download;
-  std::string Direction;
-  std::string SendList;  ///< its bytes, or "(no file)"
-};
-
-Reading ReadControl(const std::string& bytes) {
-  WriteFileBytes(ControlName, bytes);
-  TextFile control;
-  Open(control, MakeFixed(ControlName));
-  Reading r;
-  r.Modem = ReadModemSettings(control);
-  r.Log = View(ReadLogPath(control));
-  const TransferDirectories directories = ReadTransferDirectories(control);
-  r.Upload = View(directories.Upload);
-  r.Download = View(directories.Download);
-  r.Direction = View(WriteSendList(control, MakeFixed(ListName)));
-  Close(control);
-  r.SendList = ReadFileBytes(ListName);
-  return r;
-}
+using test::ReadControl;
+using test::Reading;
 
 // The head of the example file, up to the entries, with CR LF line ends.
 const std::string Head =
@@ -55,14 +25,7 @@ const std::string Head =
 const std::string ExampleList =
     "C:\\OPUS\\FILES\\DEMO.ZIP\r\nC:\\OPUS\\FILES\\README.TXT\r\n";
 
-// The port's line is /dev/null, which is no terminal, so the rate of the
-// file comes through.
-class ControlReaderTest : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("ZAPTA_PORT1", "/dev/null", 1); }
-  void TearDown() override { unsetenv("ZAPTA_PORT1"); }
-  ScopedTempDir dir_;
-};
+class ControlReaderTest : public test::ControlFileTest {};
 
 TEST_F(ControlReaderTest, ExampleFile) {
   const Reading r = ReadControl(Head +
@@ -76,7 +39,7 @@ TEST_F(ControlReaderTest, ExampleFile) {
   EXPECT_EQ("C:\\OPUS\\OPUS.LOG", r.Log);
   EXPECT_EQ("C:\\OPUS\\UPLOAD\\", r.Upload);
   EXPECT_EQ("C:\\OPUS\\FILES\\", r.Download);
-  EXPECT_EQ("Send", r.Direction);
+  EXPECT_EQ(Direction::Send, r.Way);
   EXPECT_EQ(ExampleList, r.SendList);
 }
 

@@ -1,41 +1,32 @@
 // send_list_test.cc - transfer entries of real control files and the send
 // list written from them, bytes compared whole.
+#include "control/send_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "capture.h"
-#include "control/control_reader.h"
+#include "control_file.h"
 
 namespace {
 
 using test::ReadFileBytes;
-using test::ScopedTempDir;
 using test::WriteFileBytes;
 
-constexpr char ControlName[] = "EZapta01.ctl";
-constexpr char ListName[] = "EZapta01.lst";
+using test::kControlName;
+using test::kListName;
 constexpr char NoFile[] = "(no file)";
 
 struct Outcome {
-  std::string Direction;
+  Direction Way;
   std::string SendList;  ///< its bytes, or "(no file)"
 };
 
 // Reads the control file `head` + `entries` through all four readers.
 Outcome WriteList(const std::string& head, const std::string& entries) {
-  WriteFileBytes(ControlName, head + entries);
-  TextFile control;
-  Open(control, MakeFixed(ControlName));
-  ReadModemSettings(control);
-  ReadLogPath(control);
-  ReadTransferDirectories(control);
-  Outcome out;
-  out.Direction = View(WriteSendList(control, MakeFixed(ListName)));
-  Close(control);
-  out.SendList = ReadFileBytes(ListName);
-  return out;
+  const test::Reading r = test::ReadControl(head + entries);
+  return {r.Way, r.SendList};
 }
 
 const std::string CrLfHead =
@@ -45,100 +36,98 @@ const std::string LfHead =
     "Modem 1 960 0 0 960\nLog C:\\OPUS\\OPUS.LOG\n"
     "Uploads C:\\OPUS\\UPLOAD\\\nDownloads C:\\OPUS\\FILES\\\n";
 
-class SendListTest : public ::testing::Test {
- protected:
-  void SetUp() override { setenv("ZAPTA_PORT1", "/dev/null", 1); }
-  void TearDown() override { unsetenv("ZAPTA_PORT1"); }
-  ScopedTempDir dir_;
-};
+class SendListTest : public test::ControlFileTest {};
 
 TEST_F(SendListTest, Entries) {
   struct Row {
     const char* Name;
     const std::string& Head;
     std::string Entries;
-    std::string Direction;
+    Direction Way;
     std::string SendList;
   };
   const std::string long179(179, 'F');
   const Row rows[] = {
-      {"CR LF lines", CrLfHead, "Send C:\\A.ZIP\r\nSend C:\\B.TXT\r\n", "Send",
-       "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
+      {"CR LF lines", CrLfHead, "Send C:\\A.ZIP\r\nSend C:\\B.TXT\r\n",
+       Direction::Send, "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
       {"bare LF lines: no entry swallowed", LfHead,
        "Send C:\\A.ZIP\nSend C:\\B.TXT\nSend C:\\C.TXT\nSend C:\\D.TXT\n",
-       "Send", "C:\\A.ZIP\r\nC:\\B.TXT\r\nC:\\C.TXT\r\nC:\\D.TXT\r\n"},
+       Direction::Send, "C:\\A.ZIP\r\nC:\\B.TXT\r\nC:\\C.TXT\r\nC:\\D.TXT\r\n"},
       {"bare LF lines with trailing text", LfHead,
-       "Send C:\\A.ZIP 12\nSend C:\\B.TXT\tx y\nSend C:\\C.TXT\n", "Send",
-       "C:\\A.ZIP\r\nC:\\B.TXT\r\nC:\\C.TXT\r\n"},
+       "Send C:\\A.ZIP 12\nSend C:\\B.TXT\tx y\nSend C:\\C.TXT\n",
+       Direction::Send, "C:\\A.ZIP\r\nC:\\B.TXT\r\nC:\\C.TXT\r\n"},
       {"trailing text after a name", CrLfHead,
-       "Send C:\\A.ZIP 12\r\nSend C:\\B.TXT Send C:\\X\r\n", "Send",
+       "Send C:\\A.ZIP 12\r\nSend C:\\B.TXT Send C:\\X\r\n", Direction::Send,
        "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
       {"no final line end: the last entry is listed", CrLfHead,
-       "Send C:\\A.ZIP\r\nSend C:\\B.TXT", "Send",
+       "Send C:\\A.ZIP\r\nSend C:\\B.TXT", Direction::Send,
        "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
       {"bare LF, no final line end", LfHead, "Send C:\\A.ZIP\nSend C:\\B.TXT",
-       "Send", "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
+       Direction::Send, "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
       {"the only entry without a final line end", CrLfHead, "Send C:\\A.ZIP",
-       "Send", "C:\\A.ZIP\r\n"},
+       Direction::Send, "C:\\A.ZIP\r\n"},
       {"an end-of-file mark after the entries", CrLfHead,
-       "Send C:\\A.ZIP\r\n\x1A", "Send", "C:\\A.ZIP\r\n"},
+       "Send C:\\A.ZIP\r\n\x1A", Direction::Send, "C:\\A.ZIP\r\n"},
       {"a name ended by the end-of-file mark", CrLfHead, "Send C:\\A.ZIP\x1A",
-       "Send", "C:\\A.ZIP\r\n"},
+       Direction::Send, "C:\\A.ZIP\r\n"},
       {"an end-of-file mark in the rest of an entry's line ends the list",
-       CrLfHead, "Send /f/a 12 note\x1ASend /f/x\r\nSend /f/y\r\n", "Send",
-       "/f/a\r\n"},
+       CrLfHead, "Send /f/a 12 note\x1ASend /f/x\r\nSend /f/y\r\n",
+       Direction::Send, "/f/a\r\n"},
       {"an end-of-file mark after an entry's name and a blank", CrLfHead,
-       "Send /f/a\r\nSend /f/b \x1A\r\nSend /f/y\r\n", "Send",
+       "Send /f/a\r\nSend /f/b \x1A\r\nSend /f/y\r\n", Direction::Send,
        "/f/a\r\n/f/b\r\n"},
       {"an end-of-file mark in a bare-LF entry line", LfHead,
-       "Send /f/a x\x1A\nSend /f/y\n", "Send", "/f/a\r\n"},
-      {"keyword in any letter case, kept as read", CrLfHead,
-       "SEND C:\\A.ZIP\r\nsend C:\\B.TXT\r\n", "SEND",
+       "Send /f/a x\x1A\nSend /f/y\n", Direction::Send, "/f/a\r\n"},
+      {"keyword in any letter case", CrLfHead,
+       "SEND C:\\A.ZIP\r\nsend C:\\B.TXT\r\n", Direction::Send,
        "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
       {"a Get after a first Send is listed", CrLfHead,
-       "Send C:\\A.ZIP\r\nGet C:\\B.TXT\r\nSend C:\\C.TXT\r\n", "Send",
+       "Send C:\\A.ZIP\r\nGet C:\\B.TXT\r\nSend C:\\C.TXT\r\n", Direction::Send,
        "C:\\A.ZIP\r\nC:\\B.TXT\r\nC:\\C.TXT\r\n"},
       {"other lines between the entries", CrLfHead,
        "; comment\r\nSend C:\\A.ZIP\r\n\r\nbaud 2400\r\nSend C:\\B.TXT\r\n",
-       "Send", "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
-      {"a name of 179 characters", CrLfHead, "Send " + long179 + "\r\n", "Send",
-       long179 + "\r\n"},
+       Direction::Send, "C:\\A.ZIP\r\nC:\\B.TXT\r\n"},
+      {"a name of 179 characters", CrLfHead, "Send " + long179 + "\r\n",
+       Direction::Send, long179 + "\r\n"},
       {"first entry Get: no send list", CrLfHead,
-       "Get C:\\OPUS\\UPLOAD\\\r\nSend C:\\A.ZIP\r\n", "Get", NoFile},
-      {"first entry get, as read", CrLfHead, "get x\r\n", "get", NoFile},
-      {"no entry at all", CrLfHead, "; nothing to do\r\n", "", NoFile},
-      {"no entry, last item without line end", CrLfHead, "Sender", "Sender",
+       "Get C:\\OPUS\\UPLOAD\\\r\nSend C:\\A.ZIP\r\n", Direction::Get, NoFile},
+      {"first entry get, in lower case", CrLfHead, "get x\r\n", Direction::Get,
        NoFile},
-      {"no entry and nothing after the head", CrLfHead, "", "", NoFile},
+      {"no entry at all", CrLfHead, "; nothing to do\r\n", Direction::Neither,
+       NoFile},
+      {"no entry, last item without line end", CrLfHead, "Sender",
+       Direction::Neither, NoFile},
+      {"no entry and nothing after the head", CrLfHead, "", Direction::Neither,
+       NoFile},
       {"Send with no name at the end", CrLfHead, "Send C:\\A.ZIP\r\nSend\r\n",
-       "Send", "C:\\A.ZIP\r\n"},
-      {"a lone Send at the very end: an empty list", CrLfHead, "Send", "Send",
-       ""},
+       Direction::Send, "C:\\A.ZIP\r\n"},
+      {"a lone Send at the very end: an empty list", CrLfHead, "Send",
+       Direction::Send, ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     const Outcome out = WriteList(row.Head, row.Entries);
-    EXPECT_EQ(row.Direction, out.Direction);
+    EXPECT_EQ(row.Way, out.Way);
     EXPECT_EQ(row.SendList, out.SendList);
   }
 }
 
 TEST_F(SendListTest, OldSendListIsErasedFirst) {
-  WriteFileBytes(ListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
+  WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ(NoFile, WriteList(CrLfHead, "Get C:\\OPUS\\UPLOAD\\\r\n").SendList);
 
-  WriteFileBytes(ListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
+  WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ(NoFile, WriteList(CrLfHead, "").SendList);
 
-  WriteFileBytes(ListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
+  WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ("C:\\N.ZIP\r\n",
             WriteList(CrLfHead, "Send C:\\N.ZIP\r\n").SendList);
 }
 
 TEST_F(SendListTest, TransferEntriesOneByOne) {
-  WriteFileBytes(ControlName, "x Get C:\\UP\\ 1 2\r\nSEND\r\nB\nend");
+  WriteFileBytes(kControlName, "x Get C:\\UP\\ 1 2\r\nSEND\r\nB\nend");
   TextFile control;
-  Open(control, MakeFixed(ControlName));
+  Open(control, MakeFixed(kControlName));
   TransferEntry entry;
   ASSERT_TRUE(ReadTransferEntry(control, entry));
   EXPECT_EQ("Get", View(entry.Keyword));

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "send_request.h"
 
-const Variant VariantG = {"", "EZapta", " smb f @", " rmb f "};
-const Variant VariantPlain = {"", "DZapta", " ssb f @", " rsb f "};
+namespace {
 
 struct TailRow {
   const char* Name;
@@ -21,7 +20,7 @@ struct TailRow {
   std::uint16_t Port;
   std::uint32_t LineRate;
   std::uint16_t LinkRate;
-  const char* Direction;
+  Direction Way;
   const char* Home;
   const char* Upload;
   const char* Tail;
@@ -29,14 +28,11 @@ struct TailRow {
 };
 
 EngineRequest MakeRequest(const TailRow& row) {
-  const std::string prefix = row.Words->ProtocolName;
-  EngineRequest request{};
-  request.Words = row.Words;
-  request.Modem = {row.Port, row.LineRate, 0, 0, row.LinkRate};
-  request.Direction = MakeFixed(row.Direction);
-  request.Files = {MakeFixed(prefix + "01.ctl"), MakeFixed(prefix + "01.log"),
-                   MakeFixed(prefix + "01.lst"), MakeFixed("xfer01.log")};
-  request.HomeDirectory = MakeFixed(row.Home);
+  EngineRequest request = test::SendRequest(*row.Words, row.Home);
+  request.Port = row.Port;
+  request.LineRate = row.LineRate;
+  request.LinkRate = row.LinkRate;
+  request.Way = row.Way;
   request.UploadDirectory = MakeFixed(row.Upload);
   request.ActivityLog = MakeFixed("/home/opus/opus.log");
   return request;
@@ -61,92 +57,92 @@ std::string Joined(const std::vector<std::string>& arguments) {
 
 const std::vector<TailRow> TailRows = {
     {"SendSameRates",
-     &VariantG,
+     &kVariantG,
      1,
      300,
      300,
-     "Send",
+     Direction::Send,
      "/home/opus/",
      "/home/opus/upload/",
      "p1 s300 Lxfer01.log smb f @/home/opus/EZapta01.lst",
      {"p1", "s300", "Lxfer01.log", "smb", "f", "@/home/opus/EZapta01.lst"}},
     {"GetLinkRateDiffers",
-     &VariantG,
+     &kVariantG,
      1,
      600,
      300,
-     "Get",
+     Direction::Get,
      "/home/opus/",
      "/home/opus/upload/",
      "p1 s600 Lxfer01.log u300 c l rmb f /home/opus/upload/.",
      {"p1", "s600", "Lxfer01.log", "u300", "c", "l", "rmb", "f",
       "/home/opus/upload/."}},
     {"PlainSend",
-     &VariantPlain,
+     &kVariantPlain,
      2,
      2400,
      0x960,
-     "SEND",
+     Direction::Send,
      "/opus/",
      "/up/",
      "p2 s2400 Lxfer01.log ssb f @/opus/DZapta01.lst",
      {"p2", "s2400", "Lxfer01.log", "ssb", "f", "@/opus/DZapta01.lst"}},
     {"PlainGetLinkRateDiffers",
-     &VariantPlain,
+     &kVariantPlain,
      1,
      2400,
      1200,
-     "get",
+     Direction::Get,
      "/opus/",
      "/up/",
      "p1 s2400 Lxfer01.log u1200 c l rsb f /up/.",
      {"p1", "s2400", "Lxfer01.log", "u1200", "c", "l", "rsb", "f", "/up/."}},
     {"NeitherDirection",
-     &VariantG,
+     &kVariantG,
      1,
      300,
      300,
-     "Receive",
+     Direction::Neither,
      "/opus/",
      "/up/",
      "p1 s300 Lxfer01.log",
      {"p1", "s300", "Lxfer01.log"}},
     {"NoDirectionAfterLinkRate",
-     &VariantG,
+     &kVariantG,
      1,
      300,
      9600,
-     "",
+     Direction::Neither,
      "/opus/",
      "/up/",
      "p1 s300 Lxfer01.log u9600 c l",
      {"p1", "s300", "Lxfer01.log", "u9600", "c", "l"}},
     {"HomeWithBlanks",
-     &VariantG,
+     &kVariantG,
      1,
      300,
      300,
-     "Send",
+     Direction::Send,
      "/home/my opus /",
      "/up/",
      "p1 s300 Lxfer01.log smb f @/home/my opus /EZapta01.lst",
      {"p1", "s300", "Lxfer01.log", "smb", "f", "@/home/my opus /EZapta01.lst"}},
     {"UploadWithBlank",
-     &VariantG,
+     &kVariantG,
      1,
      300,
      300,
-     "Get",
+     Direction::Get,
      "/opus/",
      "/up load/",
      "p1 s300 Lxfer01.log rmb f /up load/.",
      {"p1", "s300", "Lxfer01.log", "rmb", "f", "/up load/."}},
     {"EmptyUpload",
-     &VariantG,
+     &kVariantG,
      1,
      300,
      300,
-     "Get",
+     Direction::Get,
      "/opus/",
      "",
      "p1 s300 Lxfer01.log rmb f .",
@@ -154,22 +150,22 @@ const std::vector<TailRow> TailRows = {
     // The measured rate is wider than 16 bits; its low 16 bits equal the
     // link rate, which must not hide the difference.
     {"WideLineRate",
-     &VariantG,
+     &kVariantG,
      1,
      65536 + 300,
      300,
-     "Send",
+     Direction::Send,
      "/o/",
      "/u/",
      "p1 s65836 Lxfer01.log u300 c l smb f @/o/EZapta01.lst",
      {"p1", "s65836", "Lxfer01.log", "u300", "c", "l", "smb", "f",
       "@/o/EZapta01.lst"}},
     {"ZeroValues",
-     &VariantG,
+     &kVariantG,
      0,
      0,
      0,
-     "Send",
+     Direction::Send,
      "//",
      "/u/",
      "p0 s0 Lxfer01.log smb f @//EZapta01.lst",
@@ -194,23 +190,23 @@ std::string HomeOfLength(int length) {
 }
 
 TEST(CommandTailTest, FullTailIsNotCut) {
-  const std::string home = HomeOfLength(FixedCapacity - 27 - 12);
+  const std::string home = HomeOfLength(kFixedCapacity - 27 - 12);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
-  EXPECT_EQ(FixedCapacity, Length(tail.Text));
-  EXPECT_EQ(FixedCapacity, tail.Needed);
+  EXPECT_EQ(kFixedCapacity, Length(tail.Text));
+  EXPECT_EQ(kFixedCapacity, tail.Needed);
   EXPECT_FALSE(IsCut(tail));
   EXPECT_EQ("@" + home + "EZapta01.lst", View(TailArgument(tail, 5)));
 }
 
 TEST(CommandTailTest, OneCharacterMoreIsCut) {
-  const std::string home = HomeOfLength(FixedCapacity - 27 - 12 + 1);
+  const std::string home = HomeOfLength(kFixedCapacity - 27 - 12 + 1);
   TailRow row = TailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
-  EXPECT_EQ(FixedCapacity, Length(tail.Text));
-  EXPECT_EQ(FixedCapacity + 1, tail.Needed);
+  EXPECT_EQ(kFixedCapacity, Length(tail.Text));
+  EXPECT_EQ(kFixedCapacity + 1, tail.Needed);
   EXPECT_TRUE(IsCut(tail));
 }
 
@@ -218,7 +214,7 @@ TEST(CommandTailTest, BlanksPastTheCapacityStartNoArgument) {
   // "p1 s600 L" and a transfer log name of 175 characters fill the text;
   // the blanks of the link-rate and receive pieces fall beyond it.
   EngineRequest request = MakeRequest(TailRows[1]);
-  request.Files.TransferLog = MakeFixed(std::string(175, 'd'));
+  request.TransferLog = MakeFixed(std::string(175, 'd'));
   const CommandTail tail = BuildCommandTail(request);
   EXPECT_TRUE(IsCut(tail));
   EXPECT_EQ(3, tail.Count);

@@ -12,22 +12,12 @@
 #include "engine/engine_run.h"
 #include "platform/process.h"
 #include "platform/system_calls.h"
+#include "send_request.h"
 
 namespace {
 
-const Variant Words = {"", "EZapta", " smb f @", " rmb f "};
-
 EngineRequest SendRequest(const std::string& home) {
-  EngineRequest request{};
-  request.Words = &Words;
-  request.Modem = {1, 2400, 0, 0, 2400};
-  request.Direction = MakeFixed("Send");
-  request.Files = {MakeFixed("EZapta01.ctl"), MakeFixed("EZapta01.log"),
-                   MakeFixed("EZapta01.lst"), MakeFixed("xfer01.log")};
-  request.HomeDirectory = MakeFixed(home);
-  request.UploadDirectory = MakeFixed("upload/");
-  request.ActivityLog = MakeFixed("opus.log");
-  return request;
+  return test::SendRequest(kVariantG, home);
 }
 
 void* NoMemory(std::size_t) { return nullptr; }
@@ -66,10 +56,10 @@ TEST_F(EngineRunFaultTest, BlockIsTakenAndGivenBack) {
   const test::ChildOutcome outcome = test::RunInChild([] {
     SystemCalls.Allocate = [](std::size_t size) {
       asked = size;
-      return RealSystemCalls.Allocate(size);
+      return kRealSystemCalls.Allocate(size);
     };
     RunEngine(SendRequest("/opus/"));
-    if (asked != EngineBlockSize) EndProcess(40);
+    if (asked != kEngineBlockSize) EndProcess(40);
   });
   EXPECT_EQ(0, outcome.ExitCode);
   EXPECT_TRUE(test::PathExists("started"));

@@ -18,10 +18,11 @@
 #include "capture.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
+#include "send_request.h"
 
 namespace {
 
-const Variant Words = {"", "EZapta", " smb f @", " rmb f "};
+using test::SendRequest;
 
 // One completed send in the transfer log's layout.
 const char SentRecord[] =
@@ -31,19 +32,6 @@ const char SentRecord[] =
 const std::string WriteLog =
     "printf 'S 512 2400 bps 240 cps 0 errors 0 1024 files/demo.zip -1\\r\\n'"
     " > xfer01.log";
-
-EngineRequest SendRequest() {
-  EngineRequest request{};
-  request.Words = &Words;
-  request.Modem = {1, 2400, 0, 0, 2400};
-  request.Direction = MakeFixed("Send");
-  request.Files = {MakeFixed("EZapta01.ctl"), MakeFixed("EZapta01.log"),
-                   MakeFixed("EZapta01.lst"), MakeFixed("xfer01.log")};
-  request.HomeDirectory = MakeFixed("/home/my opus/");
-  request.UploadDirectory = MakeFixed("upload/");
-  request.ActivityLog = MakeFixed("opus.log");
-  return request;
-}
 
 // Writes ./vizave.com as a shell script with `body` and makes it
 // executable.
@@ -125,7 +113,7 @@ TEST_F(EngineRunTest, EngineThatCannotStart) {
 TEST_F(EngineRunTest, ArgumentsAreThePiecesOfTheTail) {
   WriteEngine("for a in \"$@\"; do echo \"$a\"; done > args");
   EngineRequest request = SendRequest();
-  request.Modem.LinkRate = 1200;
+  request.LinkRate = 1200;
   EXPECT_EQ(0, RunEngine(request));
   EXPECT_EQ(
       "p1\ns2400\nLxfer01.log\nu1200\nc\nl\nsmb\nf\n"
@@ -226,28 +214,6 @@ TEST_F(EngineRunTest, StatusReadEvenWithChildStatusesIgnored) {
     EndProcess(status == 3 && now.sa_handler == SIG_IGN ? 0 : 40);
   });
   EXPECT_EQ(0, outcome.ExitCode);
-}
-
-TEST(SpawnTest, StartErrorCodes) {
-  const struct {
-    int Number;
-    std::uint16_t Code;
-  } rows[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},  {EMFILE, 4},   {EACCES, 5},
-      {EPERM, 5},  {ENOMEM, 8},  {E2BIG, 10}, {ENOEXEC, 11}, {EIO, 31},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.Number);
-    EXPECT_EQ(row.Code, StartErrorCode(row.Number));
-  }
-}
-
-TEST(SpawnTest, PathIsNotSearched) {
-  test::ScopedTempDir directory;
-  // "sh" is on every search path, but not in this directory.
-  const char* const arguments[] = {"sh", "-c", "exit 0", nullptr};
-  const ChildRun run = RunChildProgram("sh", arguments);
-  EXPECT_EQ(2, run.StartError);
 }
 
 }  // namespace

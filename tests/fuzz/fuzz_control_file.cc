@@ -8,6 +8,7 @@
 // whole CR LF lines, each one item of the control file that did not fill
 // its FixedString. Nothing else is written. The serial ports name a device
 // that does not exist, so no real line is touched.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "control/control_reader.h"
+#include "control/send_list.h"
 #include "fuzz_support.h"
 #include "text/text_file.h"
 
@@ -40,7 +42,7 @@ void CheckSendList(const std::string& list, const std::string& control) {
   fuzz::CheckWholeLines("send list not whole CR LF lines", list);
   for (const std::string_view name : fuzz::SplitLines(list)) {
     if (name.empty()) fuzz::Broken("an empty name in the send list", list);
-    if (name.size() >= std::size_t(FixedCapacity)) {
+    if (name.size() >= std::size_t(kFixedCapacity)) {
       fuzz::Broken("a name that may have been cut was listed", name);
     }
     for (const char c : name) {
@@ -70,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   fuzz::WriteBytes(controlPath, data, size);
   fuzz::RemoveIfPresent(listPath);
 
-  FixedString direction = MakeFixed("");
+  Direction direction = Direction::Neither;
   auto readers = [&] {
     ClearEnd();
     TextFile control;
@@ -96,15 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (!outcome.Stdout.empty()) fuzz::Broken("output on stdout");
 
-  const bool send = Match(View(direction), "Send");
+  const bool send = direction == Direction::Send;
   if (send != fuzz::FileExists(listPath)) {
-    fuzz::Broken(send ? "no send list for a Send" : "a send list without Send",
-                 std::string(View(direction)));
+    fuzz::Broken(send ? "no send list for a Send" : "a send list without Send");
   }
   if (send) CheckSendList(fuzz::ReadBytes(listPath), control);
-  if (!send && !Match(View(direction), "Get") &&
-      control.find(std::string(View(direction))) == std::string::npos) {
-    fuzz::Broken("a direction that is not in the control file");
+  if (direction != Direction::Neither) {
+    std::string lower = control;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find(send ? "send" : "get") == std::string::npos) {
+      fuzz::Broken("a direction whose keyword is not in the control file");
+    }
   }
   return 0;
 }

@@ -21,19 +21,18 @@
 #include "arguments.h"
 #include "engine/command_tail.h"
 #include "fuzz_support.h"
+#include "variants/variant.h"
 
 namespace {
 
 using vizave::EngineArguments;
 
 // The two deliverables' engine words.
-constexpr Variant Deliverables[] = {
-    {"", "EZapta", " smb f @", " rmb f "},
-    {"", "DZapta", " ssb f @", " rsb f "},
-};
+const Variant* const Deliverables[] = {&kVariantG, &kVariantPlain};
 
-constexpr std::string_view Directions[] = {"Send", "get", "SEND",
-                                           "Get",  "",    "Sendx"};
+constexpr Direction Directions[] = {Direction::Send,    Direction::Get,
+                                    Direction::Send,    Direction::Get,
+                                    Direction::Neither, Direction::Neither};
 
 std::string Describe(const std::vector<std::string>& words) {
   std::string text;
@@ -46,8 +45,8 @@ bool Parse(const std::vector<std::string>& words, EngineArguments& parsed,
   std::vector<const char*> argv = {"vizave.com"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   argv.push_back(nullptr);
-  return vizave::ParseArguments(int(argv.size()) - 1, argv.data(), &parsed,
-                                &error);
+  return vizave::ParseArguments(int(argv.size()) - 1, argv.data(), parsed,
+                                error);
 }
 
 bool Same(const EngineArguments& a, const EngineArguments& b) {
@@ -126,16 +125,17 @@ std::string_view TakePath(std::string_view& input) {
 void CheckDriverTail(std::string_view input) {
   EngineRequest request{};
   const auto choice = Take<std::uint8_t>(input);
-  request.Words = &Deliverables[choice & 1];
-  request.Direction = MakeFixed(Directions[(choice >> 1) % 6]);
-  request.Modem.Port = Take<std::uint16_t>(input) % 300;
-  request.Modem.LineRate = Take<std::uint32_t>(input);
-  request.Modem.LinkRate = (choice & 0x80)
-                               ? std::uint16_t(request.Modem.LineRate)
-                               : Take<std::uint16_t>(input);
-  request.Files.TransferLog = MakeFixed(TakePath(input));
+  const Variant& variant = *Deliverables[choice & 1];
+  request.SendWord = variant.SendWord;
+  request.ReceiveWord = variant.ReceiveWord;
+  request.Way = Directions[(choice >> 1) % 6];
+  request.Port = Take<std::uint16_t>(input) % 300;
+  request.LineRate = Take<std::uint32_t>(input);
+  request.LinkRate = (choice & 0x80) ? std::uint16_t(request.LineRate)
+                                     : Take<std::uint16_t>(input);
+  request.TransferLog = MakeFixed(TakePath(input));
   request.HomeDirectory = MakeFixed(TakePath(input));
-  request.Files.SendList = MakeFixed(TakePath(input));
+  request.SendList = MakeFixed(TakePath(input));
   request.UploadDirectory = MakeFixed(TakePath(input));
 
   const CommandTail tail = BuildCommandTail(request);
@@ -153,14 +153,13 @@ void CheckDriverTail(std::string_view input) {
                  Describe(words));
   }
 
-  const std::string_view direction = View(request.Direction);
-  const bool send = Match(direction, "Send");
-  const bool get = !send && Match(direction, "Get");
+  const bool send = request.Way == Direction::Send;
+  const bool get = request.Way == Direction::Get;
   const std::string sendList = std::string(View(request.HomeDirectory)) +
-                               std::string(View(request.Files.SendList));
+                               std::string(View(request.SendList));
   if (!send && !get) return;  // no transfer word: the engine refuses
-  if (request.Modem.Port < 1 || request.Modem.Port > 255) return;
-  if (Length(request.Files.TransferLog) == 0) return;
+  if (request.Port < 1 || request.Port > 255) return;
+  if (Length(request.TransferLog) == 0) return;
   if (send && sendList.empty()) return;
 
   EngineArguments parsed;
@@ -170,14 +169,13 @@ void CheckDriverTail(std::string_view input) {
                  std::string(View(tail.Text)) + " : " + error);
   }
   const std::string upload(View(request.UploadDirectory));
-  const bool linked = request.Modem.LinkRate != request.Modem.LineRate;
+  const bool linked = request.LinkRate != request.LineRate;
   const bool same =
-      parsed.Port == request.Modem.Port &&
-      parsed.LineRate == request.Modem.LineRate &&
-      parsed.LogPath == View(request.Files.TransferLog) &&
+      parsed.Port == request.Port && parsed.LineRate == request.LineRate &&
+      parsed.LogPath == View(request.TransferLog) &&
       parsed.HasLinkRate == linked && parsed.WatchCarrier == linked &&
       parsed.RateLocked == linked &&
-      (!linked || parsed.LinkRate == request.Modem.LinkRate) &&
+      (!linked || parsed.LinkRate == request.LinkRate) &&
       (send ? parsed.Way == vizave::Direction::Send &&
                   parsed.ListPath == sendList
             : parsed.Way == vizave::Direction::Receive &&

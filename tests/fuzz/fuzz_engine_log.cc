@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (read[i].Status != records[i].Status || read[i].Size != size) {
       fuzz::Broken("status or size read back wrong", lines);
     }
-    if (name.size() <= std::size_t(FixedCapacity) &&
+    if (name.size() <= std::size_t(kFixedCapacity) &&
         View(read[i].FileName) != name) {
       fuzz::Broken("the name read back is not the name written", name);
     }

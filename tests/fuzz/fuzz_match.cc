@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t split = data[0] % (text.size() + 1);
   std::string_view pattern = text.substr(0, split);
   std::string_view source = text.substr(split);
-  if (pattern.size() > std::size_t(FixedCapacity)) {
-    pattern = pattern.substr(0, FixedCapacity);
+  if (pattern.size() > std::size_t(kFixedCapacity)) {
+    pattern = pattern.substr(0, kFixedCapacity);
   }
-  if (source.size() > std::size_t(FixedCapacity)) {
-    source = source.substr(0, FixedCapacity);
+  if (source.size() > std::size_t(kFixedCapacity)) {
+    source = source.substr(0, kFixedCapacity);
   }
 
   const bool got = Match(source, pattern);

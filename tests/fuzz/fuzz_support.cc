@@ -48,7 +48,7 @@ void JumpBack(int code) {
 }
 
 int TrackedOpen(const char* path, int flags, mode_t mode) {
-  const int fd = RealSystemCalls.Open(path, flags, mode);
+  const int fd = kRealSystemCalls.Open(path, flags, mode);
   if (fd >= 0) {
     if (OpenCount == MaxTracked) Broken("more files open than a run needs");
     OpenFds[OpenCount++] = fd;
@@ -62,7 +62,7 @@ int TrackedClose(int fd) {
   if (found != end) {
     *found = OpenFds[--OpenCount];
   }
-  return RealSystemCalls.Close(fd);
+  return kRealSystemCalls.Close(fd);
 }
 
 ssize_t CapturingWrite(int fd, const void* data, std::size_t size) {
@@ -70,7 +70,7 @@ ssize_t CapturingWrite(int fd, const void* data, std::size_t size) {
     Captured.append(static_cast<const char*>(data), size);
     return ssize_t(size);
   }
-  return RealSystemCalls.Write(fd, data, size);
+  return kRealSystemCalls.Write(fd, data, size);
 }
 
 }  // namespace
@@ -143,10 +143,10 @@ Outcome RunGuarded(void (*body)(void*), void* context) {
   }
   SetEndProcessHookForTesting(nullptr);
   Jump = nullptr;
-  SystemCalls = RealSystemCalls;
+  SystemCalls = kRealSystemCalls;
   outcome.Stdout = Captured;
   const int leftOpen = OpenCount;
-  for (int i = 0; i < OpenCount; ++i) RealSystemCalls.Close(OpenFds[i]);
+  for (int i = 0; i < OpenCount; ++i) kRealSystemCalls.Close(OpenFds[i]);
   OpenCount = 0;
   if (!outcome.Failed && leftOpen > 0) Broken("a file was left open");
   return outcome;
@@ -160,7 +160,7 @@ void CheckFailureMessage(const Outcome& outcome) {
   if (colon == std::string::npos || colon == 0 || colon + 3 >= message.size()) {
     Broken("a failure message not of the form 'word : reason'", message);
   }
-  if (message.size() > std::size_t(MessageCapacity)) {
+  if (message.size() > std::size_t(kMessageCapacity)) {
     Broken("a failure message longer than its capacity", message);
   }
   if (message.find_first_of("\r\n") != std::string::npos) {

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "main/work_files.h"
 #include "platform/clock.h"
 #include "report/activity_log.h"
 #include "report/result_file.h"
@@ -21,7 +20,9 @@
 
 namespace {
 
-constexpr std::string_view Directions[] = {"Send", "Get", "gEt", "Neither", ""};
+constexpr Direction Directions[] = {Direction::Send, Direction::Get,
+                                    Direction::Get, Direction::Neither,
+                                    Direction::Neither};
 
 constexpr std::string_view ActivityHead = "= 05 Jan 14:03:27 OPUS ";
 
@@ -29,7 +30,6 @@ ClockReading FixedClock() { return {5, 1, 14, 3, 27}; }
 
 struct Paths {
   std::string Result, TransferLog, Activity;
-  WorkFiles Files;
 };
 
 const Paths& ThePaths() {
@@ -38,10 +38,6 @@ const Paths& ThePaths() {
     p.Result = fuzz::WorkPath("EZapta00.log");
     p.TransferLog = fuzz::WorkPath("xfer00.log");
     p.Activity = fuzz::WorkPath("opus.log");
-    p.Files.Control = MakeFixed(fuzz::WorkPath("EZapta00.ctl"));
-    p.Files.Result = MakeFixed(p.Result);
-    p.Files.SendList = MakeFixed(fuzz::WorkPath("EZapta00.lst"));
-    p.Files.TransferLog = MakeFixed(p.TransferLog);
     return p;
   }();
   return paths;
@@ -94,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   const Paths& paths = ThePaths();
-  const std::string_view directionText =
+  const Direction direction =
       Directions[data[0] % (sizeof Directions / sizeof Directions[0])];
-  const FixedString direction = MakeFixed(directionText);
   fuzz::WriteBytes(paths.TransferLog, data + 1, size - 1);
   fuzz::WriteBytes(paths.Activity, nullptr, 0);
   fuzz::RemoveIfPresent(paths.Result);
 
   auto process = [&] {
-    ProcessTransferLog(paths.Files, direction, MakeFixed(paths.Activity));
+    ProcessTransferLog(MakeFixed(paths.Result), MakeFixed(paths.TransferLog),
+                       direction, MakeFixed(paths.Activity));
   };
   const fuzz::Outcome outcome = fuzz::RunGuarded(process);
   if (outcome.Failed) fuzz::Broken("failure on real files", outcome.Stdout);
@@ -132,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (resultLines.size() > activityLines.size()) {
     fuzz::Broken("more result lines than records", result);
   }
-  const std::string_view verb = Match(directionText, "Send")  ? "Sent "
-                                : Match(directionText, "Get") ? "Got "
+  const std::string_view verb = direction == Direction::Send  ? "Sent "
+                                : direction == Direction::Get ? "Got "
                                                               : " ";
   for (const std::string_view line : resultLines) {
     CheckResultLine(line, verb, log);

@@ -22,13 +22,13 @@ class BannerTest : public ::testing::Test {
   void SetUp() override {
     SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
       if (std::strcmp(path, "/dev/tty") != 0) {
-        return RealSystemCalls.Open(path, flags, mode);
+        return kRealSystemCalls.Open(path, flags, mode);
       }
-      ConsoleFd = RealSystemCalls.Open("/dev/null", flags, mode);
+      ConsoleFd = kRealSystemCalls.Open("/dev/null", flags, mode);
       return ConsoleFd;
     };
   }
-  void TearDown() override { SystemCalls = RealSystemCalls; }
+  void TearDown() override { SystemCalls = kRealSystemCalls; }
 };
 
 TEST_F(BannerTest, ConsoleThatRefusesWritesIsPassedOver) {
@@ -36,13 +36,13 @@ TEST_F(BannerTest, ConsoleThatRefusesWritesIsPassedOver) {
     RefusedErrno = refused;
     SystemCalls.Write = [](int fd, const void* data,
                            std::size_t size) -> ssize_t {
-      if (fd != ConsoleFd) return RealSystemCalls.Write(fd, data, size);
+      if (fd != ConsoleFd) return kRealSystemCalls.Write(fd, data, size);
       errno = RefusedErrno;
       return -1;
     };
     const test::ChildOutcome outcome = test::RunInChild([] {
       ShowBanner({"Title", "EZapta", "", ""});
-      (void)RealSystemCalls.Write(1, "went on", 7);
+      (void)kRealSystemCalls.Write(1, "went on", 7);
     });
     EXPECT_EQ(outcome.Stdout, "went on") << std::strerror(refused);
     EXPECT_EQ(outcome.ExitCode, 0) << std::strerror(refused);
@@ -51,13 +51,13 @@ TEST_F(BannerTest, ConsoleThatRefusesWritesIsPassedOver) {
 
 TEST_F(BannerTest, ConsoleThatCannotBeClosedIsPassedOver) {
   SystemCalls.Close = [](int fd) {
-    if (fd != ConsoleFd) return RealSystemCalls.Close(fd);
+    if (fd != ConsoleFd) return kRealSystemCalls.Close(fd);
     errno = EIO;
     return -1;
   };
   const test::ChildOutcome outcome = test::RunInChild([] {
     ShowBanner({"Title", "EZapta", "", ""});
-    (void)RealSystemCalls.Write(1, "went on", 7);
+    (void)kRealSystemCalls.Write(1, "went on", 7);
   });
   EXPECT_EQ(outcome.Stdout, "went on");
   EXPECT_EQ(outcome.ExitCode, 0);

@@ -35,7 +35,7 @@ TEST(TaskTest, ArgumentsAreSplitAtSeparatorsAndCommas) {
   EXPECT_EQ(View(Argument(line, 0)), "");
   EXPECT_EQ(View(Argument(line, 7)), "");
   EXPECT_EQ(Length(Argument(Words({std::string(300, 'x')}).Line(), 1)),
-            FixedCapacity);
+            kFixedCapacity);
 }
 
 TEST(TaskTest, TaskNumberTable) {
@@ -72,16 +72,15 @@ TEST(TaskTest, TaskAbove255IsAFailureNotAnotherTask) {
   for (const std::string& value : values) {
     const test::ChildOutcome outcome =
         test::RunInChild([&] { GetTaskNumber(Words({value}).Line()); });
-    EXPECT_EQ(
-        outcome.Stdout,
-        ("Task : number above 255 (" + value + ")").substr(0, MessageCapacity));
+    EXPECT_EQ(outcome.Stdout, ("Task : number above 255 (" + value + ")")
+                                  .substr(0, kMessageCapacity));
     EXPECT_EQ(outcome.ExitCode, 1);
   }
 }
 
 TEST(TaskTest, WorkFileNamesOfBothDeliverables) {
-  const Variant g = {"", "EZapta", "", ""};
-  const Variant plain = {"", "DZapta", "", ""};
+  const Variant& g = kVariantG;
+  const Variant& plain = kVariantPlain;
   const WorkFiles one = MakeWorkFileNames(g, 1);
   EXPECT_EQ(View(one.Control), "EZapta01.ctl");
   EXPECT_EQ(View(one.Result), "EZapta01.log");
@@ -98,9 +97,10 @@ TEST(TaskTest, HomeDirectoryEndsWithSlashAndIsDoubleAtTheRoot) {
   EXPECT_EQ(View(GetHomeDirectory()), dir.Path() + "/");
   const test::ChildOutcome root = test::RunInChild([] {
     if (::chdir("/") != 0) return;
-    const FixedString home = GetHomeDirectory();
-    const std::string_view text = View(home);
-    (void)::write(1, text.data(), text.size());
+    // The FixedString must outlive the view of it.
+    const FixedString directory = GetHomeDirectory();
+    const std::string_view home = View(directory);
+    (void)::write(1, home.data(), home.size());
   });
   EXPECT_EQ(root.Stdout, "//");
 }

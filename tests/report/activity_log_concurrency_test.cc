@@ -39,7 +39,7 @@ std::string ExpectedLine(int writer, int line) {
     TransferRecord record{};
     record.Status = 'S';
     record.FileName = MakeFixed(NameOf(writer, line));
-    WriteActivityLine(record, MakeFixed("Send"), MakeFixed("OPUS.LOG"));
+    WriteActivityLine(record, Direction::Send, MakeFixed("OPUS.LOG"));
   }
   _exit(0);
 }

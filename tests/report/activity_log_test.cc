@@ -49,13 +49,13 @@ class ActivityLogTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockForTesting(nullptr);
-    SystemCalls = RealSystemCalls;
+    SystemCalls = kRealSystemCalls;
   }
 
   // The bytes one line adds to an existing log.
-  std::string LineOf(const TransferRecord& record, const char* direction) {
+  std::string LineOf(const TransferRecord& record, Direction direction) {
     WriteFileBytes("OPUS.LOG", "");
-    WriteActivityLine(record, MakeFixed(direction), MakeFixed("OPUS.LOG"));
+    WriteActivityLine(record, direction, MakeFixed("OPUS.LOG"));
     return ReadFileBytes("OPUS.LOG");
   }
 
@@ -78,9 +78,8 @@ TEST_F(ActivityLogTest, DateAndTimePieces) {
   const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (const Row& row : rows) {
-    Now = row.Clock;
-    EXPECT_EQ(View(DateText()), row.Date);
-    EXPECT_EQ(View(TimeText()), row.Time);
+    EXPECT_EQ(View(DateTextOf(row.Clock)), row.Date);
+    EXPECT_EQ(View(TimeTextOf(row.Clock)), row.Time);
   }
   for (int month = 1; month <= 12; ++month) {
     EXPECT_EQ(View(DateTextOf({28, month, 0, 0, 0})),
@@ -90,42 +89,46 @@ TEST_F(ActivityLogTest, DateAndTimePieces) {
 
 TEST_F(ActivityLogTest, LinesByDirectionAndStatus) {
   struct Row {
-    const char* Direction;
+    Direction Way;
     char Status;
     const char* Name;
     const char* Expected;
   };
   const Row rows[] = {
-      {"Send", 'S', "C:\\FILES\\DEMO.ZIP",
+      {Direction::Send, 'S', "C:\\FILES\\DEMO.ZIP",
        "= 05 Jan 14:03:27 OPUS DL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n"},
-      {"Get", 'X', "/up/A.ZIP",
+      {Direction::Get, 'X', "/up/A.ZIP",
        "= 05 Jan 14:03:27 OPUS UL-Zapta8K  (aborted)\r\n"},
-      {"Send", 'X', "A.ZIP",
+      {Direction::Send, 'X', "A.ZIP",
        "= 05 Jan 14:03:27 OPUS DL-Zapta8K A.ZIP (aborted)\r\n"},
-      {"Get", 'R', "/home/opus/up/b.zip",
+      {Direction::Get, 'R', "/home/opus/up/b.zip",
        "= 05 Jan 14:03:27 OPUS UL-Zapta8K /home/opus/up/b.zip (rec'd)\r\n"},
-      {"Get", 'E', "B.ZIP",
+      {Direction::Get, 'E', "B.ZIP",
        "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP (aborted)\r\n"},
-      {"Send", 'E', "B.ZIP",
+      {Direction::Send, 'E', "B.ZIP",
        "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (aborted)\r\n"},
-      {"Send", 'L', "B.ZIP",
+      {Direction::Send, 'L', "B.ZIP",
        "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (CD low)\r\n"},
-      {"Send", 'Q', "B.ZIP",
+      {Direction::Send, 'Q', "B.ZIP",
        "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (leech)\r\n"},
-      {"Send", 'T', "B.ZIP", "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP T\r\n"},
-      {"Get", 'Z', "B.ZIP", "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP Z\r\n"},
-      {"Send", ' ', "B.ZIP", "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP  \r\n"},
-      {"send", 'S', "B.ZIP",
+      {Direction::Send, 'T', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP T\r\n"},
+      {Direction::Get, 'Z', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP Z\r\n"},
+      {Direction::Send, ' ', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP  \r\n"},
+      {Direction::Send, 'S', "B.ZIP",
        "= 05 Jan 14:03:27 OPUS DL-Zapta8K B.ZIP (sent)\r\n"},
-      {"GET", 'R', "B.ZIP",
+      {Direction::Get, 'R', "B.ZIP",
        "= 05 Jan 14:03:27 OPUS UL-Zapta8K B.ZIP (rec'd)\r\n"},
-      {"Sends", 'S', "B.ZIP", "= 05 Jan 14:03:27 OPUS  (sent)\r\n"},
-      {"", 'X', "B.ZIP", "= 05 Jan 14:03:27 OPUS  (aborted)\r\n"},
-      {"Upload", 'T', "B.ZIP", "= 05 Jan 14:03:27 OPUS  T\r\n"},
+      {Direction::Neither, 'S', "B.ZIP", "= 05 Jan 14:03:27 OPUS  (sent)\r\n"},
+      {Direction::Neither, 'X', "B.ZIP",
+       "= 05 Jan 14:03:27 OPUS  (aborted)\r\n"},
+      {Direction::Neither, 'T', "B.ZIP", "= 05 Jan 14:03:27 OPUS  T\r\n"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(LineOf(Record(row.Status, row.Name), row.Direction), row.Expected)
-        << row.Direction << " '" << row.Status << "'";
+    EXPECT_EQ(LineOf(Record(row.Status, row.Name), row.Way), row.Expected)
+        << int(row.Way) << " '" << row.Status << "'";
   }
 }
 
@@ -133,9 +136,9 @@ TEST_F(ActivityLogTest, AppendsAfterWhatTheLogHolds) {
   const std::string before = "= 07 Oct 09:00:00 OPUS Begin, v1.73\r\n\x1A";
   WriteFileBytes("OPUS.LOG", before);
   Now = {7, 10, 9, 5, 3};
-  WriteActivityLine(Record('S', "A.ZIP"), MakeFixed("Send"),
+  WriteActivityLine(Record('S', "A.ZIP"), Direction::Send,
                     MakeFixed("OPUS.LOG"));
-  WriteActivityLine(Record('X', "B.ZIP"), MakeFixed("Get"),
+  WriteActivityLine(Record('X', "B.ZIP"), Direction::Get,
                     MakeFixed("OPUS.LOG"));
   EXPECT_EQ(ReadFileBytes("OPUS.LOG"),
             before +
@@ -144,14 +147,14 @@ TEST_F(ActivityLogTest, AppendsAfterWhatTheLogHolds) {
 }
 
 TEST_F(ActivityLogTest, LongestNameIsWrittenWhole) {
-  const std::string name(FixedCapacity, 'N');
-  EXPECT_EQ(LineOf(Record('R', name.c_str()), "Get"),
+  const std::string name(kFixedCapacity, 'N');
+  EXPECT_EQ(LineOf(Record('R', name.c_str()), Direction::Get),
             "= 05 Jan 14:03:27 OPUS UL-Zapta8K " + name + " (rec'd)\r\n");
 }
 
 TEST_F(ActivityLogTest, DateAndTimeComeFromOneClockReading) {
   SetClockForTesting(MidnightClock);
-  EXPECT_EQ(LineOf(Record('S', "A.ZIP"), "Send"),
+  EXPECT_EQ(LineOf(Record('S', "A.ZIP"), Direction::Send),
             "= 05 Jan 23:59:59 OPUS DL-Zapta8K A.ZIP (sent)\r\n");
 }
 
@@ -161,12 +164,12 @@ TEST_F(ActivityLogTest, EachLineIsOneWrite) {
   WriteFileBytes("OPUS.LOG", "");
   SystemCalls.Write = [](int fd, const void* data, std::size_t size) {
     ++LogWrites;
-    return RealSystemCalls.Write(fd, data, size);
+    return kRealSystemCalls.Write(fd, data, size);
   };
   LogWrites = 0;
-  WriteActivityLine(Record('S', "C:\\FILES\\DEMO.ZIP"), MakeFixed("Send"),
+  WriteActivityLine(Record('S', "C:\\FILES\\DEMO.ZIP"), Direction::Send,
                     MakeFixed("OPUS.LOG"));
-  WriteActivityLine(Record('X', "A.ZIP"), MakeFixed("Get"),
+  WriteActivityLine(Record('X', "A.ZIP"), Direction::Get,
                     MakeFixed("OPUS.LOG"));
   EXPECT_EQ(LogWrites, 2);
 }
@@ -183,7 +186,7 @@ TEST_F(ActivityLogTest, MissingLogEndsTheProgram) {
   };
   for (const Row& row : rows) {
     const test::ChildOutcome outcome = RunInChild([&] {
-      WriteActivityLine(Record('S', "A.ZIP"), MakeFixed("Send"),
+      WriteActivityLine(Record('S', "A.ZIP"), Direction::Send,
                         MakeFixed(row.Path));
     });
     EXPECT_EQ(outcome.ExitCode, 1) << row.Path;

@@ -45,28 +45,26 @@ class ResultFileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockForTesting(nullptr);
-    SystemCalls = RealSystemCalls;
+    SystemCalls = kRealSystemCalls;
   }
 
-  void Process(const char* direction, const char* log = "OPUS.LOG") {
-    ProcessTransferLog(files_, MakeFixed(direction), MakeFixed(log));
+  void Process(Direction direction, const char* log = "OPUS.LOG") {
+    ProcessTransferLog(MakeFixed("EZapta01.log"), MakeFixed("xfer01.log"),
+                       direction, MakeFixed(log));
   }
 
   ScopedTempDir dir_;
-  const WorkFiles files_ = {MakeFixed("EZapta01.ctl"),
-                            MakeFixed("EZapta01.log"),
-                            MakeFixed("EZapta01.lst"), MakeFixed("xfer01.log")};
 };
 
 TEST_F(ResultFileTest, EveryStatusByDirection) {
   struct Row {
-    const char* Direction;
+    Direction Way;
     std::string Result;
     std::string Activity;
   };
   const std::string head = "= 07 Oct 09:05:03 OPUS ";
   const Row rows[] = {
-      {"Send",
+      {Direction::Send,
        "Sent C:\\FILES\\DEMO.ZIP 512\r\n"
        "Sent /up/a.zip 0\r\n"
        "Sent B.ZIP 4294967295\r\n"
@@ -80,7 +78,7 @@ TEST_F(ResultFileTest, EveryStatusByDirection) {
            "DL-Zapta8K E.ZIP (aborted)\r\n" + head +
            "DL-Zapta8K up/F.ZIP T\r\n" + head +
            "DL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n"},
-      {"get",
+      {Direction::Get,
        "Got C:\\FILES\\DEMO.ZIP 512\r\n"
        "Got /up/a.zip 0\r\n"
        "Got B.ZIP 4294967295\r\n"
@@ -93,7 +91,7 @@ TEST_F(ResultFileTest, EveryStatusByDirection) {
            "UL-Zapta8K E.ZIP (aborted)\r\n" + head +
            "UL-Zapta8K up/F.ZIP T\r\n" + head +
            "UL-Zapta8K C:\\FILES\\DEMO.ZIP (sent)\r\n"},
-      {"Upload", " 512\r\n 0\r\n 4294967295\r\n 13\r\n 512\r\n",
+      {Direction::Neither, " 512\r\n 0\r\n 4294967295\r\n 13\r\n 512\r\n",
        head + " (sent)\r\n" + head + " (rec'd)\r\n" + head + " (leech)\r\n" +
            head + " (aborted)\r\n" + head + " (CD low)\r\n" + head +
            " (aborted)\r\n" + head + " T\r\n" + head + " (sent)\r\n"},
@@ -101,9 +99,9 @@ TEST_F(ResultFileTest, EveryStatusByDirection) {
   for (const Row& row : rows) {
     WriteFileBytes("xfer01.log", EveryStatus);
     WriteFileBytes("OPUS.LOG", "");
-    Process(row.Direction);
-    EXPECT_EQ(ReadFileBytes("EZapta01.log"), row.Result) << row.Direction;
-    EXPECT_EQ(ReadFileBytes("OPUS.LOG"), row.Activity) << row.Direction;
+    Process(row.Way);
+    EXPECT_EQ(ReadFileBytes("EZapta01.log"), row.Result) << int(row.Way);
+    EXPECT_EQ(ReadFileBytes("OPUS.LOG"), row.Activity) << int(row.Way);
   }
 }
 
@@ -129,14 +127,14 @@ TEST_F(ResultFileTest, LogsWithoutCompletedFiles) {
     std::remove("xfer01.log");
     if (row.TransferLog != "(none)")
       WriteFileBytes("xfer01.log", row.TransferLog);
-    Process("Send");
+    Process(Direction::Send);
     EXPECT_EQ(ReadFileBytes("EZapta01.log"), "") << row.Name;
     EXPECT_EQ(ReadFileBytes("OPUS.LOG"), row.Activity) << row.Name;
   }
 }
 
 TEST_F(ResultFileTest, NoTransferLogNeedsNoActivityLog) {
-  Process("Send", "missing/OPUS.LOG");
+  Process(Direction::Send, "missing/OPUS.LOG");
   EXPECT_EQ(ReadFileBytes("EZapta01.log"), "");
 }
 
@@ -145,7 +143,7 @@ TEST_F(ResultFileTest, ShortAndBareLfLinesKeepTheRecordsAligned) {
                  "S 100\n\nS 200 9600 bps 960 cps 0 errors 0 "
                  "1024 /files/b.zip 7\nX 300\r\n" +
                      Line('S', "400", "C.ZIP"));
-  Process("Send");
+  Process(Direction::Send);
   EXPECT_EQ(ReadFileBytes("EZapta01.log"),
             "Sent  100\r\nSent /files/b.zip 200\r\nSent C.ZIP 400\r\n");
   EXPECT_EQ(ReadFileBytes("OPUS.LOG"),
@@ -159,7 +157,7 @@ TEST_F(ResultFileTest, SizesOfFourGibibytesAndMoreAreTheLargestValue) {
   WriteFileBytes("xfer01.log", Line('S', "4294967296", "/f/four.iso") +
                                    Line('S', "5000000000", "/f/five.iso") +
                                    Line('S', "4294967295", "/f/just.iso"));
-  Process("Send");
+  Process(Direction::Send);
   EXPECT_EQ(ReadFileBytes("EZapta01.log"),
             "Sent /f/four.iso 4294967295\r\nSent /f/five.iso 4294967295\r\n"
             "Sent /f/just.iso 4294967295\r\n");
@@ -171,7 +169,7 @@ TEST_F(ResultFileTest, NameNotReadWholeGetsNoResultLine) {
   WriteFileBytes("xfer01.log", Line('S', "1", longName) +
                                    Line('S', "2", nulName) +
                                    Line('S', "3", "/files/c.zip"));
-  Process("Send");
+  Process(Direction::Send);
   EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Sent /files/c.zip 3\r\n");
   const std::string activity = ReadFileBytes("OPUS.LOG");
   EXPECT_EQ(std::count(activity.begin(), activity.end(), '\n'), 3);
@@ -183,23 +181,23 @@ int ResultHandle = -1;
 TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
   WriteFileBytes("xfer01.log", EveryStatus);
   SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
-    const int fd = RealSystemCalls.Open(path, flags, mode);
+    const int fd = kRealSystemCalls.Open(path, flags, mode);
     if (std::string(path) == "EZapta01.log") ResultHandle = fd;
     return fd;
   };
   SystemCalls.Write = [](int fd, const void* data, std::size_t size) {
     if (fd == ResultHandle) ++ResultWrites;
-    return RealSystemCalls.Write(fd, data, size);
+    return kRealSystemCalls.Write(fd, data, size);
   };
-  Process("Send");
-  SystemCalls = RealSystemCalls;
+  Process(Direction::Send);
+  SystemCalls = kRealSystemCalls;
   EXPECT_EQ(ResultWrites, 5);
 }
 
 TEST_F(ResultFileTest, MissingActivityLogKeepsTheLinesWrittenSoFar) {
   WriteFileBytes("xfer01.log", EveryStatus);
   const test::ChildOutcome outcome =
-      RunInChild([&] { Process("Send", "C:\\OPUS\\OPUS.LOG"); });
+      RunInChild([&] { Process(Direction::Send, "C:\\OPUS\\OPUS.LOG"); });
   EXPECT_EQ(outcome.ExitCode, 1);
   EXPECT_EQ(outcome.Stdout, "Open : file not found (C:\\OPUS\\OPUS.LOG)");
   EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Sent C:\\FILES\\DEMO.ZIP 512\r\n");

@@ -70,10 +70,7 @@ class LineRateTest : public ::testing::Test {
     }
   }
   static std::uint32_t Measure(std::uint16_t port) {
-    ModemSettings modem{port, FileRate, 0, 0, 0x960};
-    MeasureLineRate(modem);
-    EXPECT_EQ(0x960, modem.LinkRate);
-    return modem.LineRate;
+    return MeasuredLineRate(port, FileRate);
   }
 
   bool saved_[3] = {};

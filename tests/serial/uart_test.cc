@@ -22,7 +22,7 @@ TEST(UartTest, DivisorRateOfTheSimulated8250) {
       {0x03, 12, 9600},
       {0x03, 1, 115200},  // above 16 bits, kept
                           // whole
-      {0x03, 0, ZeroDivisorRate},
+      {0x03, 0, kZeroDivisorRate},
       {0x03, 0xFFFF, 1},
       {0x00, 48, 2400},
       {0x7F, 48, 2400},
@@ -36,7 +36,7 @@ TEST(UartTest, DivisorRateOfTheSimulated8250) {
     Uart uart = Simulated8250(row.LineControl, row.Divisor);
     EXPECT_EQ(row.Rate, ReadDivisorRate(uart));
     // The saved LCR is back, with the DLAB state it had.
-    EXPECT_EQ(row.LineControl, uart.Plain[LineControl]);
+    EXPECT_EQ(row.LineControl, uart.Plain[kLineControl]);
     EXPECT_EQ(row.Divisor, uart.Divisor[0] + 256 * uart.Divisor[1]);
     // The registers the latch shares offsets with are untouched.
     EXPECT_EQ(0xA5, uart.Plain[0]);
@@ -46,21 +46,21 @@ TEST(UartTest, DivisorRateOfTheSimulated8250) {
 
 TEST(UartTest, LatchIsReachedOnlyUnderDivisorLatchAccess) {
   Uart uart = Simulated8250(0x03, 0x0180);
-  EXPECT_EQ(0xA5, ReadRegister(uart, DivisorLatchLow));
-  EXPECT_EQ(0x5A, ReadRegister(uart, DivisorLatchHigh));
-  WriteRegister(uart, LineControl, 0x83);
-  EXPECT_EQ(0x80, ReadRegister(uart, DivisorLatchLow));
-  EXPECT_EQ(0x01, ReadRegister(uart, DivisorLatchHigh));
-  WriteRegister(uart, DivisorLatchLow, 0x0C);
-  WriteRegister(uart, LineControl, 0x03);
-  EXPECT_EQ(0xA5, ReadRegister(uart, DivisorLatchLow));
+  EXPECT_EQ(0xA5, ReadRegister(uart, kDivisorLatchLow));
+  EXPECT_EQ(0x5A, ReadRegister(uart, kDivisorLatchHigh));
+  WriteRegister(uart, kLineControl, 0x83);
+  EXPECT_EQ(0x80, ReadRegister(uart, kDivisorLatchLow));
+  EXPECT_EQ(0x01, ReadRegister(uart, kDivisorLatchHigh));
+  WriteRegister(uart, kDivisorLatchLow, 0x0C);
+  WriteRegister(uart, kLineControl, 0x03);
+  EXPECT_EQ(0xA5, ReadRegister(uart, kDivisorLatchLow));
   EXPECT_EQ(0x0C, uart.Divisor[0]);
   EXPECT_EQ(0xFF, ReadRegister(uart, 8));
 }
 
 TEST(UartTest, NoUartReadsAllOnes) {
   Uart uart = AbsentUart();
-  WriteRegister(uart, LineControl, 0x03);
+  WriteRegister(uart, kLineControl, 0x03);
   for (int offset = 0; offset < 8; ++offset) {
     EXPECT_EQ(0xFF, ReadRegister(uart, offset)) << offset;
   }
@@ -74,7 +74,7 @@ TEST(UartTest, SerialDeviceModelGivesItsSpeed) {
   for (std::uint32_t speed : speeds) {
     Uart uart = SerialDeviceUart(speed);
     EXPECT_EQ(speed, ReadDivisorRate(uart)) << speed;
-    EXPECT_EQ(0x03, uart.Plain[LineControl]) << speed;
+    EXPECT_EQ(0x03, uart.Plain[kLineControl]) << speed;
   }
   Uart slow = SerialDeviceUart(2400);
   EXPECT_EQ(48, slow.Divisor[0] + 256 * slow.Divisor[1]);

@@ -14,6 +14,23 @@ PASSED=0
 FAILED=0
 SKIPPED=0
 
+# deliverable PROGRAM: the deliverable under test; sets and exports PROGRAM
+# and PREFIX, the prefix of its work files. zapta8k-g until a script picks
+# another.
+deliverable() {
+  case $1 in
+    zapta8k-g) PREFIX=EZapta ;;
+    zapta8k) PREFIX=DZapta ;;
+    *)
+      echo "unknown deliverable: $1 (zapta8k-g or zapta8k)" >&2
+      exit 2
+      ;;
+  esac
+  PROGRAM=$1
+  export PROGRAM PREFIX
+}
+deliverable zapta8k-g
+
 # check NAME EXPECTED ACTUAL
 check() {
   if [ "$2" == "$3" ]; then

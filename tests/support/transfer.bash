@@ -1,7 +1,8 @@
 # transfer.bash - an OPUS node, a pseudo-terminal line and a real lrzsz
 # caller, for the end-to-end transfer scripts tests/blackbox/transfer_*.sh.
 #
-# Sourced after support/blackbox.sh. The node $NODE holds a copy of the
+# Sourced after support/blackbox.sh; the line and the caller are those of
+# support/line.bash. The node $NODE holds a copy of the
 # built vizave.com, an activity log that already has one line, files to
 # send and the upload directory $UP; the driver runs there with port 1 =
 # $WORK/a at 38400 bps, the caller's lrzsz runs in $FAR on $WORK/b. What
@@ -15,9 +16,10 @@ OUT="$WORK/out"
 LINE_RATE=38400
 # The activity log's line from before the run: it must stay first.
 EARLIER_ACTIVITY="earlier activity of this node"
-SOCAT_PID=
-FAR_PID=
+LINE_OUT=$OUT
 DRIVER_PID=
+source "$ZAPTA_TESTS/support/line.bash"
+source "$ZAPTA_TESTS/support/node.bash"
 
 # On the way out, whatever this script started and is still running.
 transfer_cleanup() {
@@ -29,47 +31,34 @@ transfer_cleanup() {
 }
 trap transfer_cleanup EXIT
 
-# require_tools: skips the whole script when lrzsz or socat is missing.
-require_tools() {
-  local tool
-  for tool in sz rz socat; do
-    if ! command -v "$tool" >/dev/null; then
-      skip "$(basename "$0")" "$tool is not installed"
-      finish
-      exit
-    fi
-  done
-}
-
-# use_deliverable PROGRAM: sets PROGRAM, PREFIX (the work-file prefix) and
-# FAR_OPTS (the caller's lrzsz options for the deliverable's protocol).
+# use_deliverable PROGRAM: the deliverable (PROGRAM, PREFIX) and FAR_OPTS,
+# the caller's lrzsz options for its protocol.
 use_deliverable() {
-  PROGRAM=$1
+  deliverable "$1"
   case $PROGRAM in
-    zapta8k-g) PREFIX=EZapta FAR_OPTS=(-b -q) ;;
-    zapta8k) PREFIX=DZapta FAR_OPTS=(--ymodem -b -q) ;;
+    zapta8k-g) FAR_OPTS=(-b -q) ;;
+    zapta8k) FAR_OPTS=(--ymodem -b -q) ;;
   esac
 }
 
-# make_node: a fresh node, caller directory and output directory.
-make_node() {
+# fresh_node: a fresh node (support/node.bash) holding vizave.com and an
+# activity log with one earlier line, and fresh caller and output
+# directories.
+fresh_node() {
   rm -rf "$WORK/bbs" "$FAR" "$OUT"
-  mkdir -p "$NODE/files" "$UP" "$FAR" "$OUT"
+  make_node "$NODE"
+  mkdir -p "$FAR" "$OUT"
   cp "$ZAPTA_BIN/vizave.com" "$NODE/"
   printf '%s\r\n' "$EARLIER_ACTIVITY" >"$NODE/OPUS.LOG"
 }
 
-# write_control MODEM ENTRY...: task 1's control file in CR LF lines, as
-# OPUS writes it; MODEM is the five hexadecimal values, each ENTRY a line
-# such as "Send /x/a.zip".
-write_control() {
-  local modem=$1 entry
+# node_control MODEM ENTRY...: task 1's control file in the node; MODEM
+# is the five hexadecimal values, each ENTRY a line such as
+# "Send /x/a.zip".
+node_control() {
+  local modem=$1
   shift
-  {
-    printf 'Type Zapta8K\r\nModem %s\r\nLog %s\r\n' "$modem" "$NODE/OPUS.LOG"
-    printf 'Uploads %s\r\nDownloads %s\r\n' "$UP/" "$NODE/files/"
-    for entry in "$@"; do printf '%s\r\n' "$entry"; done
-  } >"$NODE/${PREFIX}01.ctl"
+  write_control "$NODE/${PREFIX}01.ctl" "$modem" "$NODE/OPUS.LOG" "$UP/" "$@"
 }
 
 # The Modem values: the link rate the same as the line's (38400 = 9600
@@ -77,54 +66,6 @@ write_control() {
 # engine to watch the carrier.
 SAME_RATE="1 9600 0 0 9600"
 SLOWER_LINK="1 9600 0 0 2580"
-
-# start_line: a new pty pair, the node's end at 38400 bps; sets SOCAT_PID.
-start_line() {
-  rm -f "$WORK/a" "$WORK/b"
-  socat pty,raw,echo=0,link="$WORK/a" pty,raw,echo=0,link="$WORK/b" \
-    2>"$OUT/socat.err" &
-  SOCAT_PID=$!
-  timeout 10 bash -c "until [ -e '$WORK/a' ] && [ -e '$WORK/b' ]; do sleep 0.02; done"
-  stty -F "$WORK/a" "$LINE_RATE"
-}
-
-# stop_line: drops the line, as a caller hanging up would. SIGKILL: a
-# socat blocked writing to a frozen peer would not act on SIGTERM.
-stop_line() {
-  kill -KILL "$SOCAT_PID" 2>/dev/null
-  wait "$SOCAT_PID" 2>/dev/null
-  SOCAT_PID=
-}
-
-# far DIR COMMAND...: the caller's lrzsz in DIR, in the background; sets
-# FAR_PID (its `timeout`). lrzsz talks to $WORK/b through pipes and a
-# second socat, not on the pty itself: at its end lrzsz flushes its
-# terminal, and a flush on a pty's slave discards what the master side
-# has not read yet, which can be the last ACK of a YMODEM batch or a
-# block just sent, so that the sender waits for its 60 s timeout. A modem
-# line does not lose bytes that way. The command's own process id goes to
-# $OUT/far.pid, its exit code to $OUT/far.rc.
-far() {
-  local dir=$1
-  shift
-  rm -f "$OUT/far.pid" "$OUT/far.rc"
-  {
-    printf 'cd %q || exit 1\n' "$dir"
-    printf '%q ' "$@"
-    printf '<&0 &\necho $! >%q\nwait $!\necho $? >%q\n' \
-      "$OUT/far.pid" "$OUT/far.rc"
-  } >"$OUT/far.sh"
-  timeout 60 socat FILE:"$WORK/b",raw,echo=0 EXEC:"bash $OUT/far.sh" \
-    2>"$OUT/far.err" &
-  FAR_PID=$!
-}
-
-# wait_far: waits for the caller's side; sets FAR_RC to lrzsz's exit code
-# ("none" when it never ended).
-wait_far() {
-  wait "$FAR_PID"
-  FAR_RC=$(cat "$OUT/far.rc" 2>/dev/null || echo none)
-}
 
 # driver: runs the deliverable for task 1 in the node as OPUS does; sets RC.
 driver() {
@@ -206,7 +147,3 @@ far_lrzsz() {
   cat "$OUT/far.pid"
 }
 
-# wait_size PATH-GLOB: waits until a matching file holds at least one byte.
-wait_size() {
-  timeout 20 bash -c "until [ -n \"\$(find $1 -size +0c 2>/dev/null)\" ]; do sleep 0.01; done"
-}

@@ -23,7 +23,7 @@ using test::WriteFileBytes;
 
 class TextFileFaultTest : public ::testing::Test {
  protected:
-  void TearDown() override { SystemCalls = RealSystemCalls; }
+  void TearDown() override { SystemCalls = kRealSystemCalls; }
   ScopedTempDir dir_;
 };
 
@@ -117,7 +117,7 @@ TEST_F(TextFileFaultTest, ShortWriteIsDiskFull) {
   SystemCalls.Write = [](int fd, const void* data,
                          std::size_t size) -> ssize_t {
     // The message itself still reaches standard output whole.
-    if (fd == 1) return RealSystemCalls.Write(fd, data, size);
+    if (fd == 1) return kRealSystemCalls.Write(fd, data, size);
     return ssize_t(size / 2);
   };
   ExpectFailure(
@@ -136,7 +136,7 @@ TEST_F(TextFileFaultTest, OpenFallsBackToReadingWhenWritingIsRefused) {
       errno = EACCES;
       return -1;
     }
-    return RealSystemCalls.Open(path, flags, mode);
+    return kRealSystemCalls.Open(path, flags, mode);
   };
   TextFile file;
   Open(file, MakeFixed("EZapta01.ctl"));
@@ -153,7 +153,7 @@ TEST_F(TextFileFaultTest, WriteToAFileOpenedOnlyForReadingIsDenied) {
       errno = EACCES;
       return -1;
     }
-    return RealSystemCalls.Open(path, flags, mode);
+    return kRealSystemCalls.Open(path, flags, mode);
   };
   ExpectFailure(
       [] {
@@ -176,7 +176,7 @@ TEST_F(TextFileFaultTest, CloseAndReadFailures) {
         Close(file);
       },
       "Close : invalid handle");
-  SystemCalls = RealSystemCalls;
+  SystemCalls = kRealSystemCalls;
   SystemCalls.GetCwd = [](char*, std::size_t) -> char* {
     errno = ENOENT;
     return nullptr;
@@ -187,7 +187,7 @@ TEST_F(TextFileFaultTest, CloseAndReadFailures) {
 TEST(FailureTest, MessageIsCutTo101Characters) {
   const std::string name(150, 'n');
   const FixedString message = FailureMessage("Open", "file not found", name);
-  EXPECT_EQ(Length(message), MessageCapacity);
+  EXPECT_EQ(Length(message), kMessageCapacity);
   EXPECT_EQ(View(message), ("Open : file not found (" + name).substr(0, 101));
   EXPECT_EQ(View(FailureMessage("Write", "disk full", "")),
             "Write : disk full");

@@ -59,7 +59,7 @@ TEST_F(TextFileTest, ItemsAcrossLinesAndSeparators) {
     std::string Bytes;
     std::vector<Item> Expected;
   };
-  const std::string ctrlZ(1, EndOfFileChar);
+  const std::string ctrlZ(1, kEndOfFileChar);
   const Row rows[] = {
       {"crlf end: flag clear after the last item, set by the next read",
        "Send C:\\X.ZIP\r\n",
@@ -85,16 +85,16 @@ TEST_F(TextFileTest, ItemsAcrossLinesAndSeparators) {
 }
 
 TEST_F(TextFileTest, ItemLongerThanCapacityComesBackInPieces) {
-  const std::string name(FixedCapacity + 20, 'n');
+  const std::string name(kFixedCapacity + 20, 'n');
   const auto items = ReadItems(name + "\r\n", 3);
-  EXPECT_EQ(items[0].Text, name.substr(0, FixedCapacity));
-  EXPECT_EQ(items[1].Text, name.substr(FixedCapacity));
+  EXPECT_EQ(items[0].Text, name.substr(0, kFixedCapacity));
+  EXPECT_EQ(items[1].Text, name.substr(kFixedCapacity));
   EXPECT_EQ(items[2], (Item{"", true}));
 }
 
 TEST_F(TextFileTest, ItemIsCutWhenFullOrHoldingANul) {
   WriteFileBytes("in.txt", "whole " + std::string("a\0b ", 4) +
-                               std::string(FixedCapacity, 'f') + " x\r\n");
+                               std::string(kFixedCapacity, 'f') + " x\r\n");
   TextFile file;
   Open(file, MakeFixed("in.txt"));
   FixedString s;
@@ -151,30 +151,10 @@ TEST_F(TextFileTest, ReadCharGivesCtrlZAtTheEnd) {
   EXPECT_EQ(ReadChar(file), 'x');
   EXPECT_FALSE(AtEnd());
   EXPECT_EQ(ReadChar(file), '\0');
-  EXPECT_EQ(ReadChar(file), EndOfFileChar);
+  EXPECT_EQ(ReadChar(file), kEndOfFileChar);
   EXPECT_TRUE(AtEnd());
   ClearEnd();
   EXPECT_FALSE(AtEnd());
-  Close(file);
-}
-
-TEST_F(TextFileTest, NumberItems) {
-  WriteFileBytes("in.txt", "65536 4294967296 +7 -7 70000 x " +
-                               std::string(90, '1') + "\r\n");
-  TextFile file;
-  Open(file, MakeFixed("in.txt"));
-  EXPECT_EQ(ReadUnsigned16(file), 0);
-  EXPECT_EQ(ReadUnsigned32(file), 0u);
-  EXPECT_EQ(ReadUnsigned32(file), 7u);
-  EXPECT_EQ(ReadUnsigned32(file), 7u);
-  EXPECT_EQ(ReadUnsigned16(file), 70000 & 0xFFFF);
-  ReadUnsigned32(file);  // "x": any value, no failure
-  ReadUnsigned32(file);  // the first 81 digits of a 90-digit item
-  FixedString rest;
-  ReadItem(file, rest);
-  EXPECT_EQ(View(rest), std::string(9, '1'));
-  EXPECT_EQ(ReadUnsigned32(file), 0u);  // the empty item at the end
-  EXPECT_TRUE(AtEnd());
   Close(file);
 }
 
@@ -182,13 +162,13 @@ TEST_F(TextFileTest, WritesAreExactAndUnbuffered) {
   TextFile file;
   Create(file, MakeFixed("out.txt"));
   WriteString(file, MakeFixed("Sent x"));
-  WriteChar(file, ' ');
-  WriteUnsigned32(file, 0);
+  WriteText(file, " ");
+  WriteString(file, DecimalText(0));
   WriteLine(file);
   WriteString(file, MakeFixed(""));
   // Nothing is held back: the bytes are in the file before it is closed.
   EXPECT_EQ(ReadFileBytes("out.txt"), "Sent x 0\r\n");
-  WriteUnsigned32(file, 4294967295u);
+  WriteString(file, DecimalText(4294967295u));
   Close(file);
   EXPECT_EQ(ReadFileBytes("out.txt"), "Sent x 0\r\n4294967295");
 
@@ -198,13 +178,13 @@ TEST_F(TextFileTest, WritesAreExactAndUnbuffered) {
 }
 
 TEST_F(TextFileTest, AppendOpenWritesAtTheEndAfterAnyCtrlZ) {
-  WriteFileBytes("log.txt", std::string("old\r\n") + EndOfFileChar);
+  WriteFileBytes("log.txt", std::string("old\r\n") + kEndOfFileChar);
   TextFile file;
   AppendOpen(file, MakeFixed("log.txt"));
   WriteText(file, "new\r\n");
   Close(file);
   EXPECT_EQ(ReadFileBytes("log.txt"),
-            std::string("old\r\n") + EndOfFileChar + "new\r\n");
+            std::string("old\r\n") + kEndOfFileChar + "new\r\n");
 }
 
 TEST_F(TextFileTest, ExistsAndErase) {

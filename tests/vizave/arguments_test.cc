@@ -11,8 +11,8 @@
 namespace vizave {
 namespace {
 
-bool Parse(const std::vector<std::string>& args, EngineArguments* out,
-           std::string* error) {
+bool Parse(const std::vector<std::string>& args, EngineArguments& out,
+           std::string& error) {
   std::vector<const char*> argv = {"vizave.com"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   return ParseArguments(static_cast<int>(argv.size()), argv.data(), out, error);
@@ -103,7 +103,7 @@ TEST(ArgumentsTest, GoodForms) {
   for (const Row& row : rows) {
     EngineArguments got;
     std::string error;
-    ASSERT_TRUE(Parse(row.Args, &got, &error)) << error;
+    ASSERT_TRUE(Parse(row.Args, got, error)) << error;
     EXPECT_EQ(row.Port, got.Port);
     EXPECT_EQ(row.LineRate, got.LineRate);
     EXPECT_EQ(row.HasLink, got.HasLinkRate);
@@ -183,7 +183,7 @@ TEST(ArgumentsTest, BadForms) {
   for (const Row& row : rows) {
     EngineArguments got;
     std::string error;
-    EXPECT_FALSE(Parse(row.Args, &got, &error)) << row.Message;
+    EXPECT_FALSE(Parse(row.Args, got, error)) << row.Message;
     EXPECT_EQ(row.Message, error);
   }
 }

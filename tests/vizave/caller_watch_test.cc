@@ -13,7 +13,7 @@ namespace {
 CallerWatch Watch(const std::vector<std::string>& chunks) {
   CallerWatch watch;
   for (const std::string& chunk : chunks)
-    WatchCaller(&watch, chunk.data(), chunk.size());
+    WatchCaller(watch, chunk.data(), chunk.size());
   return watch;
 }
 

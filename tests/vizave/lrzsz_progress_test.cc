@@ -17,10 +17,10 @@ ProgressTracker Follow(bool receiving, const std::string& text,
   std::int64_t now = 0;
   for (std::size_t at = 0; at < text.size(); at += chunk) {
     now += 10;
-    FeedProgress(&tracker, text.data() + at, std::min(chunk, text.size() - at),
+    FeedProgress(tracker, text.data() + at, std::min(chunk, text.size() - at),
                  now);
   }
-  EndProgress(&tracker, now);
+  EndProgress(tracker, now);
   return tracker;
 }
 
@@ -87,8 +87,8 @@ TEST(LrzszProgressTest, TimesAndBytes) {
   tracker.Receiving = true;
   std::string start = "Receiving: a\n";
   std::string done = "\rBytes received:     300/    300   BPS:1    \r\n";
-  FeedProgress(&tracker, start.data(), start.size(), 100);
-  FeedProgress(&tracker, done.data(), done.size(), 250);
+  FeedProgress(tracker, start.data(), start.size(), 100);
+  FeedProgress(tracker, done.data(), done.size(), 250);
   ASSERT_EQ(1u, tracker.Files.size());
   EXPECT_EQ(100, tracker.Files[0].StartNanos);
   EXPECT_EQ(250, tracker.Files[0].EndNanos);

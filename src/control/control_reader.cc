@@ -1,0 +1,49 @@
+// control_reader.cc - the Modem, Log, Uploads and Downloads sections.
+//
+// Each section is its keyword and the items after it: five hexadecimal
+// Modem values (low 16 bits kept, on one line or several), then one path
+// each, taken as it stands (an empty path stays empty). The line rate is
+// replaced by the measured one as soon as the Modem values are read.
+#include "control/control_reader.h"
+
+#include "control/keyword_search.h"
+#include "serial/line_rate.h"
+
+namespace {
+
+constexpr unsigned kModemBase = 16;
+
+std::uint16_t ReadHexValue(TextFile& control) {
+  FixedString item;
+  ReadItem(control, item);
+  Caps(item);
+  return std::uint16_t(TextToUnsigned(View(item), kModemBase) & 0xFFFF);
+}
+
+}  // namespace
+
+ModemSettings ReadModemSettings(TextFile& control) {
+  FindKeyword(control, "Modem");
+  ModemSettings modem;
+  modem.Port = ReadHexValue(control);
+  modem.LineRate = ReadHexValue(control);
+  modem.Third = ReadHexValue(control);
+  modem.Fourth = ReadHexValue(control);
+  modem.LinkRate = ReadHexValue(control);
+  modem.LineRate = MeasuredLineRate(modem.Port, modem.LineRate);
+  return modem;
+}
+
+FixedString ReadLogPath(TextFile& control) {
+  FindKeyword(control, "Log");
+  return ReadNameItem(control, "Log");
+}
+
+TransferDirectories ReadTransferDirectories(TextFile& control) {
+  TransferDirectories directories;
+  FindKeyword(control, "Uploads");
+  directories.Upload = ReadNameItem(control, "Uploads");
+  FindKeyword(control, "Downloads");
+  directories.Download = ReadNameItem(control, "Downloads");
+  return directories;
+}

@@ -1,0 +1,46 @@
+# vizave.bash - vizave.com run on its own over a line (support/line.bash)
+# with a real lrzsz peer.
+#
+# Sourced by tests/blackbox/vizave_*.sh after support/blackbox.sh. The
+# engine's end of the line is $WORK/a (ZAPTA_PORT1), the caller's end
+# $WORK/b. Every wait here is bounded by `timeout`.
+
+source "$ZAPTA_TESTS/support/line.bash"
+
+ENGINE="$ZAPTA_BIN/vizave.com"
+OPUS="$WORK/opus"
+FAR="$WORK/far"
+
+# fresh_dirs: empty OPUS task and caller directories.
+fresh_dirs() {
+  rm -rf "$OPUS" "$FAR"
+  mkdir -p "$OPUS/upload" "$FAR"
+}
+
+# engine ARGS...: runs vizave.com in $OPUS on port 1 = $WORK/a; sets RC.
+engine() {
+  (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" timeout 60 "$ENGINE" "$@" \
+    2>"$WORK/engine.err")
+  RC=$?
+}
+
+# engine_bg ARGS...: the same in the background; sets ENGINE_PID.
+engine_bg() {
+  (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" exec timeout 60 "$ENGINE" "$@" \
+    2>"$WORK/engine.err") &
+  ENGINE_PID=$!
+}
+
+# log_summary: "status size name" per transfer-log line, one per line.
+log_summary() {
+  tr -d '\r' <"$OPUS/xfer01.log" | awk '{ print $1, $2, $11 }'
+}
+
+# log_layout_ok: every line has the full layout and ends in CR LF.
+log_layout_ok() {
+  local bad
+  bad=$(LC_ALL=C grep -a -c -v -E \
+    '^[SREL] [0-9]+ [0-9]+ bps [0-9]+ cps 0 errors 0 (8192|1024) [^ ]+ -1'$'\r''$' \
+    "$OPUS/xfer01.log")
+  [ "$bad" = 0 ] && echo ok || echo "bad lines: $bad"
+}

@@ -1,0 +1,140 @@
+// entry.cc - vizave.com: the transfer engine the driver runs.
+//
+// Steps: parse the arguments, take the current directory, create the
+// transfer log (under a temporary name), plan the files, take the line,
+// run one lrzsz session, give the line back, write one log line per file
+// and put the log in place. Exit codes: 0 all transferred, 1 some failed
+// (no log when the current directory cannot be had or the log cannot be
+// written whole), 2 bad arguments (no log), 3 the line could not be
+// opened.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "line.h"
+#include "lrzsz_command.h"
+#include "names.h"
+#include "send_list.h"
+#include "stop.h"
+#include "transfer.h"
+#include "transfer_log.h"
+
+namespace {
+
+constexpr int kExitTransferred = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+constexpr int kExitNoLine = 3;
+
+// A standard handle the engine was started without is opened on
+// /dev/null before anything else, so that no file the engine opens takes
+// its number and receives the engine's messages or lrzsz's output. False
+// when /dev/null cannot be opened.
+bool OpenClosedStandardHandles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", O_RDWR | O_NOCTTY) != fd) return false;
+  }
+  return true;
+}
+
+int Complain(const std::string& message, int code) {
+  std::fprintf(stderr, "vizave.com: %s\n", message.c_str());
+  return code;
+}
+
+// The current directory; false, with the reason, when it cannot be had
+// (it was removed, or a directory on the way cannot be read). Only a
+// buffer too short for it is tried again, larger.
+bool CurrentDirectory(std::string* cwd, std::string* error) {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      *error =
+          std::string("cannot get the current directory: ") + strerror(errno);
+      return false;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  *cwd = buffer.data();
+  return true;
+}
+
+std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
+  return dir == "." ? cwd : vizave::MakeAbsolute(cwd, dir);
+}
+
+// Writes every record and puts the log in place; on any failure no log is
+// left, so the driver never reads a log that lacks a record.
+bool WriteRecords(vizave::TransferLog& log,
+                  const std::vector<vizave::LogRecord>& records) {
+  std::string error;
+  for (const vizave::LogRecord& record : records) {
+    if (!vizave::WriteLogRecord(log, record, error)) {
+      Complain(error, kExitFailed);
+      vizave::AbandonTransferLog(log);
+      return false;
+    }
+  }
+  if (!vizave::CommitTransferLog(log, error)) {
+    Complain(error, kExitFailed);
+    return false;
+  }
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  vizave::EngineArguments arguments;
+  std::string error;
+  if (!vizave::ParseArguments(argc, argv, arguments, error))
+    return Complain(error, kExitBadArguments);
+  vizave::InstallStopHandlers();
+  vizave::StopWhenParentEnds();
+  std::string cwd;
+  if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
+  vizave::TransferLog log;
+  if (!vizave::OpenTransferLog(arguments.LogPath, log, error))
+    return Complain(error, kExitFailed);
+  std::vector<vizave::SendItem> items;
+  if (arguments.Way == vizave::Direction::Send) {
+    std::vector<std::string> names;
+    if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
+      WriteRecords(log, {});
+      return Complain(error, kExitFailed);
+    }
+    items = vizave::PlanSend(names, cwd);
+    for (const vizave::SendItem& item : items) {
+      if (!item.Problem.empty()) Complain(item.Problem, kExitFailed);
+    }
+  }
+  vizave::Line line;
+  if (!vizave::OpenLine(arguments.Port, line, error)) {
+    WriteRecords(log, vizave::UnsentRecords(
+                          items, vizave::BlockBytesOf(arguments.Kind)));
+    return Complain(error, kExitNoLine);
+  }
+  vizave::SessionResult session =
+      arguments.Way == vizave::Direction::Send
+          ? vizave::RunSend(arguments, items, line)
+          : vizave::RunReceive(
+                arguments, UploadDirectory(cwd, arguments.ReceiveDir), line);
+  for (const std::string& problem : session.Errors) {
+    Complain(problem, kExitFailed);
+  }
+  vizave::RestoreLine(line);
+  bool written = WriteRecords(log, session.Records);
+  return written && session.AllTransferred ? kExitTransferred : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!OpenClosedStandardHandles()) return kExitFailed;
+  return Run(argc, argv);
+}

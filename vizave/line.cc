@@ -1,0 +1,119 @@
+// line.cc - opens, configures and gives back the transfer line.
+//
+// A device is opened O_NOCTTY (and O_NONBLOCK so a modem line without
+// carrier does not block the open). A terminal gets cfmakeraw at its own
+// speed with HUPCL cleared; a pipe or socket is used as it is.
+#include "line.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vizave {
+namespace {
+
+void SetNonBlocking(int fd, int& saved) {
+  saved = fcntl(fd, F_GETFL);
+  if (saved >= 0) fcntl(fd, F_SETFL, saved | O_NONBLOCK);
+}
+
+void SleepMillis(int millis) {
+  struct timespec pause = {millis / 1000, (millis % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+std::string LineDeviceFor(int port, const char* envValue) {
+  if (envValue != nullptr && *envValue != '\0') return envValue;
+  if (port == 1) return "/dev/ttyS0";
+  if (port == 2) return "/dev/ttyS1";
+  return "";
+}
+
+bool OpenLine(int port, Line& line, std::string& error) {
+  std::string envName = "ZAPTA_PORT" + std::to_string(port);
+  line.Device = LineDeviceFor(port, std::getenv(envName.c_str()));
+  if (line.Device.empty()) {
+    error =
+        "no line for port " + std::to_string(port) + " (set " + envName + ")";
+    return false;
+  }
+  if (line.Device == "-") {
+    line.ReadFd = STDIN_FILENO;
+    line.WriteFd = STDOUT_FILENO;
+    line.Owned = false;
+  } else {
+    int fd =
+        open(line.Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot open line " + line.Device + ": " + strerror(errno);
+      return false;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    line.ReadFd = line.WriteFd = fd;
+    line.Owned = true;
+  }
+  line.IsTerminal = isatty(line.ReadFd) == 1;
+  if (line.IsTerminal && tcgetattr(line.ReadFd, &line.Saved) == 0) {
+    line.HaveSaved = true;
+    struct termios raw = line.Saved;
+    cfmakeraw(&raw);
+    raw.c_cflag &= ~HUPCL;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(line.ReadFd, TCSANOW, &raw) != 0) {
+      error = "cannot set raw mode on " + line.Device + ": " + strerror(errno);
+      RestoreLine(line);
+      return false;
+    }
+  }
+  SetNonBlocking(line.ReadFd, line.SavedReadFlags);
+  if (line.WriteFd != line.ReadFd)
+    SetNonBlocking(line.WriteFd, line.SavedWriteFlags);
+  return true;
+}
+
+Carrier ReadCarrier(const Line& line) {
+  if (!line.IsTerminal) return Carrier::Unknown;
+  int bits = 0;
+  if (ioctl(line.ReadFd, TIOCMGET, &bits) != 0) return Carrier::Unknown;
+  return (bits & TIOCM_CD) != 0 ? Carrier::Present : Carrier::Lost;
+}
+
+void DrainLine(const Line& line, int millis) {
+  if (!line.IsTerminal) return;
+  for (int waited = 0; waited < millis; waited += 10) {
+    int queued = 0;
+    if (ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    SleepMillis(10);
+  }
+}
+
+bool StderrIsLine(const Line& line) {
+  struct stat err, out;
+  if (fstat(STDERR_FILENO, &err) != 0 || fstat(line.WriteFd, &out) != 0)
+    return false;
+  return err.st_dev == out.st_dev && err.st_ino == out.st_ino;
+}
+
+void RestoreLine(Line& line) {
+  if (line.ReadFd < 0) return;
+  if (line.HaveSaved) tcsetattr(line.ReadFd, TCSANOW, &line.Saved);
+  if (line.SavedReadFlags >= 0)
+    fcntl(line.ReadFd, F_SETFL, line.SavedReadFlags);
+  if (line.WriteFd != line.ReadFd && line.SavedWriteFlags >= 0)
+    fcntl(line.WriteFd, F_SETFL, line.SavedWriteFlags);
+  if (line.Owned) close(line.ReadFd);
+  line.ReadFd = line.WriteFd = -1;
+  line.HaveSaved = false;
+}
+
+}  // namespace vizave

@@ -1,0 +1,37 @@
+// names.h - file names as the engine stores and logs them.
+//
+// Pure text procedures: no file system access. An upload name comes from
+// the caller and is untrusted; a log name must be one blank-free item.
+#pragma once
+
+#include <string>
+
+namespace vizave {
+
+/// The name an upload is stored under: every blank, control character
+/// (below 0x20 and 0x7F), byte above 0x7F, '/' and '\\' becomes '_';
+/// leading dots are dropped; the result is cut to kUploadNameMaxBytes; an
+/// empty result becomes "upload". Never contains a path separator, never
+/// starts with a dot, never is "." or "..".
+std::string CleanUploadName(const std::string& sent);
+
+/// `clean` shortened, when it must be, to at most `room` bytes (at least
+/// one): the end of the name from its last dot (at most 16 bytes) is kept,
+/// the part before it cut.
+std::string FitUploadName(const std::string& clean, std::size_t room);
+
+/// True when `name` holds a byte that would split it into several items
+/// of the transfer log: a blank, a tab, CR, LF or Ctrl-Z.
+bool SplitsLogItem(const std::string& name);
+
+/// The same name as one transfer-log item: each byte SplitsLogItem looks
+/// for becomes '_'; everything else, control characters too, is kept.
+std::string LogSafeName(const std::string& name);
+
+/// dir + "/" + name, without doubling a slash dir already ends with.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+/// path itself when absolute, else JoinPath(cwd, path). No normalising.
+std::string MakeAbsolute(const std::string& cwd, const std::string& path);
+
+}  // namespace vizave

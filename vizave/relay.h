@@ -1,0 +1,46 @@
+// relay.h - moves bytes between the line and lrzsz's pipes until it ends.
+//
+// lrzsz runs on pipes, never on the line itself: the relay loses no closing
+// bytes, notices a dropped line or carrier at once, and enforces the idle
+// watchdog. lrzsz's stderr is copied to ours and fed to the tracker.
+#pragma once
+
+#include <cstdint>
+
+#include "child.h"
+#include "line.h"
+#include "lrzsz_progress.h"
+
+namespace vizave {
+
+enum class RelayEnd {
+  Finished,     ///< lrzsz ended by itself
+  LineDropped,  ///< reading or writing the line failed (hang-up, EIO, EOF)
+  CarrierLost,  ///< carrier detect went low while watched
+  Idle,         ///< no byte either way for kIdleLimitSeconds
+  Stopped,      ///< SIGINT, SIGTERM or SIGHUP
+  Cancelled,    ///< the caller sent the ZMODEM cancel
+};
+
+struct RelayOptions {
+  bool WatchCarrier = false;
+  bool CopyProgress = true;  ///< copy lrzsz's stderr to ours
+  bool WatchCaller = false;  ///< read the caller's ZMODEM (caller_watch.h)
+};
+
+struct RelayResult {
+  RelayEnd End = RelayEnd::Finished;
+  int WaitStatus = 0;  ///< lrzsz's, as from waitpid
+  std::uint64_t BytesToLine = 0;
+  std::uint64_t BytesFromLine = 0;
+};
+
+/// Runs until lrzsz has ended (ending it first when the transfer must
+/// stop); every wait inside is bounded. Closes the child's pipes.
+RelayResult RunRelay(Line& line, Child& child, const RelayOptions& options,
+                     ProgressTracker& tracker);
+
+/// True when lrzsz ended by itself with exit code 0.
+bool LrzszSucceeded(const RelayResult& result);
+
+}  // namespace vizave

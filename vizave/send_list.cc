@@ -1,0 +1,56 @@
+// send_list.cc - reads the send list into names.
+//
+// The list is small (one name per requested file), so it is read whole.
+// Only a read error fails; odd names are the transfer's business.
+#include "send_list.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vizave {
+
+std::vector<std::string> SplitSendList(const std::string& text) {
+  std::vector<std::string> names;
+  std::string::size_type end = text.find('\x1a');
+  std::string body = text.substr(0, end);
+  std::string::size_type start = 0;
+  while (start < body.size()) {
+    std::string::size_type lf = body.find('\n', start);
+    if (lf == std::string::npos) lf = body.size();
+    std::string line = body.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+    start = lf + 1;
+  }
+  return names;
+}
+
+bool ReadSendList(const std::string& path, std::vector<std::string>& names,
+                  std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open send list " + path + ": " + strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read send list " + path + ": " + strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  names = SplitSendList(text);
+  return true;
+}
+
+}  // namespace vizave

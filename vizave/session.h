@@ -1,0 +1,27 @@
+// session.h - what a send session and a receive session share.
+//
+// Both relay one lrzsz run over the line and decide, for a file caught in
+// flight when the run ended early, which status it gets.
+#pragma once
+
+#include "arguments.h"
+#include "line.h"
+#include "lrzsz_progress.h"
+#include "relay.h"
+
+namespace vizave {
+
+/// The status of a file in flight when the session ended early: L when
+/// the carrier was lost (or the line dropped while the carrier was
+/// watched), else E.
+char InFlightStatus(RelayEnd end, bool watchCarrier);
+
+/// Relays one lrzsz run over the line until it has ended, with the carrier
+/// watched as the arguments ask and lrzsz's progress copied to stderr
+/// unless stderr is the line itself; `tracker` collects its per-file
+/// messages.
+RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
+                            Child& child, bool receiving,
+                            ProgressTracker& tracker);
+
+}  // namespace vizave

@@ -1,0 +1,54 @@
+// transfer.h - one send or one receive session, from plan to log records.
+//
+// Each session runs lrzsz once over the open line and returns one record
+// per file in the order of the send list or of arrival. How each outcome
+// is decided is described in docs/vizave.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "line.h"
+#include "relay.h"
+#include "transfer_log.h"
+
+namespace vizave {
+
+/// A file of the send list, checked before the session starts.
+struct SendItem {
+  std::string ListedName;  ///< as the send list gave it; what is logged
+  std::string FullName;    ///< absolute, to open and send the file
+  std::uint64_t Bytes = 0;
+  bool Sendable = false;  ///< a readable regular file
+  std::string Problem;    ///< why it cannot be sent, when it cannot
+};
+
+struct SessionResult {
+  std::vector<LogRecord> Records;
+  bool AllTransferred = false;      ///< every file S or R, lrzsz content
+  std::vector<std::string> Errors;  ///< what went wrong, for the caller to
+                                    ///< report, in order
+};
+
+/// Resolves the listed names against cwd and checks each file; a file that
+/// cannot be sent says why in its Problem, and so does a name that would
+/// not be one item of the transfer log (it holds a blank, a tab or CR): the
+/// log could only name another file. Nothing here prints: the program's
+/// entry reports every problem and error in one place.
+std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
+                               const std::string& cwd);
+
+/// E records for every listed file, for a session that never ran.
+std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
+                                     unsigned blockBytes);
+
+SessionResult RunSend(const EngineArguments& arguments,
+                      const std::vector<SendItem>& items, Line& line);
+
+/// Receives into uploadDir (absolute) through a staging directory.
+SessionResult RunReceive(const EngineArguments& arguments,
+                         const std::string& uploadDir, Line& line);
+
+}  // namespace vizave
