@@ -53,4 +53,21 @@ for round in $(seq 1 $rounds); do
 done
 echo "rounds where sz called a delivered file skipped: ${glued:-0} of $rounds"
 
+# The engine cannot write its log (a file size limit of 0: each write
+# fails with EFBIG): it leaves no log at all, not a part of one.
+fresh_dirs
+printf 'small\n' >"$OPUS/small.txt"
+printf 'small.txt\r\n' >"$OPUS/EZapta01.lst"
+start_line
+far "$FAR" rz -b -q
+# (its stderr through a pipe, which the limit does not touch)
+(cd "$OPUS" && trap '' XFSZ && ulimit -f 0 && ZAPTA_PORT1="$WORK/a" exec timeout 60 \
+  "$ENGINE" p1 s38400 Lxfer01.log smb f @EZapta01.lst 2>&1) | cat >"$WORK/engine.err"
+RC=${PIPESTATUS[0]}
+wait_far
+stop_line
+check "log not writable: exit" 1 "$RC"
+check "log not writable: said so" 1 "$(grep -c 'cannot write transfer log' "$WORK/engine.err")"
+check "log not writable: no log, whole or part" "" "$(cd "$OPUS" && ls xfer01.log* 2>/dev/null)"
+
 finish
