@@ -77,10 +77,9 @@ void SenderMessage(ProgressTracker& tracker, std::string_view text,
     // The progress lines read "Bytes Sent: n/total"; the closing one of a
     // complete file has no total.
     Finish(tracker, FileState::Done, LeadingNumber(text.substr(11)), now);
-  } else if (StartsWith(text, "sz: skipped: ")) {
-    Finish(tracker, FileState::Skipped, 0, now);
-  } else if (StartsWith(text, "Bytes Sent:") &&
-             text.find("sz: skipped: ") != std::string_view::npos) {
+  } else if (StartsWith(text, "sz: skipped: ") ||
+             (StartsWith(text, "Bytes Sent:") &&
+              text.find("sz: skipped: ") != std::string_view::npos)) {
     // After a reposition sz can print the skip right after a progress line.
     Finish(tracker, FileState::Skipped, 0, now);
   } else if (StartsWith(text, "Transfer complete")) {

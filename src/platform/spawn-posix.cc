@@ -34,15 +34,15 @@ struct SavedSignals {
 // child must not be left running with nobody to report what it did. A
 // signal that comes before the child's id is known is kept and passed on
 // once it is. kill is called directly: it is what a handler may call.
-volatile sig_atomic_t runningChild = 0;
-volatile sig_atomic_t pendingSignal = 0;
+volatile sig_atomic_t RunningChild = 0;
+volatile sig_atomic_t PendingSignal = 0;
 
 void PassOn(int signal) {
   const int saved = errno;
-  if (runningChild > 0) {
-    kill(runningChild, signal);
+  if (RunningChild > 0) {
+    kill(RunningChild, signal);
   } else {
-    pendingSignal = signal;
+    PendingSignal = signal;
   }
   errno = saved;
 }
@@ -57,8 +57,8 @@ SavedSignals SetSignalsForRun() {
   struct sigaction passOn {};
   passOn.sa_handler = PassOn;
   sigemptyset(&passOn.sa_mask);
-  runningChild = 0;
-  pendingSignal = 0;
+  RunningChild = 0;
+  PendingSignal = 0;
   SavedSignals saved;
   SystemCalls.SigAction(SIGINT, &ignore, &saved.Interrupt);
   SystemCalls.SigAction(SIGQUIT, &ignore, &saved.Quit);
@@ -71,7 +71,7 @@ SavedSignals SetSignalsForRun() {
 void PutSignalsBack(const SavedSignals& saved) {
   SystemCalls.SigAction(SIGHUP, &saved.HangUp, nullptr);
   SystemCalls.SigAction(SIGTERM, &saved.Terminate, nullptr);
-  runningChild = 0;
+  RunningChild = 0;
   SystemCalls.SigAction(SIGCHLD, &saved.Child, nullptr);
   SystemCalls.SigAction(SIGQUIT, &saved.Quit, nullptr);
   SystemCalls.SigAction(SIGINT, &saved.Interrupt, nullptr);
@@ -163,10 +163,10 @@ ChildRun RunChildProgram(const char* path, const char* const* arguments) {
   if (error != 0) {
     run.StartError = StartErrorCode(error);
   } else {
-    runningChild = child;
-    if (pendingSignal != 0) kill(child, pendingSignal);
+    RunningChild = child;
+    if (PendingSignal != 0) kill(child, PendingSignal);
     run.Termination = WaitForEnd(child);
-    runningChild = 0;
+    RunningChild = 0;
   }
   PutSignalsBack(saved);
   return run;
