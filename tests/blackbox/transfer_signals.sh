@@ -113,6 +113,8 @@ for signal in KILL SEGV; do
   end_upload
   name="SIG$signal to the engine:"
   code=$([ $signal = KILL ] && echo 9 || echo 11)
+  # AddressSanitizer catches SIGSEGV itself and exits with 1
+  if [ $signal = SEGV ] && grep -qa __asan_init "$ZAPTA_BIN/vizave.com"; then code=1; fi
   check "$name the driver reports the engine's end" "$code" "$RC"
   check "$name no transfer log" absent "$([ -e "$NODE/xfer01.log" ] && echo present || echo absent)"
   check "$name no result file" absent "$([ -e "$NODE/${PREFIX}01.log" ] && echo present || echo absent)"
