@@ -117,3 +117,9 @@ extra=$(fmt "$(awk -v a="$driver_ms" -v b="$engine_ms" 'BEGIN { print a - b }')"
 
 goal "1. driver overhead" "driver / stand-in engine alone <= 1.2 (median)" \
   "$ratio (floor $floor_ratio)" "$(verdict "$(is "$ratio <= 1.2")")"
+
+# The chart's data (bench/charts.sh): label, median, quartiles in ms.
+for i in "${!labels[@]}"; do
+  read -r m q1 q3 _ <<<"$(stats overhead "$i")"
+  printf '%s\t%s\t%s\t%s\n' "${labels[$i]}" "$m" "$q1" "$q3"
+done >"$BENCH_OUT/overhead.dat"

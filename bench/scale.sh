@@ -225,3 +225,11 @@ goal "3. scale: memory" "peak under 4 MiB, the same at every size" \
   "at most $max_kib KiB; median peaks $mid_low - $mid_high KiB" "$(verdict "$memory_ok")"
 goal "3. scale: system calls" "at most 8 per record (driver's own process)" \
   "$worst_per_record per record" "$(verdict "$calls_ok")"
+
+# The chart's data (bench/charts.sh): records, median us per record, and
+# the least, median and most peak resident memory in KiB.
+for n in "${sizes[@]}"; do
+  printf '%s\t%s\t%s\t%s\t%s\n' "$n" \
+    "$(awk -v t="${median_ms[$n]}" -v n="$n" 'BEGIN { print t * 1000 / n }')" \
+    "${memory_low[$n]}" "${memory_mid[$n]}" "${memory_high[$n]}"
+done >"$BENCH_OUT/scale.dat"

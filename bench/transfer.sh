@@ -226,3 +226,10 @@ goal "4. real transfer: receive" "throughput ratio >= 0.95" "$get_ratio" \
   "$(verdict "$(is "$get_ratio >= 0.95")")"
 goal "1. driver overhead, real engine" "driver / vizave.com alone <= 1.2, small request" \
   "$small_ratio" "$(verdict "$(is "$small_ratio <= 1.2")")"
+
+# The chart's data (bench/charts.sh): direction, MB/s through the driver
+# and the engine, MB/s of bare lrzsz.
+{
+  printf 'send\t%s\t%s\n' "$(rate "$send_driver")" "$(rate "$send_bare")"
+  printf 'receive\t%s\t%s\n' "$(rate "$get_driver")" "$(rate "$get_bare")"
+} >"$BENCH_OUT/transfer.dat"

@@ -6,4 +6,5 @@ const Variant kVariantG = {
     "EZapta",
     " smb f @",
     " rmb f ",
+    "zapta8k-g",
 };

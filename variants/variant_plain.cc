@@ -6,4 +6,5 @@ const Variant kVariantPlain = {
     "DZapta",
     " ssb f @",
     " rsb f ",
+    "zapta8k",
 };

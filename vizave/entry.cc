@@ -24,6 +24,7 @@
 #include "stop.h"
 #include "transfer.h"
 #include "transfer_log.h"
+#include "usage.h"
 
 namespace {
 
@@ -136,5 +137,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!OpenClosedStandardHandles()) return kExitFailed;
+  int code = 0;
+  if (vizave::AnswerPerson(argc, argv, code)) return code;
   return Run(argc, argv);
 }

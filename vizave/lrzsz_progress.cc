@@ -66,6 +66,15 @@ void Complete(ProgressTracker& tracker, std::uint64_t bytes, std::int64_t now) {
   Finish(tracker, FileState::Done, bytes, now);
 }
 
+// A progress line's "n/total", which lrzsz pads with blanks.
+void Progress(ProgressTracker& tracker, std::string_view counts) {
+  FileProgress* file = Current(tracker);
+  const std::size_t slash = counts.find('/');
+  if (file == nullptr || slash == std::string_view::npos) return;
+  file->SeenBytes = LeadingNumber(counts);
+  file->TotalBytes = LeadingNumber(counts.substr(slash + 1));
+}
+
 void SenderMessage(ProgressTracker& tracker, std::string_view text,
                    std::int64_t now) {
   if (StartsWith(text, "Sending: ")) {
@@ -77,10 +86,14 @@ void SenderMessage(ProgressTracker& tracker, std::string_view text,
     // The progress lines read "Bytes Sent: n/total"; the closing one of a
     // complete file has no total.
     Finish(tracker, FileState::Done, LeadingNumber(text.substr(11)), now);
-  } else if (StartsWith(text, "sz: skipped: ") ||
-             (StartsWith(text, "Bytes Sent:") &&
-              text.find("sz: skipped: ") != std::string_view::npos)) {
+  } else if (StartsWith(text, "Bytes Sent:") &&
+             text.find("sz: skipped: ") != std::string_view::npos) {
     // After a reposition sz can print the skip right after a progress line.
+    Progress(tracker, text.substr(11));
+    Finish(tracker, FileState::Skipped, 0, now);
+  } else if (StartsWith(text, "Bytes Sent:")) {
+    Progress(tracker, text.substr(11));
+  } else if (StartsWith(text, "sz: skipped: ")) {
     Finish(tracker, FileState::Skipped, 0, now);
   } else if (StartsWith(text, "Transfer complete")) {
     tracker.SessionComplete = true;
@@ -98,6 +111,8 @@ void ReceiverMessage(ProgressTracker& tracker, std::string_view text,
     // Progress lines end with an ETA; the line after the file is closed
     // has none.
     Complete(tracker, LeadingNumber(text.substr(15)), now);
+  } else if (StartsWith(text, "Bytes received:")) {
+    Progress(tracker, text.substr(15));
   } else if (StartsWith(text, "Skipped")) {
     Finish(tracker, FileState::Skipped, 0, now);
   } else if (StartsWith(text, "rz: cannot open ")) {

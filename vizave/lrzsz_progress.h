@@ -25,7 +25,9 @@ struct FileProgress {
   FileState State = FileState::Started;
   std::int64_t StartNanos = 0;
   std::int64_t EndNanos = 0;
-  std::uint64_t DoneBytes = 0;  ///< the byte count of the completion line
+  std::uint64_t DoneBytes = 0;   ///< the byte count of the completion line
+  std::uint64_t SeenBytes = 0;   ///< "n" of the latest "n/total" progress line
+  std::uint64_t TotalBytes = 0;  ///< "total" of it; 0 before the first one
   /// Where in lrzsz's stderr the name began, and the message that
   /// completed the file: a name can hold line ends, and what follows one
   /// inside the name is not a message of lrzsz (receive.cc decides).

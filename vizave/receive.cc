@@ -69,7 +69,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
     return result;
   }
   ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, child, true, tracker);
+  RelayResult relay = RunSessionRelay(arguments, line, child, true, 0, tracker);
 
   std::vector<StagedFile> staged = ListStaged(staging);
   std::vector<bool> claimed(staged.size(), false);

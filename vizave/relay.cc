@@ -89,6 +89,7 @@ struct Relay {
   std::int64_t TermAt = 0;
   std::int64_t LastCheck = 0;  // when the carrier and lrzsz were last asked
   bool NoModemLines = false;   // the line refused to give its modem lines
+  std::uint64_t Unsent = 0;    // lrzsz's bytes not yet on the line
   CallerWatch Caller;          // the caller's cancel and refusals
 };
 
@@ -258,6 +259,12 @@ RelayResult RunRelay(Line& line, Child& child, const RelayOptions& options,
     PollOnce(r);
     const std::int64_t now = MonotonicNanos();
     const bool check = TimeToCheck(r, now);
+    if (options.Display != nullptr && options.Display->Fd >= 0) {
+      if (check)
+        r.Unsent =
+            BytesNotOnLine(child.Out, r.ToLine.Tail - r.ToLine.Head, line);
+      DrawTransfer(*options.Display, tracker, now, r.Unsent);
+    }
     Watch(r, now, check);
     if (Done(r, now, check)) break;
   }

@@ -10,6 +10,7 @@
 #include "child.h"
 #include "line.h"
 #include "lrzsz_progress.h"
+#include "screen.h"
 
 namespace vizave {
 
@@ -24,7 +25,8 @@ enum class RelayEnd {
 
 struct RelayOptions {
   bool WatchCarrier = false;
-  bool CopyProgress = true;  ///< copy lrzsz's stderr to ours
+  bool CopyProgress = true;            ///< copy lrzsz's stderr to ours
+  TransferDisplay* Display = nullptr;  ///< the console's, when shown
   bool WatchCaller = false;  ///< read the caller's ZMODEM (caller_watch.h)
 };
 

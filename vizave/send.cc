@@ -84,7 +84,8 @@ SessionResult RunSend(const EngineArguments& arguments,
     return result;
   }
   ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, child, false, tracker);
+  RelayResult relay =
+      RunSessionRelay(arguments, line, child, false, paths.size(), tracker);
   // After a reposition or a refusal sz reports files the caller completed
   // as "skipped" and gives them no closing line. sz moves on from a file
   // only when the caller has it whole or turned it down, so in a session

@@ -2,17 +2,24 @@
 // flight, for sends and receives alike.
 #include "session.h"
 
+#include "screen.h"
+
 namespace vizave {
 
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
                             Child& child, bool receiving,
-                            ProgressTracker& tracker) {
+                            std::size_t batchFiles, ProgressTracker& tracker) {
   tracker.Receiving = receiving;
+  TransferDisplay display;
+  OpenTransferDisplay(line, batchFiles, display);
   RelayOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(line);
+  options.CopyProgress = !StderrIsLine(line) && !StderrIsTerminal();
+  options.Display = &display;
   options.WatchCaller = arguments.Kind == Protocol::Zmodem8k;
-  return RunRelay(line, child, options, tracker);
+  RelayResult result = RunRelay(line, child, options, tracker);
+  CloseTransferDisplay(display, tracker);
+  return result;
 }
 
 char InFlightStatus(RelayEnd end, bool watchCarrier) {

@@ -17,11 +17,12 @@ namespace vizave {
 char InFlightStatus(RelayEnd end, bool watchCarrier);
 
 /// Relays one lrzsz run over the line until it has ended, with the carrier
-/// watched as the arguments ask and lrzsz's progress copied to stderr
-/// unless stderr is the line itself; `tracker` collects its per-file
-/// messages.
+/// watched as the arguments ask, the transfer shown on the console (a batch
+/// of `batchFiles`, 0 when not known) and lrzsz's progress copied to stderr
+/// unless stderr is the line itself or a terminal; `tracker` collects its
+/// per-file messages.
 RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
                             Child& child, bool receiving,
-                            ProgressTracker& tracker);
+                            std::size_t batchFiles, ProgressTracker& tracker);
 
 }  // namespace vizave

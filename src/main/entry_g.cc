@@ -1,6 +1,11 @@
 // entry_g.cc - the entry of zapta8k-g: its constants and the run.
+#include "main/help.h"
 #include "main/main_sequence.h"
 
 int main(int argc, char** argv) {
-  return RunMainSequence(kVariantG, CommandLine{argc, argv});
+  const CommandLine line{argc, argv};
+  const PersonsRequest request = ReadPersonsRequest(line);
+  if (request != PersonsRequest::None)
+    return AnswerPersonsRequest(kVariantG, request);
+  return RunMainSequence(kVariantG, line);
 }

@@ -58,4 +58,17 @@ if [ -f "$BENCH_OUT/goals.txt" ]; then
       "$([[ $measured =~ [0-9] ]] && echo yes || echo no)"
   done <"$BENCH_OUT/goals.txt"
 fi
+
+# The charts are drawn from what the runs left.
+if command -v gnuplot >/dev/null; then
+  bash "$bench/charts.sh" "$WORK/charts" >"$WORK/charts.log" 2>&1
+  check "bench charts: drawn" 0 "$?"
+  for chart in overhead scale transfer; do
+    check "bench chart $chart is a PNG" PNG \
+      "$(head -c 4 "$WORK/charts/bench-$chart.png" 2>/dev/null | tail -c 3)"
+  done
+  check "bench charts: gnuplot said nothing" "" "$(cat "$WORK/charts.log")"
+else
+  skip "bench charts" "gnuplot is not installed"
+fi
 finish

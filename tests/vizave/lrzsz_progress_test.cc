@@ -132,5 +132,37 @@ TEST(LrzszProgressTest, OffsetsOfNameAndCompletion) {
   EXPECT_GE(tracker.Files[0].DoneAt, tracker.Files[0].NameAt + name.size());
 }
 
+// The latest "n/total" of a file in flight, for the console display; a
+// progress line with no file in flight counts for nothing.
+TEST(LrzszProgressTest, ProgressCounts) {
+  struct Row {
+    bool Receiving;
+    const char* Text;
+    std::uint64_t Seen, Total;
+  };
+  const Row rows[] = {
+      {false,
+       "Sending: a\n\rBytes Sent:   8192/ 200000   BPS:4096     ETA 00:47  ",
+       8192, 200000},
+      {false,
+       "Sending: a\n\rBytes Sent:   1024/   4096   BPS:1   ETA 00:03  "
+       "\rBytes Sent:   3072/   4096   BPS:1   ETA 00:01  \r",
+       3072, 4096},
+      {true,
+       "Receiving: b\n\rBytes received:    1024/ 300000   BPS:2156 ETA 02:18  ",
+       1024, 300000},
+      {true, "\rBytes received:    1024/ 300000   BPS:2156 ETA 02:18  ", 0, 0},
+      {false, "Sending: c\n", 0, 0},
+  };
+  for (const Row& row : rows) {
+    const ProgressTracker tracker = Follow(row.Receiving, row.Text, 5);
+    const FileProgress none;
+    const FileProgress& file = tracker.Files.empty() ? none : tracker.Files[0];
+    EXPECT_EQ(row.Seen, file.SeenBytes) << row.Text;
+    EXPECT_EQ(row.Total, file.TotalBytes) << row.Text;
+    EXPECT_EQ(FileState::Started, file.State) << row.Text;
+  }
+}
+
 }  // namespace
 }  // namespace vizave

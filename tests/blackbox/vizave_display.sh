@@ -1,0 +1,183 @@
+# vizave_display.sh - the live transfer display on the sysop's terminal.
+#
+# vizave.com sends two files in a tmux pane over a line throttled to
+# 40 KB/s, and the screen is read with capture-pane as the transfer goes:
+# one line, redrawn in place, shows the file's number, name, bytes done and
+# total, cps and the time left; each file leaves a line with its outcome.
+# None of it reaches the line (socat records every byte towards the
+# caller), stdout, stderr or the log. A terminal that stops background
+# writers (`tostop`) does not stop the transfer; without a terminal, and
+# when the terminal is the line itself, nothing is drawn.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/support/vizave.bash"
+require_tools
+for tool in tmux pv; do
+  if ! command -v "$tool" >/dev/null; then
+    skip "$(basename "$0")" "$tool is not installed"
+    finish
+    exit
+  fi
+done
+SOCKET="zapta-display-$$"
+SOCAT_PID=
+FAR_PID=
+display_cleanup() {
+  [ -n "$FAR_PID" ] && kill -KILL "$FAR_PID" 2>/dev/null
+  [ -n "$SOCAT_PID" ] && kill -KILL "$SOCAT_PID" 2>/dev/null
+  tmux -L "$SOCKET" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap display_cleanup EXIT
+
+# A batch of two files whose bytes cannot look like the display's text.
+batch() {
+  fresh_dirs
+  yes zapta | head -c 300000 >"$OPUS/big.txt"
+  printf 'small\n' >"$OPUS/small.txt"
+  printf '%s\r\n' "$OPUS/big.txt" "$OPUS/small.txt" >"$OPUS/list.lst"
+  rm -f "$WORK/wire" "$WORK/pane.rc" "$WORK/far.rc"
+}
+
+# far_throttled RATE: the caller's rz behind pv at RATE bytes a second;
+# socat records what comes towards the caller in $WORK/wire.
+far_throttled() {
+  # rz reads pv through a process substitution: when rz is done, the
+  # script ends without waiting for pv, and socat with it.
+  printf 'cd %q || exit 1\nrz -b -q < <(pv -q -L %s -B 4096) 2>%q\necho $? >%q\n' \
+    "$FAR" "$1" "$WORK/far.err" "$WORK/far.rc" >"$WORK/far.sh"
+  timeout 60 socat -r "$WORK/wire" FILE:"$WORK/b",raw,echo=0 \
+    EXEC:"bash $WORK/far.sh" 2>/dev/null &
+  FAR_PID=$!
+}
+
+# in_pane SETUP RUN-SUFFIX [tty]: the engine sends the batch in a fresh
+# tmux pane of 100 columns; SETUP runs first in the pane's shell,
+# RUN-SUFFIX follows the engine's command. Its stderr goes to
+# $WORK/pane.err, or with "tty" stays on the pane's terminal. The exit
+# status goes to $WORK/pane.rc and the pane then stays, so its last screen
+# can be read.
+in_pane() {
+  {
+    printf 'cd %q || exit 99\n%s\n' "$OPUS" "$1"
+    local err="2>$WORK/pane.err"
+    [ "${3:-}" = tty ] && err=
+    printf 'ZAPTA_PORT1=%q timeout 60 %q p1 s38400 Lxfer01.log smb f @list.lst >%q %s %s\n' \
+      "$WORK/a" "$ENGINE" "$WORK/pane.out" "$err" "$2"
+    printf 'echo $? >%q\nsleep 120\n' "$WORK/pane.rc"
+  } >"$WORK/pane.sh"
+  PANE=$((PANE + 1))
+  tmux -L "$SOCKET" new-session -d -s "display$PANE" -x 100 -y 20 "bash $WORK/pane.sh"
+}
+PANE=0
+
+screen() {
+  tmux -L "$SOCKET" capture-pane -p -t "display$PANE" | sed '/^$/d'
+}
+
+# Every line of the display: a file's progress, or the last line it left.
+PROGRESS='^file 1/2  big\.txt  ([0-9]+/300000 bytes  [0-9]+ cps  ([0-9]+:)?[0-9]+:[0-9][0-9] left|[0-9]+/300000 bytes  [0-9]+ cps  -:-- left|starting)$'
+BIG_DONE='^file 1/2  big\.txt  300000 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
+SMALL_DONE='^file 2/2  small\.txt  6 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
+SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|starting)$'
+
+# check_quiet NAME: nothing of the display on the line, stdout, stderr or
+# in the log, and both files arrived whole.
+check_quiet() {
+  check "$1: no display text on the line" 0 \
+    "$(LC_ALL=C grep -a -c -E 'file [12]/2|cps' "$WORK/wire")"
+  check "$1: stdout" "" "$(cat "$WORK/pane.out" 2>/dev/null)"
+  check "$1: no display text on stderr" 0 \
+    "$(LC_ALL=C grep -a -c -E 'file [12]/2|complete in' "$WORK/pane.err")"
+  check "$1: log" "$(printf 'S 300000 %s\nS 6 %s' "$OPUS/big.txt" "$OPUS/small.txt")" \
+    "$(log_summary)"
+  check "$1: log layout" ok "$(log_layout_ok)"
+  check "$1: big.txt arrived" same "$(cmp -s "$OPUS/big.txt" "$FAR/big.txt" && echo same)"
+  check "$1: small.txt arrived" same "$(cmp -s "$OPUS/small.txt" "$FAR/small.txt" && echo same)"
+}
+
+# --- the display under tmux, on a line of 40 KB/s (about 8 s)
+batch
+start_line
+far_throttled 40k
+: >"$WORK/pane.err"
+in_pane "" "" tty
+declare -A seen=()
+overfull=0
+strange=
+for _ in $(seq 400); do
+  shot=$(screen)
+  done_lines=$(grep -c -E "$BIG_DONE|$SMALL_DONE" <<<"$shot")
+  all_lines=$(grep -c . <<<"$shot")
+  [ $((all_lines - done_lines)) -gt 1 ] && overfull=$((overfull + 1))
+  while IFS= read -r line; do
+    [ -z "$line" ] && continue
+    if [[ $line =~ $PROGRESS ]]; then
+      seen[$line]=1
+    elif ! [[ $line =~ $BIG_DONE|$SMALL_DONE|$SMALL_PROGRESS ]]; then
+      strange=$line
+    fi
+  done <<<"$shot"
+  [ -s "$WORK/pane.rc" ] && break
+  sleep 0.1
+done
+wait "$FAR_PID"
+FAR_PID=
+stop_line
+check "tmux: exit" 0 "$(cat "$WORK/pane.rc" 2>/dev/null || echo 'still running')"
+check "tmux: every line is the display's" "" "$strange"
+check "tmux: one updating line at a time" 0 "$overfull"
+check "tmux: the line was redrawn as the file went" yes \
+  "$([ "${#seen[@]}" -ge 3 ] && echo yes || echo "no: ${#seen[@]} distinct")"
+check "tmux: a time left was shown" yes "$(printf '%s\n' "${!seen[@]}" |
+  grep -q -E ' [0-9]+:[0-9][0-9] left$' && echo yes || echo no)"
+final=$(screen)
+check "tmux: two last lines stay" 2 "$(grep -c . <<<"$final")"
+check "tmux: big.txt complete" 1 "$(grep -c -E "$BIG_DONE" <<<"$final")"
+check "tmux: small.txt complete" 1 "$(grep -c -E "$SMALL_DONE" <<<"$final")"
+check "tmux: lrzsz's own text not on the screen (stderr is the terminal)" 0 \
+  "$(grep -c -E 'Bytes Sent|Sending:' <<<"$final")"
+check_quiet "tmux"
+
+# --- a terminal that stops background writers: the engine runs in a
+# process group of its own in the background, with `stty tostop`.
+batch
+start_line
+far_throttled 400k
+in_pane "stty tostop; set -m" "& wait \$!"
+timeout 30 bash -c "until [ -s '$WORK/pane.rc' ]; do sleep 0.1; done"
+wait "$FAR_PID"
+FAR_PID=
+stop_line
+check "tostop: exit" 0 "$(cat "$WORK/pane.rc" 2>/dev/null || echo 'still running')"
+check_quiet "tostop"
+
+# --- no terminal at all: the transfer goes as before and lrzsz's messages
+# still reach stderr (a file here), the display's do not.
+batch
+start_line
+far_throttled 400k
+(cd "$OPUS" && ZAPTA_PORT1="$WORK/a" timeout 60 setsid "$ENGINE" p1 s38400 \
+  Lxfer01.log smb f @list.lst </dev/null >"$WORK/pane.out" 2>"$WORK/pane.err")
+check "no terminal: exit" 0 "$?"
+wait "$FAR_PID"
+FAR_PID=
+stop_line
+check "no terminal: lrzsz's messages on stderr" 1 \
+  "$(grep -c -a '^Sending: big.txt' "$WORK/pane.err")"
+check_quiet "no terminal"
+
+# --- the caller on the engine's own terminal: the line (port "-") is the
+# controlling terminal, so the display must stay off.
+batch
+printf 'cd %q || exit 99\nZAPTA_PORT1=- exec timeout 60 %q p1 s38400 Lxfer01.log smb f @list.lst 2>%q\n' \
+  "$OPUS" "$ENGINE" "$WORK/pane.err" >"$WORK/engine.sh"
+printf 'cd %q || exit 1\nrz -b -q 2>%q\necho $? >%q\n' \
+  "$FAR" "$WORK/far.err" "$WORK/far.rc" >"$WORK/far.sh"
+: >"$WORK/pane.out"
+timeout 60 socat -r "$WORK/wire" \
+  EXEC:"bash $WORK/engine.sh",pty,setsid,ctty,raw,echo=0 \
+  EXEC:"bash $WORK/far.sh" 2>/dev/null
+check "line is the terminal: caller's rz" 0 "$(cat "$WORK/far.rc" 2>/dev/null || echo none)"
+check_quiet "line is the terminal"
+
+finish
