@@ -6,6 +6,8 @@
 // removed with the staging directory.
 #include <sys/stat.h>
 
+#include "dos_names.h"
+#include "drive_roots.h"
 #include "lrzsz_command.h"
 #include "lrzsz_progress.h"
 #include "names.h"
@@ -40,14 +42,32 @@ StagedFile* FindStaged(std::vector<StagedFile>& staged,
   return nullptr;
 }
 
+// The name an upload is stored under, before it is made unique: a DOS
+// name in a directory OPUS sees through a drive, else the clean name.
+std::string StoredName(const std::string& name, bool dosNames) {
+  return dosNames ? DosNameText(MakeDosName(name), 0) : CleanUploadName(name);
+}
+
 LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
-                       std::uint64_t bytes, char status, unsigned block) {
+                       bool dosNames, std::uint64_t bytes, char status,
+                       unsigned block) {
   LogRecord record;
   record.Status = status;
   record.Bytes = bytes;
   record.BlockBytes = block;
-  record.Name = JoinPath(uploadDir, CleanUploadName(name));
+  record.Name = JoinPath(uploadDir, StoredName(name, dosNames));
   return record;
+}
+
+bool Store(const Staging& staging, const std::string& name,
+           const std::string& uploadDir, bool dosNames, std::string& stored,
+           std::string& error) {
+  if (dosNames) {
+    return StoreDosUpload(staging, name, uploadDir, MakeDosName(name), stored,
+                          error);
+  }
+  return StoreUpload(staging, name, uploadDir, CleanUploadName(name), stored,
+                     error);
 }
 
 }  // namespace
@@ -55,6 +75,7 @@ LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
 SessionResult RunReceive(const EngineArguments& arguments,
                          const std::string& uploadDir, Line& line) {
   unsigned block = BlockBytesOf(arguments.Kind);
+  const bool dosNames = LiesUnderARoot(uploadDir, DriveRootsFromEnvironment());
   SessionResult result;
   Staging staging;
   std::string error;
@@ -85,8 +106,8 @@ SessionResult RunReceive(const EngineArguments& arguments,
     bool complete = file.State == FileState::Done && landed != nullptr &&
                     file.DoneAt >= nameEnd && landed->Bytes == file.DoneBytes;
     std::string stored;
-    if (complete && StoreUpload(staging, landed->Name, uploadDir,
-                                CleanUploadName(landed->Name), stored, error)) {
+    if (complete &&
+        Store(staging, landed->Name, uploadDir, dosNames, stored, error)) {
       LogRecord record;
       record.Status = 'R';
       record.Bytes = bytes;
@@ -102,14 +123,14 @@ SessionResult RunReceive(const EngineArguments& arguments,
                       : 'E';
     result.Records.push_back(
         FailedUpload(uploadDir, landed != nullptr ? landed->Name : file.Name,
-                     bytes, status, block));
+                     dosNames, bytes, status, block));
     all = false;
   }
   for (std::size_t i = 0; i < staged.size(); ++i) {
     if (claimed[i]) continue;
     // rz wrote a file it never announced: nothing vouches for it.
-    result.Records.push_back(
-        FailedUpload(uploadDir, staged[i].Name, staged[i].Bytes, 'E', block));
+    result.Records.push_back(FailedUpload(uploadDir, staged[i].Name, dosNames,
+                                          staged[i].Bytes, 'E', block));
     all = false;
   }
   RemoveStaging(staging);

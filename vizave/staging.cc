@@ -133,6 +133,31 @@ int PlaceNoReplace(const Staging& staging, const std::string& name,
   return errno;
 }
 
+// rz applies the sender's mode bits; an upload is data, never a program.
+bool MakeData(const Staging& staging, const std::string& name,
+              const std::string& shown, std::string& error) {
+  int fd = openat(staging.Fd, name.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fchmod(fd, 0644) != 0) {
+    error = "cannot store upload " + shown + ": " +
+            (fd < 0 ? strerror(errno) : "not a regular file");
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+bool TakenForDos(const std::vector<std::string>& names,
+                 const std::string& candidate) {
+  for (const std::string& name : names) {
+    if (SameDosName(name, candidate)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool MakeStaging(const std::string& uploadDir, Staging& staging,
@@ -182,18 +207,7 @@ std::vector<StagedFile> ListStaged(const Staging& staging) {
 bool StoreUpload(const Staging& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
                  std::string& stored, std::string& error) {
-  // rz applies the sender's mode bits; an upload is data, never a program.
-  int fd = openat(staging.Fd, name.c_str(),
-                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      fchmod(fd, 0644) != 0) {
-    error = "cannot store upload " + clean + ": " +
-            (fd < 0 ? strerror(errno) : "not a regular file");
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  close(fd);
+  if (!MakeData(staging, name, clean, error)) return false;
   // The full path, with a suffix of up to ".999", stays readable whole.
   const std::size_t used = JoinPath(uploadDir, "").size() + 4;
   const std::string fitted = FitUploadName(
@@ -213,6 +227,37 @@ bool StoreUpload(const Staging& staging, const std::string& name,
     }
   }
   error = "no free name for upload " + clean + " in " + uploadDir;
+  return false;
+}
+
+bool StoreDosUpload(const Staging& staging, const std::string& name,
+                    const std::string& uploadDir, const DosName& dos,
+                    std::string& stored, std::string& error) {
+  if (!MakeData(staging, name, DosNameText(dos, 0), error)) return false;
+  std::vector<std::string> names = Entries(staging.UploadFd);
+  for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
+    const std::string candidate = DosNameText(dos, suffix);
+    if (TakenForDos(names, candidate)) continue;
+    std::string target = JoinPath(uploadDir, candidate);
+    if (target.size() > kLoggedPathMaxBytes) {
+      error = "upload directory too long for the DOS name " + target;
+      return false;
+    }
+    int result = PlaceNoReplace(staging, name, candidate);
+    if (result == 0) {
+      stored = target;
+      return true;
+    }
+    if (result != EEXIST) {
+      error = "cannot store upload as " + target + ": " + strerror(result);
+      return false;
+    }
+    // Someone made a file of a name DOS sees as this one meanwhile: look
+    // again, so a new name in other letter case is not taken either.
+    names = Entries(staging.UploadFd);
+  }
+  error =
+      "no free DOS name for upload " + DosNameText(dos, 0) + " in " + uploadDir;
   return false;
 }
 

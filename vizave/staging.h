@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "dos_names.h"
+
 namespace vizave {
 
 struct StagedFile {
@@ -44,6 +46,16 @@ std::vector<StagedFile> ListStaged(const Staging& staging);
 bool StoreUpload(const Staging& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
                  std::string& stored, std::string& error);
+
+/// Moves the staged file `name` into the upload directory (uploadDir)
+/// under the DOS name `dos`, made unique the way DOS sees the directory:
+/// no name in it may equal the new one with letters compared upper-cased,
+/// so "OLDFILE.ZIP" is taken when "oldfile.zip" is there, and then
+/// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... are tried. Never replaces a file.
+/// Sets `stored` to the path it now has.
+bool StoreDosUpload(const Staging& staging, const std::string& name,
+                    const std::string& uploadDir, const DosName& dos,
+                    std::string& stored, std::string& error);
 
 /// Removes the staging directory and all it holds, without following
 /// links, and closes both descriptors.

@@ -34,16 +34,17 @@ ModemSettings ReadModemSettings(TextFile& control) {
   return modem;
 }
 
-FixedString ReadLogPath(TextFile& control) {
+FixedString ReadLogPath(TextFile& control, const DriveMap& drives) {
   FindKeyword(control, "Log");
-  return ReadNameItem(control, "Log");
+  return ReadPathItem(control, "Log", drives);
 }
 
-TransferDirectories ReadTransferDirectories(TextFile& control) {
+TransferDirectories ReadTransferDirectories(TextFile& control,
+                                            const DriveMap& drives) {
   TransferDirectories directories;
   FindKeyword(control, "Uploads");
-  directories.Upload = ReadNameItem(control, "Uploads");
+  directories.Upload = ReadPathItem(control, "Uploads", drives);
   FindKeyword(control, "Downloads");
-  directories.Download = ReadNameItem(control, "Downloads");
+  directories.Download = ReadPathItem(control, "Downloads", drives);
   return directories;
 }

@@ -6,10 +6,13 @@
 // previous one stopped. A missing keyword, or a name that fills its
 // FixedString and so may have been cut, ends the run on the failure path
 // ("Log : keyword not found", "Uploads : name too long (<name>)"), exit
-// code 1.
+// code 1. Every path read goes through the drive map: a DOS path
+// ("C:\OPUS\OPUS.LOG") comes back as the POSIX path on its mapped drive,
+// or ends the run (keyword_search.h).
 #pragma once
 
 #include "control/modem_settings.h"
+#include "drives/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
@@ -23,7 +26,8 @@ struct TransferDirectories {
 ModemSettings ReadModemSettings(TextFile& control);
 
 /// Finds "Log"; returns the activity log path.
-FixedString ReadLogPath(TextFile& control);
+FixedString ReadLogPath(TextFile& control, const DriveMap& drives);
 
 /// Finds "Uploads", then "Downloads"; returns both directories.
-TransferDirectories ReadTransferDirectories(TextFile& control);
+TransferDirectories ReadTransferDirectories(TextFile& control,
+                                            const DriveMap& drives);

@@ -6,6 +6,7 @@
 // missing or too long.
 #include "control/keyword_search.h"
 
+#include "drives/dos_path.h"
 #include "text/failure.h"
 
 void FindKeyword(TextFile& control, std::string_view keyword) {
@@ -23,4 +24,23 @@ FixedString ReadNameItem(TextFile& control, std::string_view word) {
   if (IsFull(name)) Fail(word, "name too long", View(name));
   if (ItemIsCut(control, name)) Fail(word, "name holds a NUL byte", View(name));
   return name;
+}
+
+FixedString ReadPathItem(TextFile& control, std::string_view word,
+                         const DriveMap& drives) {
+  const FixedString path = ReadNameItem(control, word);
+  FixedString posix;
+  switch (TranslateDosPath(drives, View(path), posix)) {
+    case DosPathOutcome::NotDosPath:
+      return path;
+    case DosPathOutcome::Translated:
+      return posix;
+    case DosPathOutcome::OutsideDrive:
+      Fail(word, "path outside its drive", View(path));
+    case DosPathOutcome::DriveNotMapped:
+      Fail(word, "drive not mapped", View(path));
+    case DosPathOutcome::TooLong:
+      Fail(word, "name too long", View(path));
+  }
+  return path;
 }

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "drives/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
@@ -21,3 +22,13 @@ void FindKeyword(TextFile& control, std::string_view keyword);
 /// ends with "<word> : name too long (<name>)" or "<word> : name holds a
 /// NUL byte (<name>)", exit code 1.
 FixedString ReadNameItem(TextFile& control, std::string_view word);
+
+/// ReadNameItem, then the drive map: a path with a drive letter and a colon
+/// comes back as the POSIX path on its mapped drive. When some drive is
+/// mapped, the run ends with "<word> : path outside its drive (<path>)"
+/// for a ".." above the drive's root, "<word> : drive not mapped (<path>)"
+/// for a drive that is not, and "<word> : name too long (<path>)" for a
+/// POSIX path that would not be held whole. Any other path is taken as it
+/// is.
+FixedString ReadPathItem(TextFile& control, std::string_view word,
+                         const DriveMap& drives);

@@ -27,7 +27,8 @@ bool IsEntryKeyword(const FixedString& item) {
 
 }  // namespace
 
-bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
+bool ReadTransferEntry(TextFile& control, TransferEntry& entry,
+                       const DriveMap& drives) {
   do {
     ReadItem(control, entry.Keyword);
   } while (!IsEntryKeyword(entry.Keyword) && !AtEnd());
@@ -35,7 +36,8 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
     const bool send = DirectionOf(entry.Keyword) == Direction::Send;
-    entry.Name = ReadNameItem(control, send ? kSendKeyword : kGetKeyword);
+    entry.Name =
+        ReadPathItem(control, send ? kSendKeyword : kGetKeyword, drives);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.
@@ -43,10 +45,11 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry) {
   return true;
 }
 
-Direction WriteSendList(TextFile& control, const FixedString& sendList) {
+Direction WriteSendList(TextFile& control, const FixedString& sendList,
+                        const DriveMap& drives) {
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
-  bool found = ReadTransferEntry(control, entry);
+  bool found = ReadTransferEntry(control, entry, drives);
   const Direction direction = DirectionOf(entry.Keyword);
   if (direction == Direction::Send) {
     TextFile list;
@@ -57,7 +60,7 @@ Direction WriteSendList(TextFile& control, const FixedString& sendList) {
         WriteLine(list);
       }
       // A Ctrl-Z met in the rest of the entry's line ends the listing.
-      found = !AtEnd() && ReadTransferEntry(control, entry);
+      found = !AtEnd() && ReadTransferEntry(control, entry, drives);
     }
     Close(list);
   }

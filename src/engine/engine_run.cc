@@ -42,7 +42,7 @@ std::uint16_t RunEngine(const EngineRequest& request) {
   std::uint16_t status = StartEngine(tail);
   if (Exists(request.TransferLog)) {
     ProcessTransferLog(request.Result, request.TransferLog, request.Way,
-                       request.ActivityLog);
+                       request.ActivityLog, request.Drives);
     if (Exists(request.Result)) status = 0;
   }
   return status;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "drives/drive_map.h"
 #include "text/direction.h"
 #include "text/fixed_string.h"
 
@@ -27,6 +28,7 @@ struct EngineRequest {
   FixedString HomeDirectory;    ///< in front of the send list's name
   FixedString UploadDirectory;  ///< where received files go
   FixedString ActivityLog;      ///< OPUS's activity log path
+  DriveMap Drives;              ///< the DOS drives, for the names OPUS reads
 };
 
 /// The program started, from the current directory, as it is named.

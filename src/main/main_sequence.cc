@@ -6,6 +6,7 @@
 
 #include "control/control_reader.h"
 #include "control/send_list.h"
+#include "drives/drive_map.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
@@ -31,19 +32,21 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const WorkFiles files = MakeWorkFileNames(variant, task);
 
   SetBreakLocation("step 07 control");
+  const DriveMap drives = ReadDriveMap();
   TextFile control;
   Open(control, files.Control);
   const ModemSettings modem = ReadModemSettings(control);
-  const FixedString activityLog = ReadLogPath(control);
-  const TransferDirectories directories = ReadTransferDirectories(control);
-  const Direction direction = WriteSendList(control, files.SendList);
+  const FixedString activityLog = ReadLogPath(control, drives);
+  const TransferDirectories directories =
+      ReadTransferDirectories(control, drives);
+  const Direction direction = WriteSendList(control, files.SendList, drives);
   Close(control);
 
   SetBreakLocation("step 10 engine");
   const std::uint16_t status = RunEngine(
       {modem.Port, modem.LineRate, modem.LinkRate, direction, variant.SendWord,
        variant.ReceiveWord, files.Result, files.SendList, files.TransferLog,
-       home, directories.Upload, activityLog});
+       home, directories.Upload, activityLog, drives});
 
   SetBreakLocation("step 11 cleanup");
   if (Exists(files.TransferLog)) Erase(files.TransferLog);

@@ -1,4 +1,5 @@
 // system_calls-posix.cc - the real entries of the system call table.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,8 @@ const SystemCallTable kRealSystemCalls = {
     OpenCall,    ::read,        ::write,       ::close,     ::unlink,
     StatCall,    StatOpenCall,  ::getcwd,      std::malloc, std::free,
     FcntlCall,   ::glob,        ::globfree,    ::isatty,    ::tcgetattr,
-    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,
+    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::opendir,
+    ::readdir,   ::closedir,
 };
 
 SystemCallTable SystemCalls = kRealSystemCalls;

@@ -7,6 +7,7 @@
 // header.
 #pragma once
 
+#include <dirent.h>
 #include <glob.h>
 #include <signal.h>
 #include <spawn.h>
@@ -42,6 +43,9 @@ struct SystemCallTable {
                const posix_spawnattr_t* attributes, char* const* arguments,
                char* const* environment);
   pid_t (*WaitPid)(pid_t child, int* status, int options);
+  DIR* (*OpenDirectory)(const char* path);
+  struct dirent* (*ReadDirectory)(DIR* directory);
+  int (*CloseDirectory)(DIR* directory);
 };
 
 /// The table in force; starts out with the real system calls.

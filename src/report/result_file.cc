@@ -7,6 +7,7 @@
 // reported so far.
 #include "report/result_file.h"
 
+#include "drives/dos_path.h"
 #include "report/activity_log.h"
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
@@ -40,11 +41,27 @@ void WriteResultLine(TextFile& result, const TransferRecord& record,
   WriteText(result, View(line));
 }
 
+// The name as OPUS sees it: in DOS form under a mapped root.
+void NameForOpus(TransferRecord& record, const DriveMap& drives) {
+  if (!record.NameWhole) return;
+  FixedString dos;
+  switch (DosFormOf(drives, View(record.FileName), dos)) {
+    case DosFormOutcome::NotUnderRoot:
+      return;
+    case DosFormOutcome::Converted:
+      record.FileName = dos;
+      return;
+    case DosFormOutcome::TooLong:
+      record.NameWhole = false;
+      return;
+  }
+}
+
 }  // namespace
 
 void ProcessTransferLog(const FixedString& resultFile,
                         const FixedString& transferLog, Direction direction,
-                        const FixedString& logPath) {
+                        const FixedString& logPath, const DriveMap& drives) {
   TextFile result;
   Create(result, resultFile);
   if (!Exists(transferLog)) {
@@ -56,6 +73,7 @@ void ProcessTransferLog(const FixedString& resultFile,
   Open(log, transferLog);
   TransferRecord record;
   while (ReadTransferRecord(log, record)) {
+    NameForOpus(record, drives);
     if (IsCompleted(record)) {
       WriteResultLine(result, record, direction);
     }

@@ -5,6 +5,7 @@
 // order of the transfer log.
 #pragma once
 
+#include "drives/drive_map.h"
 #include "text/direction.h"
 #include "text/fixed_string.h"
 
@@ -16,7 +17,10 @@
 /// alone. Each line is one write. The
 /// result file exists afterwards even when no record was completed; file
 /// errors, a missing activity log among them, end the program through the
-/// text layer's failure path with the lines written so far kept.
+/// text layer's failure path with the lines written so far kept. A file
+/// name under a root of `drives` is written in DOS form in both lines
+/// ("C:\OPUS\FILES\DEMO.ZIP"); one whose DOS form would not be held whole
+/// gets its activity line but no result line.
 void ProcessTransferLog(const FixedString& resultFile,
                         const FixedString& transferLog, Direction direction,
-                        const FixedString& logPath);
+                        const FixedString& logPath, const DriveMap& drives);

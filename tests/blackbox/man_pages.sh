@@ -21,7 +21,7 @@ for page in zapta8k.1 vizave.com.1; do
     EXAMPLES "SEE ALSO"; do
     check "$page has $section" 1 "$(grep -c -x "$section" "$WORK/page.txt")"
   done
-  for word in --help --version ZAPTA_PORTN; do
+  for word in --help --version ZAPTA_PORTN ZAPTA_DRIVE_L; do
     check "$page names $word" yes \
       "$(grep -q -F -- "$word" "$WORK/page.txt" && echo yes || echo no)"
   done

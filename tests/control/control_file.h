@@ -35,11 +35,12 @@ inline Reading ReadControlFile() {
   Open(control, MakeFixed(kControlName));
   Reading r;
   r.Modem = ReadModemSettings(control);
-  r.Log = View(ReadLogPath(control));
-  const TransferDirectories directories = ReadTransferDirectories(control);
+  r.Log = View(ReadLogPath(control, EmptyDriveMap()));
+  const TransferDirectories directories =
+      ReadTransferDirectories(control, EmptyDriveMap());
   r.Upload = View(directories.Upload);
   r.Download = View(directories.Download);
-  r.Way = WriteSendList(control, MakeFixed(kListName));
+  r.Way = WriteSendList(control, MakeFixed(kListName), EmptyDriveMap());
   Close(control);
   r.SendList = ReadFileBytes(kListName);
   return r;

@@ -129,18 +129,18 @@ TEST_F(SendListTest, TransferEntriesOneByOne) {
   TextFile control;
   Open(control, MakeFixed(kControlName));
   TransferEntry entry;
-  ASSERT_TRUE(ReadTransferEntry(control, entry));
+  ASSERT_TRUE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("Get", View(entry.Keyword));
   EXPECT_EQ("C:\\UP\\", View(entry.Name));
   // A name may stand on the line after its keyword.
-  ASSERT_TRUE(ReadTransferEntry(control, entry));
+  ASSERT_TRUE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("SEND", View(entry.Keyword));
   EXPECT_EQ("B", View(entry.Name));
-  EXPECT_FALSE(ReadTransferEntry(control, entry));
+  EXPECT_FALSE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("end", View(entry.Keyword));
   EXPECT_TRUE(AtEnd());
   // At the end it stays at the end.
-  EXPECT_FALSE(ReadTransferEntry(control, entry));
+  EXPECT_FALSE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("", View(entry.Keyword));
   Close(control);
 }

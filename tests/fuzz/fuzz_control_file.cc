@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     TextFile control;
     Open(control, MakeFixed(controlPath));
     ReadModemSettings(control);
-    ReadLogPath(control);
-    ReadTransferDirectories(control);
-    direction = WriteSendList(control, MakeFixed(listPath));
+    ReadLogPath(control, EmptyDriveMap());
+    ReadTransferDirectories(control, EmptyDriveMap());
+    direction = WriteSendList(control, MakeFixed(listPath), EmptyDriveMap());
     Close(control);
   };
   const fuzz::Outcome outcome = fuzz::RunGuarded(readers);

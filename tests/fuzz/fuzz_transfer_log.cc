@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   auto process = [&] {
     ProcessTransferLog(MakeFixed(paths.Result), MakeFixed(paths.TransferLog),
-                       direction, MakeFixed(paths.Activity));
+                       direction, MakeFixed(paths.Activity), EmptyDriveMap());
   };
   const fuzz::Outcome outcome = fuzz::RunGuarded(process);
   if (outcome.Failed) fuzz::Broken("failure on real files", outcome.Stdout);

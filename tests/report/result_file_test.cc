@@ -50,7 +50,7 @@ class ResultFileTest : public ::testing::Test {
 
   void Process(Direction direction, const char* log = "OPUS.LOG") {
     ProcessTransferLog(MakeFixed("EZapta01.log"), MakeFixed("xfer01.log"),
-                       direction, MakeFixed(log));
+                       direction, MakeFixed(log), EmptyDriveMap());
   }
 
   ScopedTempDir dir_;

@@ -7,6 +7,9 @@
 
 set -u
 : "${ZAPTA_BIN:?ZAPTA_BIN must name the folder of the built programs}"
+# DOS drive mappings of the caller's environment would change how every
+# control file is read; a script that wants one sets it itself.
+for variable in "${!ZAPTA_DRIVE_@}"; do unset "$variable"; done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zapta-test.XXXXXX")
 chmod 755 "$WORK"
 trap 'rm -rf "$WORK"' EXIT

@@ -1,0 +1,152 @@
+// dos_path.cc - the two ways through the drive map.
+//
+// The way in builds the POSIX path component by component inside the
+// drive's root; once a component is missing, the ones below it cannot
+// exist either and are kept as written without a look at the disk.
+#include "drives/dos_path.h"
+
+#include <cstring>
+
+#include "platform/directory.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  }
+  return true;
+}
+
+// What one directory listing found for one wanted name.
+struct ComponentSearch {
+  std::string_view Wanted;
+  bool Exact = false;
+  bool Found = false;
+  FixedString Best;  ///< the first case-blind match in byte order
+};
+
+void VisitEntry(const char* name, void* context) {
+  ComponentSearch& search = *static_cast<ComponentSearch*>(context);
+  const std::string_view entry(name);
+  if (search.Exact || !SameIgnoringCase(entry, search.Wanted)) return;
+  if (entry == search.Wanted) {
+    search.Exact = true;
+  } else if (search.Found && entry.compare(View(search.Best)) >= 0) {
+    return;
+  }
+  Copy(search.Best, entry);
+  search.Found = true;
+}
+
+// The name `component` has in the directory `directory`, found the way
+// DOS finds it; false when there is none.
+bool FindComponent(const FixedString& directory, std::string_view component,
+                   FixedString& found) {
+  char path[kFixedCapacity + 1];
+  const std::string_view text = View(directory);
+  if (text.empty()) {
+    path[0] = '/';
+    path[1] = '\0';
+  } else {
+    std::memcpy(path, text.data(), text.size());
+    path[text.size()] = '\0';
+  }
+  ComponentSearch search;
+  search.Wanted = component;
+  SystemError ignored;
+  if (!ListDirectory(path, VisitEntry, &search, ignored)) return false;
+  if (!search.Found) return false;
+  found = search.Best;
+  return true;
+}
+
+// Cuts the last component off `path`, not below `rootLength`.
+void DropLastComponent(FixedString& path, int rootLength) {
+  const std::string_view text = View(path);
+  const std::size_t slash = text.rfind('/');
+  const int cut = slash == std::string_view::npos ? rootLength : int(slash);
+  const int keep = cut < rootLength ? rootLength : cut;
+  path = MakeFixed(text.substr(0, std::size_t(keep)));
+}
+
+}  // namespace
+
+DosPathOutcome TranslateDosPath(const DriveMap& map, std::string_view path,
+                                FixedString& posix) {
+  const int drive = DriveOf(path);
+  if (drive < 0 || !map.AnyMapped) return DosPathOutcome::NotDosPath;
+  if (!map.Mapped[drive]) return DosPathOutcome::DriveNotMapped;
+
+  FixedString result = map.Roots[drive];
+  const int rootLength = Length(result);
+  // Components below the deepest one that exists; they are not looked up.
+  int missing = 0;
+  std::string_view rest = path.substr(2);
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view component = rest.substr(0, end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (Length(result) <= rootLength) return DosPathOutcome::OutsideDrive;
+      DropLastComponent(result, rootLength);
+      if (missing > 0) --missing;
+      continue;
+    }
+    FixedString name;
+    if (missing == 0 && FindComponent(result, component, name)) {
+      Append(result, "/");
+      Append(result, View(name));
+    } else {
+      ++missing;
+      Append(result, "/");
+      Append(result, component);
+    }
+    // A cut path would be another file; a ".." after it must not undo that.
+    if (IsFull(result)) return DosPathOutcome::TooLong;
+  }
+  const bool finalSeparator = path.size() > 2 && IsSeparator(path.back());
+  if (Length(result) == 0 || (finalSeparator && View(result).back() != '/')) {
+    Append(result, "/");
+  }
+  if (IsFull(result)) return DosPathOutcome::TooLong;
+  posix = result;
+  return DosPathOutcome::Translated;
+}
+
+DosFormOutcome DosFormOf(const DriveMap& map, std::string_view posix,
+                         FixedString& dos) {
+  if (!map.AnyMapped) return DosFormOutcome::NotUnderRoot;
+  int best = -1;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!map.Mapped[drive]) continue;
+    const std::string_view root = View(map.Roots[drive]);
+    if (!IsUnderRoot(posix, root)) continue;
+    if (best < 0 || int(root.size()) > Length(map.Roots[best])) best = drive;
+  }
+  if (best < 0) return DosFormOutcome::NotUnderRoot;
+
+  // The drive, the colon, and room for every character of the rest.
+  char form[kFixedCapacity + 3];
+  int length = 0;
+  form[length++] = char('A' + best);
+  form[length++] = ':';
+  const std::string_view rest = posix.substr(Length(map.Roots[best]));
+  for (const char c : rest) {
+    if (length >= kFixedCapacity) return DosFormOutcome::TooLong;
+    if (c != '/') {
+      form[length++] = UpperCase(c);
+    } else if (form[length - 1] != '\\') {
+      form[length++] = '\\';
+    }
+  }
+  if (length == 2) form[length++] = '\\';
+  if (length >= kFixedCapacity) return DosFormOutcome::TooLong;
+  dos = MakeFixed(std::string_view(form, std::size_t(length)));
+  return DosFormOutcome::Converted;
+}

@@ -1,0 +1,54 @@
+// drive_map.h - which POSIX directory stands for which DOS drive.
+//
+// OPUS runs in a DOS emulator that shows host directories as drives; the
+// sysop names the same directories in ZAPTA_DRIVE_A to ZAPTA_DRIVE_Z, so
+// the driver can turn OPUS's "C:\OPUS\FILES\DEMO.ZIP" into the file it
+// means and write names back the way OPUS sees them. With no drive mapped
+// every path is taken as it stands.
+#pragma once
+
+#include <string_view>
+
+#include "text/fixed_string.h"
+
+/// The drives A: to Z:.
+inline constexpr int kDriveCount = 26;
+
+/// The prefix of the variables that map the drives ("ZAPTA_DRIVE_C").
+inline constexpr char kDriveVariablePrefix[] = "ZAPTA_DRIVE_";
+
+/// The root directory of each mapped drive.
+struct DriveMap {
+  /// The root without a final "/": "/srv/dos/c"; empty for "/" itself.
+  FixedString Roots[kDriveCount];
+  bool Mapped[kDriveCount];
+  bool AnyMapped;
+};
+
+/// Why a drive's root was refused.
+enum class RootFault {
+  None,
+  NotAbsolute,  ///< it does not start with "/"
+  TooLong,      ///< it would not leave a translated path whole
+};
+
+/// A map with no drive mapped.
+DriveMap EmptyDriveMap();
+
+/// Maps drive `letter` (A to Z, either case) to `root` ("/dir" or
+/// "/dir/"); RootFault::None when taken, else the map is unchanged.
+RootFault MapDrive(DriveMap& map, char letter, std::string_view root);
+
+/// The map the environment sets: each ZAPTA_DRIVE_<L> that is set and not
+/// empty maps drive L. A root that is not an absolute directory ends the
+/// run: "Drive : root not absolute (ZAPTA_DRIVE_C=dos/c)", or "Drive :
+/// root too long (...)", exit code 1.
+DriveMap ReadDriveMap();
+
+/// The drive number (0 for A:) of a path that starts with a drive letter
+/// and a colon, else -1.
+int DriveOf(std::string_view path);
+
+/// True when `path` is `root` or lies under it at a whole component
+/// ("/srv/c/x" is under "/srv/c", "/srv/c2" is not).
+bool IsUnderRoot(std::string_view path, std::string_view root);

@@ -1,0 +1,23 @@
+// drive_roots.h - the DOS drives' roots, as the driver's environment names
+// them.
+//
+// The driver maps DOS drive L: to the directory in ZAPTA_DRIVE_<L>; the
+// engine inherits the variables and reads them only to know whether the
+// upload directory is one OPUS sees through a drive.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vizave {
+
+/// The roots of ZAPTA_DRIVE_A to ZAPTA_DRIVE_Z that are set to an absolute
+/// path, each without its final '/' ("" for "/" itself).
+std::vector<std::string> DriveRootsFromEnvironment();
+
+/// True when the absolute directory `dir` is a root or lies under one at
+/// a whole component ("/srv/c2" is not under "/srv/c").
+bool LiesUnderARoot(const std::string& dir,
+                    const std::vector<std::string>& roots);
+
+}  // namespace vizave
