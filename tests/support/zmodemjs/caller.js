@@ -60,11 +60,13 @@ function doFault() {
   fault = null;
   if (kind === "silent") return goSilent();
   process.stderr.write("caller: cancel\n");
+  // A terminal goes on reading (and showing) what arrives: a caller that
+  // left would stop the line's own relay, which then could not pass the
+  // cancel on.
+  discarding = true;
   try {
     session.abort();
   } catch (e) {}
-  // A terminal goes on reading (and showing) what arrives.
-  discarding = true;
 }
 
 function receive(zsession, dir) {
@@ -91,7 +93,9 @@ function receive(zsession, dir) {
       process.stderr.write(`got ${name} ${data.length}\n`);
     }, () => {});
   });
-  zsession.on("session_end", () => finish(zsession.aborted() ? 1 : 0));
+  zsession.on("session_end", () => {
+    if (!discarding) finish(zsession.aborted() ? 1 : 0);
+  });
   zsession.start();
 }
 
