@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "drives/drive_map.h"
+#include "text/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "drives/drive_map.h"
 #include "text/direction.h"
+#include "text/drive_map.h"
 #include "text/fixed_string.h"
 
 /// Everything the engine run needs, as plain values; the main sequence

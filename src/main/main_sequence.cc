@@ -6,11 +6,11 @@
 
 #include "control/control_reader.h"
 #include "control/send_list.h"
-#include "drives/drive_map.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
 #include "report/activity_log.h"
+#include "text/drive_map.h"
 #include "text/text_file.h"
 
 int ExitCodeOf(std::uint16_t status) {

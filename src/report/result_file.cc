@@ -7,11 +7,11 @@
 // reported so far.
 #include "report/result_file.h"
 
-#include "drives/dos_path.h"
 #include "report/activity_log.h"
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
 #include "report/transfer_status.h"
+#include "text/dos_path.h"
 #include "text/text_file.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "drives/dos_path.h"
 #include "fuzz_support.h"
+#include "text/dos_path.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // drive_map_test.cc - drive roots: how they are taken from the variables,
 // which paths lie under them, and which roots are refused.
-#include "drives/drive_map.h"
+#include "text/drive_map.h"
 
 #include <gtest/gtest.h>
 

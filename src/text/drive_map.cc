@@ -1,5 +1,5 @@
 // drive_map.cc - the drive map, read from the environment.
-#include "drives/drive_map.h"
+#include "text/drive_map.h"
 
 #include "platform/process.h"
 #include "text/failure.h"
