@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,14 +30,17 @@ void SetNonBlocking(int fd) {
 }
 
 // In the child, after fork: never returns.
-[[noreturn]] void ExecChild(char* const argv[], const std::string& dir, int in,
-                            int out, int err, int report) {
+[[noreturn]] void ExecChild(char* const argv[], int dir, int in, int out,
+                            int err, int report, pid_t engine) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+  // lrzsz ends with the engine, even when the engine is killed outright.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != engine) _exit(127);
   int code = 0;
-  if (!dir.empty() && chdir(dir.c_str()) != 0) code = errno;
+  if (dir >= 0 && fchdir(dir) != 0) code = errno;
   if (code == 0 && (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0))
     code = errno;
   if (code == 0) {
@@ -50,8 +54,8 @@ void SetNonBlocking(int fd) {
 
 }  // namespace
 
-bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
-                Child& child, std::string& error) {
+bool SpawnChild(const std::vector<std::string>& argv, int dir, Child& child,
+                std::string& error) {
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   int report[2] = {-1, -1};
   const bool outPipe = child.StdoutTo < 0;
@@ -66,6 +70,7 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  const pid_t engine = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     error = std::string("cannot start ") + argv[0] + ": " + strerror(errno);
@@ -74,7 +79,7 @@ bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
   }
   if (pid == 0)
     ExecChild(args.data(), dir, in[0], outPipe ? out[1] : child.StdoutTo,
-              err[1], report[1]);
+              err[1], report[1], engine);
   close(in[0]), close(err[1]), close(report[1]);
   if (outPipe) close(out[1]);
   int code = 0;

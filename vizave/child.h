@@ -23,10 +23,10 @@ struct Child {
   int Err = -1;  ///< the child's stderr, read by us
 };
 
-/// Starts argv[0] (looked up on PATH) in directory `dir` (the current one
-/// when empty).
-bool SpawnChild(const std::vector<std::string>& argv, const std::string& dir,
-                Child& child, std::string& error);
+/// Starts argv[0] (looked up on PATH) in the directory open as `dir` (the
+/// current one when -1); it ends when this process does.
+bool SpawnChild(const std::vector<std::string>& argv, int dir, Child& child,
+                std::string& error);
 
 /// Non-blocking (or blocking when `wait`) reap; true once it has ended,
 /// with its wait status in *status.

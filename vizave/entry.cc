@@ -1,10 +1,12 @@
 // entry.cc - vizave.com: the transfer engine the driver runs.
 //
 // Steps: parse the arguments, take the current directory, create the
-// transfer log, plan the files, take the line, run one lrzsz session, give
-// the line back, write one log line per file. Exit codes: 0 all
-// transferred, 1 some failed (no log when the current directory cannot be
-// had), 2 bad arguments (no log), 3 the line could not be opened.
+// transfer log (under a temporary name), plan the files, take the line,
+// run one lrzsz session, give the line back, write one log line per file
+// and put the log in place. Exit codes: 0 all transferred, 1 some failed
+// (no log when the current directory cannot be had or the log cannot be
+// written whole), 2 bad arguments (no log), 3 the line could not be
+// opened.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,14 +71,21 @@ std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
   return dir == "." ? cwd : vizave::MakeAbsolute(cwd, dir);
 }
 
+// Writes every record and puts the log in place; on any failure no log is
+// left, so the driver never reads a log that lacks a record.
 bool WriteRecords(vizave::TransferLog& log,
                   const std::vector<vizave::LogRecord>& records) {
   std::string error;
   for (const vizave::LogRecord& record : records) {
     if (!vizave::WriteLogRecord(log, record, error)) {
       Complain(error, kExitFailed);
+      vizave::AbandonTransferLog(log);
       return false;
     }
+  }
+  if (!vizave::CommitTransferLog(log, error)) {
+    Complain(error, kExitFailed);
+    return false;
   }
   return true;
 }
@@ -87,6 +96,7 @@ int Run(int argc, char** argv) {
   if (!vizave::ParseArguments(argc, argv, arguments, error))
     return Complain(error, kExitBadArguments);
   vizave::InstallStopHandlers();
+  vizave::StopWhenParentEnds();
   std::string cwd;
   if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
   vizave::TransferLog log;
@@ -95,8 +105,10 @@ int Run(int argc, char** argv) {
   std::vector<vizave::SendItem> items;
   if (arguments.Way == vizave::Direction::Send) {
     std::vector<std::string> names;
-    if (!vizave::ReadSendList(arguments.ListPath, names, error))
+    if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
+      WriteRecords(log, {});
       return Complain(error, kExitFailed);
+    }
     items = vizave::PlanSend(names, cwd);
     for (const vizave::SendItem& item : items) {
       if (!item.Problem.empty()) Complain(item.Problem, kExitFailed);
@@ -118,7 +130,6 @@ int Run(int argc, char** argv) {
   }
   vizave::RestoreLine(line);
   bool written = WriteRecords(log, session.Records);
-  vizave::CloseTransferLog(log);
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

@@ -1,8 +1,10 @@
 // lrzsz_progress.cc - turns sz/rz -vv messages into per-file entries.
 //
 // Messages are split at CR and LF. Only a message that begins with one of
-// lrzsz's own phrases counts; a file name can hold such a phrase only after
-// a CR or LF of its own, which receive.cc's size check guards against.
+// lrzsz's own phrases counts. A file name can hold such a phrase after a CR
+// or LF of its own: each entry keeps where its name and its completing
+// message began in the stream, so that receive.cc, which learns the whole
+// name from the staged file, can tell the two apart.
 #include "lrzsz_progress.h"
 
 #include <string_view>
@@ -31,11 +33,15 @@ FileProgress* Current(ProgressTracker& tracker) {
   return last->State == FileState::Started ? last : nullptr;
 }
 
+// `name` is a view into tracker.Segment.
 void Begin(ProgressTracker& tracker, std::string_view name, FileState state,
            std::int64_t now) {
   FileProgress file;
   file.Name = std::string(name);
+  file.NameAt = tracker.SegmentAt + static_cast<std::uint64_t>(
+                                        name.data() - tracker.Segment.data());
   file.State = state;
+  file.RefusalsBefore = file.RefusalsAfter = tracker.CallerRefusals;
   file.StartNanos = now;
   file.EndNanos = now;
   tracker.Files.push_back(file);
@@ -48,6 +54,16 @@ void Finish(ProgressTracker& tracker, FileState state, std::uint64_t bytes,
   file->State = state;
   file->EndNanos = now;
   file->DoneBytes = bytes;
+  file->DoneAt = tracker.SegmentAt;
+  file->RefusalsAfter = tracker.CallerRefusals;
+}
+
+// rz's closing line of a file: the last one before the next file counts,
+// as text inside the file's name may have posed as one before it.
+void Complete(ProgressTracker& tracker, std::uint64_t bytes, std::int64_t now) {
+  if (!tracker.Files.empty() && tracker.Files.back().State == FileState::Done)
+    tracker.Files.back().State = FileState::Started;
+  Finish(tracker, FileState::Done, bytes, now);
 }
 
 // A progress line's "n/total", which lrzsz pads with blanks.
@@ -68,17 +84,26 @@ void SenderMessage(ProgressTracker& tracker, std::string_view text,
     tracker.SentSoFar = 0;
     tracker.LastAdvanceNanos = now;
   } else if (StartsWith(text, "Bytes Sent:") &&
-             text.find('/') != std::string_view::npos) {
-    // A progress line, "Bytes Sent: n/total".
+             text.find('/') == std::string_view::npos) {
+    // The progress lines read "Bytes Sent: n/total"; the closing one of a
+    // complete file has no total.
+    Finish(tracker, FileState::Done, LeadingNumber(text.substr(11)), now);
+  } else if (StartsWith(text, "Bytes Sent:") &&
+             text.find("sz: skipped: ") != std::string_view::npos) {
+    // After a reposition sz can print the skip right after a progress line.
+    Progress(tracker, text.substr(11));
+    Finish(tracker, FileState::Skipped, 0, now);
+  } else if (StartsWith(text, "Bytes Sent:")) {
+    // A progress line, "Bytes Sent: n/total": a higher count is sz getting
+    // further, which the relay takes as a sign of life.
     const std::uint64_t sent = LeadingNumber(text.substr(11));
     if (sent > tracker.SentSoFar) tracker.LastAdvanceNanos = now;
     tracker.SentSoFar = sent;
     Progress(tracker, text.substr(11));
-  } else if (StartsWith(text, "Bytes Sent:")) {
-    // The closing line of a complete file has no total.
-    Finish(tracker, FileState::Done, LeadingNumber(text.substr(11)), now);
   } else if (StartsWith(text, "sz: skipped: ")) {
     Finish(tracker, FileState::Skipped, 0, now);
+  } else if (StartsWith(text, "Transfer complete")) {
+    tracker.SessionComplete = true;
   } else if (StartsWith(text, "sz: cannot open ")) {
     Begin(tracker, text.substr(16), FileState::Failed, now);
   }
@@ -92,7 +117,7 @@ void ReceiverMessage(ProgressTracker& tracker, std::string_view text,
              text.find("ETA") == std::string_view::npos) {
     // Progress lines end with an ETA; the line after the file is closed
     // has none.
-    Finish(tracker, FileState::Done, LeadingNumber(text.substr(15)), now);
+    Complete(tracker, LeadingNumber(text.substr(15)), now);
   } else if (StartsWith(text, "Bytes received:")) {
     Progress(tracker, text.substr(15));
   } else if (StartsWith(text, "Skipped")) {
@@ -123,9 +148,11 @@ void FeedProgress(ProgressTracker& tracker, const char* data, std::size_t size,
     char c = data[i];
     if (c == '\r' || c == '\n') {
       EndSegment(tracker, now);
+      tracker.SegmentAt = tracker.Fed + 1;
     } else if (tracker.Segment.size() < kSegmentLimit) {
       tracker.Segment.push_back(c);
     }
+    ++tracker.Fed;
   }
 }
 

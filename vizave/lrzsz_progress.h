@@ -28,11 +28,26 @@ struct FileProgress {
   std::uint64_t DoneBytes = 0;   ///< the byte count of the completion line
   std::uint64_t SeenBytes = 0;   ///< "n" of the latest "n/total" progress line
   std::uint64_t TotalBytes = 0;  ///< "total" of it; 0 before the first one
+  /// Where in lrzsz's stderr the name began, and the message that
+  /// completed the file: a name can hold line ends, and what follows one
+  /// inside the name is not a message of lrzsz (receive.cc decides).
+  std::uint64_t NameAt = 0;
+  std::uint64_t DoneAt = 0;
+  /// The caller's refusals counted when the file began and when it ended.
+  unsigned RefusalsBefore = 0;
+  unsigned RefusalsAfter = 0;
 };
 
 struct ProgressTracker {
-  bool Receiving = false;  ///< rz's messages, else sz's
-  std::string Segment;     ///< text since the last CR or LF
+  bool Receiving = false;        ///< rz's messages, else sz's
+  std::string Segment;           ///< text since the last CR or LF
+  std::uint64_t Fed = 0;         ///< bytes of stderr fed so far
+  std::uint64_t SegmentAt = 0;   ///< where Segment began
+  bool SessionComplete = false;  ///< sz said "Transfer complete"
+  /// The caller's refusals read from the line so far (caller_watch.h),
+  /// kept up to date by the relay before it feeds stderr: sz reports a
+  /// refusal only after the relay has passed it on.
+  unsigned CallerRefusals = 0;
   std::vector<FileProgress> Files;
   /// When sz last reported that it got further: a file started, or a
   /// progress line with a higher byte count than the one before it. A

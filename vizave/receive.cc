@@ -18,7 +18,8 @@
 namespace vizave {
 namespace {
 
-// rz prints a name up to its first CR or LF on the "Receiving:" line.
+// rz prints a name whole on its "Receiving:" line; the message keeps it up
+// to its first CR or LF.
 bool SameStagedName(const std::string& printed, const std::string& staged) {
   if (staged == printed) return true;
   if (staged.size() <= printed.size() ||
@@ -58,7 +59,7 @@ LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
   return record;
 }
 
-bool Store(const std::string& staging, const std::string& name,
+bool Store(const Staging& staging, const std::string& name,
            const std::string& uploadDir, bool dosNames, std::string& stored,
            std::string& error) {
   if (dosNames) {
@@ -76,13 +77,14 @@ SessionResult RunReceive(const EngineArguments& arguments,
   unsigned block = BlockBytesOf(arguments.Kind);
   const bool dosNames = LiesUnderARoot(uploadDir, DriveRootsFromEnvironment());
   SessionResult result;
-  std::string staging, error;
+  Staging staging;
+  std::string error;
   if (!MakeStaging(uploadDir, staging, error)) {
     result.Errors.push_back(error);
     return result;
   }
   Child child;
-  if (!StartLrzsz(ReceiverCommand(arguments.Kind), staging, line, child,
+  if (!StartLrzsz(ReceiverCommand(arguments.Kind), staging.Fd, line, child,
                   error)) {
     result.Errors.push_back(error);
     RemoveStaging(staging);
@@ -94,11 +96,16 @@ SessionResult RunReceive(const EngineArguments& arguments,
   std::vector<StagedFile> staged = ListStaged(staging);
   std::vector<bool> claimed(staged.size(), false);
   bool all = LrzszSucceeded(relay);
+  std::uint64_t nameEnd = 0;  // where the last file's whole name ended
   for (const FileProgress& file : tracker.Files) {
+    // A "Receiving:" inside the last file's name is not a file.
+    if (file.NameAt < nameEnd) continue;
     StagedFile* landed = FindStaged(staged, claimed, file.Name);
     std::uint64_t bytes = landed != nullptr ? landed->Bytes : 0;
+    if (landed != nullptr) nameEnd = file.NameAt + landed->Name.size();
+    // A completion line inside the name is the caller's text, not rz's.
     bool complete = file.State == FileState::Done && landed != nullptr &&
-                    landed->Bytes == file.DoneBytes;
+                    file.DoneAt >= nameEnd && landed->Bytes == file.DoneBytes;
     std::string stored;
     if (complete &&
         Store(staging, landed->Name, uploadDir, dosNames, stored, error)) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 
+#include "caller_watch.h"
 #include "clock.h"
 #include "engine_limits.h"
 #include "stop.h"
@@ -97,6 +98,7 @@ struct Relay {
   std::int64_t LastCheck = 0;  // when the carrier and lrzsz were last asked
   bool NoModemLines = false;   // the line refused to give its modem lines
   std::uint64_t Unsent = 0;    // lrzsz's bytes not yet on the line
+  CallerWatch Caller;          // the caller's cancel and refusals
 };
 
 // How often, at most, the carrier and lrzsz's end are asked for, and
@@ -116,6 +118,7 @@ bool TimeToCheck(Relay& r, std::int64_t now) {
 }
 
 void CopyProgress(Relay& r, const char* data, std::size_t size) {
+  r.Tracker->CallerRefusals = r.Caller.Refusals;
   FeedProgress(*r.Tracker, data, size, MonotonicNanos());
   if (!r.Options.CopyProgress) return;
   ssize_t ignored = write(STDERR_FILENO, data, size);
@@ -208,6 +211,10 @@ void PollOnce(Relay& r) {
     if (io == Io::Moved) {
       r.Result.BytesFromLine += moved;
       r.LastTraffic = now;
+      if (r.Options.WatchCaller) {
+        WatchCaller(r.Caller, r.ToChild.Data + r.ToChild.Tail - moved, moved);
+        if (r.Caller.Cancelled) BeginEnding(r, RelayEnd::Cancelled);
+      }
     } else if (io != Io::Again) {
       LineFailed(r);
     }

@@ -25,12 +25,14 @@ enum class RelayEnd {
   CarrierLost,  ///< carrier detect went low while watched
   Idle,         ///< no sign of life for the idle limit (see RelayOptions)
   Stopped,      ///< SIGINT, SIGTERM or SIGHUP
+  Cancelled,    ///< the caller sent the ZMODEM cancel
 };
 
 struct RelayOptions {
   bool WatchCarrier = false;
   bool CopyProgress = true;            ///< copy lrzsz's stderr to ours
   TransferDisplay* Display = nullptr;  ///< the console's, when shown
+  bool WatchCaller = false;  ///< read the caller's ZMODEM (caller_watch.h)
   /// The transfer ends when, for this long, no byte came from the line and
   /// (when sending) sz reported no progress. What lrzsz writes to the line
   /// is no sign of life: a receiver waiting on a frozen caller keeps

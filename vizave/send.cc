@@ -80,7 +80,7 @@ SessionResult RunSend(const EngineArguments& arguments,
   }
   Child child;
   std::string error;
-  if (!StartLrzsz(SenderCommand(arguments.Kind, paths), "", line, child,
+  if (!StartLrzsz(SenderCommand(arguments.Kind, paths), -1, line, child,
                   error)) {
     result.Errors.push_back(error);
     return result;
@@ -88,6 +88,13 @@ SessionResult RunSend(const EngineArguments& arguments,
   ProgressTracker tracker;
   RelayResult relay =
       RunSessionRelay(arguments, line, child, false, paths.size(), tracker);
+  // After a reposition or a refusal sz reports files the caller completed
+  // as "skipped" and gives them no closing line. sz moves on from a file
+  // only when the caller has it whole or turned it down, so in a session
+  // that ended well a skipped file the caller did not turn down was
+  // delivered.
+  const bool sessionOk = arguments.Kind == Protocol::Zmodem8k &&
+                         LrzszSucceeded(relay) && tracker.SessionComplete;
   bool all = true;
   for (std::size_t k = 0; k < sentIndex.size(); ++k) {
     LogRecord& record = result.Records[sentIndex[k]];
@@ -96,7 +103,9 @@ SessionResult RunSend(const EngineArguments& arguments,
       continue;
     }
     const FileProgress& file = tracker.Files[k];
-    if (file.State == FileState::Done) {
+    if (file.State == FileState::Done ||
+        (file.State == FileState::Skipped && sessionOk &&
+         file.RefusalsAfter == file.RefusalsBefore)) {
       record.Status = 'S';
       record.ElapsedNanos = file.EndNanos - file.StartNanos;
     } else {

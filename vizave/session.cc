@@ -22,8 +22,8 @@ int IdleLimitSeconds(const char* envValue) {
   return static_cast<int>(seconds);
 }
 
-bool StartLrzsz(const std::vector<std::string>& argv, const std::string& dir,
-                const Line& line, Child& child, std::string& error) {
+bool StartLrzsz(const std::vector<std::string>& argv, int dir, const Line& line,
+                Child& child, std::string& error) {
   child.StdoutTo = OpenLineForChild(line);
   const bool started = SpawnChild(argv, dir, child, error);
   if (child.StdoutTo >= 0) close(child.StdoutTo);
@@ -42,6 +42,7 @@ RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
   options.CopyProgress = !StderrIsLine(line) && !StderrIsTerminal();
   options.Display = &display;
   options.IdleLimitSeconds = IdleLimitSeconds(std::getenv(kIdleLimitVariable));
+  options.WatchCaller = arguments.Kind == Protocol::Zmodem8k;
   RelayResult result = RunRelay(line, child, options, tracker);
   CloseTransferDisplay(display, tracker);
   return result;

@@ -23,11 +23,11 @@ char InFlightStatus(RelayEnd end, bool watchCarrier);
 /// a whole number from 1 to kIdleLimitMaxSeconds, else kIdleLimitSeconds.
 int IdleLimitSeconds(const char* envValue);
 
-/// Starts sz or rz in `dir` (the current one when empty) with its stdout
-/// on the line itself where the line allows (OpenLineForChild), else on a
-/// pipe for the relay.
-bool StartLrzsz(const std::vector<std::string>& argv, const std::string& dir,
-                const Line& line, Child& child, std::string& error);
+/// Starts sz or rz in the directory open as `dir` (the current one when -1)
+/// with its stdout on the line itself where the line allows (OpenLineForChild),
+/// else on a pipe for the relay.
+bool StartLrzsz(const std::vector<std::string>& argv, int dir, const Line& line,
+                Child& child, std::string& error);
 
 /// Relays one lrzsz run over the line until it has ended, with the carrier
 /// watched as the arguments ask, the transfer shown on the console (a batch

@@ -4,6 +4,13 @@
 // directory. A finished file is moved out under a clean, unique name and
 // never over an existing file; whatever is left is removed with the
 // directory.
+//
+// Others may write the upload directory and swap the staging directory's
+// name for a symlink or another directory at any moment, so after it is
+// made nothing goes through its name: every step works on descriptors of
+// the two directories (rz starts in it by fchdir). An engine holds a lock
+// on its staging directory for as long as it lives; one left by an engine
+// that was killed carries no lock and is swept by the next receive there.
 #pragma once
 
 #include <cstdint>
@@ -19,30 +26,39 @@ struct StagedFile {
   std::uint64_t Bytes = 0;
 };
 
-/// Creates <uploadDir>/.vizave-XXXXXX; false with `error` on failure.
-bool MakeStaging(const std::string& uploadDir, std::string& staging,
+struct Staging {
+  int UploadFd = -1;  ///< the upload directory
+  int Fd = -1;        ///< the staging directory, locked
+  std::string Name;   ///< its name in the upload directory
+};
+
+/// Sweeps staging directories left by engines that are gone, then makes
+/// <uploadDir>/.vizave-XXXXXX; false with `error` on failure.
+bool MakeStaging(const std::string& uploadDir, Staging& staging,
                  std::string& error);
 
 /// The regular files directly inside the staging directory.
-std::vector<StagedFile> ListStaged(const std::string& staging);
+std::vector<StagedFile> ListStaged(const Staging& staging);
 
-/// Moves staging/name into uploadDir as `clean`, or clean.1, clean.2 ...
-/// when taken; never replaces a file. Drops set-id and execute bits. Sets
-/// `stored` to the path it now has.
-bool StoreUpload(const std::string& staging, const std::string& name,
+/// Moves the staged file `name` into the upload directory (uploadDir) as
+/// `clean`, or clean.1, clean.2 ... when taken; never replaces a file.
+/// Drops set-id and execute bits. Sets `stored` to the path it now has.
+bool StoreUpload(const Staging& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
                  std::string& stored, std::string& error);
 
-/// Moves staging/name into uploadDir under the DOS name `dos`, made
-/// unique the way DOS sees the directory: no name in it may equal the
-/// new one with letters compared upper-cased, so "OLDFILE.ZIP" is taken
-/// when "oldfile.zip" is there, and then "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ...
-/// are tried. Never replaces a file. Sets `stored` to the path it now has.
-bool StoreDosUpload(const std::string& staging, const std::string& name,
+/// Moves the staged file `name` into the upload directory (uploadDir)
+/// under the DOS name `dos`, made unique the way DOS sees the directory:
+/// no name in it may equal the new one with letters compared upper-cased,
+/// so "OLDFILE.ZIP" is taken when "oldfile.zip" is there, and then
+/// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... are tried. Never replaces a file.
+/// Sets `stored` to the path it now has.
+bool StoreDosUpload(const Staging& staging, const std::string& name,
                     const std::string& uploadDir, const DosName& dos,
                     std::string& stored, std::string& error);
 
-/// Removes the staging directory and all it holds, without following links.
-void RemoveStaging(const std::string& staging);
+/// Removes the staging directory and all it holds, without following
+/// links, and closes both descriptors.
+void RemoveStaging(Staging& staging);
 
 }  // namespace vizave

@@ -5,6 +5,8 @@
 #include "stop.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace vizave {
 namespace {
@@ -24,6 +26,13 @@ void InstallStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+}
+
+void StopWhenParentEnds() {
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The parent may have ended before the request was made.
+  if (getppid() != parent) StopFlag = 1;
 }
 
 bool StopRequested() { return StopFlag != 0; }

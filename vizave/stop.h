@@ -10,6 +10,10 @@ namespace vizave {
 /// ignores SIGPIPE, so a closed pipe is an EPIPE error instead.
 void InstallStopHandlers();
 
+/// Asks for SIGTERM when the parent ends (the driver killed, or gone),
+/// so the engine stops instead of holding the line for nobody.
+void StopWhenParentEnds();
+
 bool StopRequested();
 
 }  // namespace vizave

@@ -43,9 +43,14 @@ std::string FormatLogLine(const LogRecord& record) {
 
 bool OpenTransferLog(const std::string& path, TransferLog& log,
                      std::string& error) {
-  log.Fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  log.Path = path;
+  log.TempPath = path + kLogTempSuffix;
+  unlink(log.TempPath.c_str());
+  log.Fd = open(log.TempPath.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (log.Fd < 0) {
-    error = "cannot create transfer log " + path + ": " + strerror(errno);
+    error =
+        "cannot create transfer log " + log.TempPath + ": " + strerror(errno);
     return false;
   }
   return true;
@@ -67,9 +72,28 @@ bool WriteLogRecord(TransferLog& log, const LogRecord& record,
   return true;
 }
 
-void CloseTransferLog(TransferLog& log) {
+bool CommitTransferLog(TransferLog& log, std::string& error) {
+  // fsync: a disk that fills can refuse the data only when it is flushed.
+  if (fsync(log.Fd) != 0 && errno != EINVAL) {
+    error = std::string("cannot write transfer log: ") + strerror(errno);
+    AbandonTransferLog(log);
+    return false;
+  }
+  close(log.Fd);
+  log.Fd = -1;
+  if (rename(log.TempPath.c_str(), log.Path.c_str()) != 0) {
+    error = "cannot put transfer log in place as " + log.Path + ": " +
+            strerror(errno);
+    unlink(log.TempPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+void AbandonTransferLog(TransferLog& log) {
   if (log.Fd >= 0) close(log.Fd);
   log.Fd = -1;
+  if (!log.TempPath.empty()) unlink(log.TempPath.c_str());
 }
 
 }  // namespace vizave

@@ -31,16 +31,30 @@ std::uint32_t CharsPerSecond(const LogRecord& record);
 /// followed by CR LF, rate being cps * 10 (bits per second at 8N1).
 std::string FormatLogLine(const LogRecord& record);
 
-/// The open transfer log: created or truncated by OpenTransferLog.
+/// The transfer log being written. It is written under a temporary name
+/// beside it and renamed into place once every record is in, so a log
+/// that exists is a whole one: an engine that dies leaves none.
 struct TransferLog {
   int Fd = -1;
+  std::string Path;      ///< the name the driver reads
+  std::string TempPath;  ///< Path + kLogTempSuffix while it is written
 };
 
+/// Appended to the log's name while it is written.
+constexpr const char* kLogTempSuffix = ".part";
+
+/// Creates the log under its temporary name, new (O_EXCL) and never
+/// through a symlink: whatever held that name before (a log a killed
+/// engine left, a symlink) is erased first.
 bool OpenTransferLog(const std::string& path, TransferLog& log,
                      std::string& error);
 /// Writes one formatted record in one write.
 bool WriteLogRecord(TransferLog& log, const LogRecord& record,
                     std::string& error);
-void CloseTransferLog(TransferLog& log);
+/// Puts the whole log in place (replacing, never following, whatever has
+/// its name); on failure removes it, so no log is left.
+bool CommitTransferLog(TransferLog& log, std::string& error);
+/// Removes the log being written: no log is left.
+void AbandonTransferLog(TransferLog& log);
 
 }  // namespace vizave

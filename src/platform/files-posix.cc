@@ -70,7 +70,9 @@ int Flags(OpenMode mode) {
     case OpenMode::ReadOnly:
       return O_RDONLY;
     case OpenMode::Create:
-      return O_WRONLY | O_CREAT | O_TRUNC;
+      // A work file is the program's own: a symlink in its place (put
+      // there to make it write elsewhere) is not followed.
+      return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
     case OpenMode::Append:
       return O_RDWR | O_APPEND;
   }
@@ -81,8 +83,15 @@ int Flags(OpenMode mode) {
 
 bool OpenFile(const char* name, OpenMode mode, FileHandle& handle,
               SystemError& error) {
-  const int fd =
-      SystemCalls.Open(name, Flags(mode) | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = SystemCalls.Open(name, Flags(mode) | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0 && errno == ELOOP && mode == OpenMode::Create) {
+    // The symlink is erased and the file made in its place.
+    if (SystemCalls.Unlink(name) == 0) {
+      fd = SystemCalls.Open(name, Flags(mode) | O_CLOEXEC | O_NOCTTY, 0666);
+    } else {
+      errno = ELOOP;
+    }
+  }
   if (fd < 0) {
     error = FromErrno(errno, name);
     return false;

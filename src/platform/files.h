@@ -37,7 +37,8 @@ using FileHandle = int;
 enum class OpenMode {
   ReadWrite,  ///< an existing file, for reading and writing
   ReadOnly,   ///< an existing file, for reading
-  Create,     ///< created or emptied, for writing
+  Create,     ///< created or emptied, for writing; a symlink in its
+              ///< place is erased, never followed
   Append,     ///< an existing file, for reading and writing at its end:
               ///< each write lands whole at the end, even with other writers
 };

@@ -25,7 +25,27 @@ struct SavedSignals {
   struct sigaction Interrupt;
   struct sigaction Quit;
   struct sigaction Child;
+  struct sigaction Terminate;
+  struct sigaction HangUp;
 };
+
+// SIGTERM and SIGHUP (the window closed, an operator) are passed on to the
+// running child, which then ends in order, and the run waits for it: the
+// child must not be left running with nobody to report what it did. A
+// signal that comes before the child's id is known is kept and passed on
+// once it is. kill is called directly: it is what a handler may call.
+volatile sig_atomic_t RunningChild = 0;
+volatile sig_atomic_t PendingSignal = 0;
+
+void PassOn(int signal) {
+  const int saved = errno;
+  if (RunningChild > 0) {
+    kill(RunningChild, signal);
+  } else {
+    PendingSignal = signal;
+  }
+  errno = saved;
+}
 
 SavedSignals SetSignalsForRun() {
   struct sigaction ignore {};
@@ -34,14 +54,24 @@ SavedSignals SetSignalsForRun() {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
+  struct sigaction passOn {};
+  passOn.sa_handler = PassOn;
+  sigemptyset(&passOn.sa_mask);
+  RunningChild = 0;
+  PendingSignal = 0;
   SavedSignals saved;
   SystemCalls.SigAction(SIGINT, &ignore, &saved.Interrupt);
   SystemCalls.SigAction(SIGQUIT, &ignore, &saved.Quit);
   SystemCalls.SigAction(SIGCHLD, &standard, &saved.Child);
+  SystemCalls.SigAction(SIGTERM, &passOn, &saved.Terminate);
+  SystemCalls.SigAction(SIGHUP, &passOn, &saved.HangUp);
   return saved;
 }
 
 void PutSignalsBack(const SavedSignals& saved) {
+  SystemCalls.SigAction(SIGHUP, &saved.HangUp, nullptr);
+  SystemCalls.SigAction(SIGTERM, &saved.Terminate, nullptr);
+  RunningChild = 0;
   SystemCalls.SigAction(SIGCHLD, &saved.Child, nullptr);
   SystemCalls.SigAction(SIGQUIT, &saved.Quit, nullptr);
   SystemCalls.SigAction(SIGINT, &saved.Interrupt, nullptr);
@@ -58,6 +88,8 @@ int Start(const char* path, const char* const* arguments, pid_t& child) {
   sigaddset(&standard, SIGINT);
   sigaddset(&standard, SIGQUIT);
   sigaddset(&standard, SIGCHLD);
+  sigaddset(&standard, SIGTERM);
+  sigaddset(&standard, SIGHUP);
   error = posix_spawnattr_setsigdefault(&attributes, &standard);
   if (error == 0) {
     error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
@@ -131,7 +163,10 @@ ChildRun RunChildProgram(const char* path, const char* const* arguments) {
   if (error != 0) {
     run.StartError = StartErrorCode(error);
   } else {
+    RunningChild = child;
+    if (PendingSignal != 0) kill(child, PendingSignal);
     run.Termination = WaitForEnd(child);
+    RunningChild = 0;
   }
   PutSignalsBack(saved);
   return run;

@@ -5,7 +5,8 @@
 # what is left on disk: the bytes that fit are kept, nothing is cleaned up,
 # and the engine never runs after a failure before it. A tiny tmpfs in a
 # private mount namespace gives a real short write (root only); /dev/full
-# behind a symlink gives a write that stores nothing (any user).
+# as the activity log gives a write that stores nothing (any user). A
+# symlink in place of a work file is erased, not written through.
 source "${ZAPTA_TESTS:?}/support/blackbox.sh" || exit 1
 deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=- LC_ALL=C
@@ -74,25 +75,29 @@ full_case() {
   printf '%s' "$(record S 512 /opus/files/A.ZIP; record S 0 /opus/files/B.ZIP)" >"$dir/source.log"
 }
 
+# A work file is never written through a symlink: one in place of the
+# send list or the result file (here to /dev/full) is erased and the file
+# made in its place, so these runs succeed.
 full_case list
 control "$WORK/list/node/${PREFIX}01.ctl" "$WORK/list/OPUS.LOG" "Send /opus/files/A.ZIP"
 ln -s /dev/full "$WORK/list/node/${PREFIX}01.lst"
 run_in "$WORK/list/node" "$WORK/list"
-check "/dev/full send list: message" "Write : disk full" "$(cat "$WORK/list/stdout")"
-check "/dev/full send list: exit code" 1 "$(cat "$WORK/list/rc")"
-check_absent "/dev/full send list: no engine run" "$WORK/list/ran"
-check "/dev/full send list: nothing else written" \
-  "${PREFIX}01.ctl ${PREFIX}01.lst vizave.com " "$(cat "$WORK/list/listing")"
+check "symlink as send list: no message" "" "$(cat "$WORK/list/stdout")"
+check "symlink as send list: exit code" 0 "$(cat "$WORK/list/rc")"
+check "symlink as send list: the engine ran" yes "$([ -e "$WORK/list/ran" ] && echo yes)"
+check "symlink as send list: the run's files" \
+  "${PREFIX}01.ctl ${PREFIX}01.log vizave.com " "$(cat "$WORK/list/listing")"
 
 full_case result
 control "$WORK/result/node/${PREFIX}01.ctl" "$WORK/result/OPUS.LOG" "Send /opus/files/A.ZIP"
 ln -s /dev/full "$WORK/result/node/${PREFIX}01.log"
 run_in "$WORK/result/node" "$WORK/result"
-check "/dev/full result file: message" "Write : disk full" "$(cat "$WORK/result/stdout")"
-check "/dev/full result file: exit code" 1 "$(cat "$WORK/result/rc")"
-check "/dev/full result file: transfer log and send list left" \
-  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst vizave.com xfer01.log " "$(cat "$WORK/result/listing")"
-check_file "/dev/full result file: no activity line before its result line" "$WORK/result/OPUS.LOG" ""
+check "symlink as result file: no message" "" "$(cat "$WORK/result/stdout")"
+check "symlink as result file: exit code" 0 "$(cat "$WORK/result/rc")"
+check "symlink as result file: a file of its own" regular \
+  "$([ -f "$WORK/result/node/${PREFIX}01.log" ] && [ ! -L "$WORK/result/node/${PREFIX}01.log" ] && echo regular)"
+check "symlink as result file: its first line" "Sent /opus/files/A.ZIP 512" \
+  "$(head -n 1 "$WORK/result/node/${PREFIX}01.log" | tr -d '\r')"
 
 full_case activity
 control "$WORK/activity/node/${PREFIX}01.ctl" /dev/full "Send /opus/files/A.ZIP" "Send /opus/files/B.ZIP"

@@ -59,4 +59,20 @@ check "removed working directory message" \
   "$(cat err.txt)"
 check_absent "removed working directory: no log" "$WORK/gone.log"
 
+# Dangling symlinks named like the log and like its temporary name: the
+# engine writes neither target; the log is a file of its own.
+mkdir -p "$WORK/links" && cd "$WORK/links" || exit 1
+printf 'one.txt\r\n' >list.lst
+echo data >one.txt
+ln -s "$WORK/outside-log" xfer01.log
+ln -s "$WORK/outside-part" xfer01.log.part
+ZAPTA_PORT7= timeout 10 "$ENGINE" p7 s300 Lxfer01.log smb f @list.lst 2>err.txt
+check "symlinked log exit" 3 "$?"
+check_absent "symlinked log: nothing written through it" "$WORK/outside-log"
+check_absent "symlinked log: nothing written through its temporary name" "$WORK/outside-part"
+check "symlinked log: a file of its own" regular "$([ -f xfer01.log ] && [ ! -L xfer01.log ] && echo regular)"
+check_file "symlinked log: its line" xfer01.log "E 5 0 bps 0 cps 0 errors 0 8192 one.txt -1\r\n"
+check_absent "symlinked log: no temporary name left" xfer01.log.part
+cd "$WORK" || exit 1
+
 finish

@@ -119,13 +119,22 @@ class StoreDosUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     upload_ = dir_.Path() + "/Upload";
-    staging_ = dir_.Path() + "/staging";
     ::mkdir(upload_.c_str(), 0755);
-    ::mkdir(staging_.c_str(), 0700);
+  }
+  void TearDown() override { RemoveStaging(staging_); }
+  // The staging directory in the upload directory of the moment.
+  std::string StagingPath() {
+    if (stagingFor_ != upload_) {
+      RemoveStaging(staging_);
+      std::string error;
+      EXPECT_TRUE(MakeStaging(upload_, staging_, error)) << error;
+      stagingFor_ = upload_;
+    }
+    return upload_ + "/" + staging_.Name;
   }
   // Stages `name` holding `bytes` and stores it; the stored name.
   std::string Store(const std::string& name, const std::string& bytes) {
-    test::WriteFileBytes(staging_ + "/" + name, bytes);
+    test::WriteFileBytes(StagingPath() + "/" + name, bytes);
     std::string stored, error;
     if (!StoreDosUpload(staging_, name, upload_, MakeDosName(name), stored,
                         error)) {
@@ -134,7 +143,8 @@ class StoreDosUploadTest : public ::testing::Test {
     return stored.substr(upload_.size() + 1);
   }
   test::ScopedTempDir dir_;
-  std::string upload_, staging_;
+  std::string upload_, stagingFor_;
+  Staging staging_;
 };
 
 TEST_F(StoreDosUploadTest, NamesAreUniqueAsDosSeesThem) {
@@ -152,7 +162,7 @@ TEST_F(StoreDosUploadTest, NamesAreUniqueAsDosSeesThem) {
   struct stat info;
   ASSERT_EQ(::stat((upload_ + "/MYLONGNA.GZ").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
-  EXPECT_FALSE(test::PathExists(staging_ + "/my long name.tar.gz"));
+  EXPECT_FALSE(test::PathExists(StagingPath() + "/my long name.tar.gz"));
 }
 
 TEST_F(StoreDosUploadTest, ADirectoryOfTheNameIsNotReplacedEither) {
@@ -169,7 +179,7 @@ TEST_F(StoreDosUploadTest, APathTheDriverCannotReadWholeIsRefused) {
             "failed: upload directory too long for the DOS name " + upload_ +
                 "/README.TXT");
   EXPECT_EQ(Store("a", "2"), "A");
-  EXPECT_TRUE(test::PathExists(staging_ + "/readme.txt"));
+  EXPECT_TRUE(test::PathExists(StagingPath() + "/readme.txt"));
   EXPECT_FALSE(test::PathExists(upload_ + "/README.TXT"));
 }
 

@@ -118,6 +118,43 @@ TEST(LrzszProgressTest, SenderAdvance) {
   }
 }
 
+// After a reposition: no closing line, the skip glued to a progress line.
+TEST(LrzszProgressTest, SkipAfterARepositionAndTheSessionsEnd) {
+  ProgressTracker tracker = Follow(
+      false,
+      "Sending: a\n\rBytes Sent:  74496/2000000   BPS:259262   ETA 00:07  "
+      "sz: skipped: /x/a\nSending: b\n\rBytes Sent: 2/ 3   BPS:1 ETA 00:00  "
+      "sz: skipped: /x/b\n\r\nTransfer complete\n");
+  EXPECT_EQ("k(a)k(b)", States(tracker));
+  EXPECT_TRUE(tracker.SessionComplete);
+  EXPECT_FALSE(
+      Follow(false, "Sending: a\nTransfer incomplete\n").SessionComplete);
+}
+
+// Where a name and its completion began in the stream: a completion that
+// lies inside a name (after a line end the name holds) is told apart by
+// receive.cc, and the last completion before the next file is the one kept.
+TEST(LrzszProgressTest, OffsetsOfNameAndCompletion) {
+  const std::string name = "x\nBytes received: 4096";
+  const std::string text = "rz waiting\rReceiving: " + name +
+                           "\n\rBytes received:    4096/   8192   BPS:1 ETA "
+                           "00:00  ";
+  ProgressTracker tracker = Follow(true, text);
+  ASSERT_EQ(1u, tracker.Files.size());
+  const FileProgress& file = tracker.Files[0];
+  EXPECT_EQ(text.find("Receiving: ") + 11, file.NameAt);
+  EXPECT_EQ(FileState::Done, file.State);
+  EXPECT_EQ(4096u, file.DoneBytes);
+  EXPECT_LT(file.DoneAt, file.NameAt + name.size());
+
+  tracker = Follow(true, "Receiving: " + name +
+                             "\n\rBytes received:    8192/   8192   BPS:1   "
+                             "\r\n");
+  ASSERT_EQ(1u, tracker.Files.size());
+  EXPECT_EQ(8192u, tracker.Files[0].DoneBytes);
+  EXPECT_GE(tracker.Files[0].DoneAt, tracker.Files[0].NameAt + name.size());
+}
+
 // The latest "n/total" of a file in flight, for the console display; a
 // progress line with no file in flight counts for nothing.
 TEST(LrzszProgressTest, ProgressCounts) {
@@ -135,7 +172,8 @@ TEST(LrzszProgressTest, ProgressCounts) {
        "\rBytes Sent:   3072/   4096   BPS:1   ETA 00:01  \r",
        3072, 4096},
       {true,
-       "Receiving: b\n\rBytes received:    1024/ 300000   BPS:2156 ETA 02:18  ",
+       "Receiving: b\n\rBytes received:    1024/ 300000   BPS:2156 ETA 02:18 "
+       " ",
        1024, 300000},
       {true, "\rBytes received:    1024/ 300000   BPS:2156 ETA 02:18  ", 0, 0},
       {false, "Sending: c\n", 0, 0},
