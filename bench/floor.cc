@@ -40,7 +40,8 @@ long ReadWhole(const char* name, char* into, long room) {
 // The next line of text[at, end): its start, with *next after its LF.
 const char* NextLine(const char* text, long end, long* at, long* length) {
   const char* start = text + *at;
-  const char* lf = static_cast<const char*>(memchr(start, '\n', size_t(end - *at)));
+  const char* lf =
+      static_cast<const char*>(memchr(start, '\n', size_t(end - *at)));
   const long stop = lf != nullptr ? lf - text : end;
   *length = stop - *at;
   if (*length > 0 && start[*length - 1] == '\r') --*length;
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
   long at = 0, length = 0, listed = 0;
   while (at < size) {
     const char* line = NextLine(control, size, &at, &length);
-    if (length > 4 && strncmp(line, "Log ", 4) == 0 && length - 4 < long(sizeof log)) {
+    if (length > 4 && strncmp(line, "Log ", 4) == 0 &&
+        length - 4 < long(sizeof log)) {
       memcpy(log, line + 4, size_t(length - 4));
       log[length - 4] = '\0';
     } else if (length > 5 && strncmp(line, "Send ", 5) == 0) {
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
 
   argv[1] = const_cast<char*>("./vizave.com");
   pid_t engine;
-  if (posix_spawn(&engine, argv[1], nullptr, nullptr, argv + 1, environ) != 0) return 2;
+  if (posix_spawn(&engine, argv[1], nullptr, nullptr, argv + 1, environ) != 0)
+    return 2;
   int status = 0;
   waitpid(engine, &status, 0);
 
