@@ -2,6 +2,7 @@
 #include "main/task.h"
 
 #include "text/failure.h"
+#include "text/fixed_string.h"
 #include "text/text_file.h"
 
 namespace {
@@ -80,9 +81,7 @@ std::uint8_t GetTaskNumber(const CommandLine& line) {
   std::uint32_t task = 0;
   ForEachArgument(line, [&](std::string_view argument) {
     if (!Match(argument, "-T*")) return false;
-    // "-T*" matched, so the argument holds at least two characters; no
-    // substr, whose throw would bring in the C++ run-time library.
-    const std::string_view value(argument.data() + 2, argument.size() - 2);
+    const std::string_view value = Tail(argument, 2);
     if (!TaskValueFits(value)) {
       Fail("Task", "number above 255", View(MakeFixed(argument)));
     }

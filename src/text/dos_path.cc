@@ -5,7 +5,6 @@
 // exist either and are kept as written without a look at the disk.
 #include "text/dos_path.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/directory.h"
@@ -71,10 +70,7 @@ void DropLastComponent(FixedString& path, int rootLength) {
   const std::size_t slash = text.rfind('/');
   const int cut = slash == std::string_view::npos ? rootLength : int(slash);
   const int keep = cut < rootLength ? rootLength : cut;
-  // No substr anywhere here: its throw would bring the C++ run-time
-  // library into the driver.
-  path = MakeFixed(
-      std::string_view(text.data(), std::min(std::size_t(keep), text.size())));
+  path = MakeFixed(Head(text, std::size_t(keep)));
 }
 
 }  // namespace
@@ -89,12 +85,11 @@ DosPathOutcome TranslateDosPath(const DriveMap& map, std::string_view path,
   const int rootLength = Length(result);
   // Components below the deepest one that exists; they are not looked up.
   int missing = 0;
-  std::string_view rest = path;
-  rest.remove_prefix(2);  // the drive letter and its colon
+  std::string_view rest = Tail(path, 2);  // after the drive and its colon
   while (!rest.empty()) {
     std::size_t end = 0;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view component(rest.data(), end);
+    const std::string_view component = Head(rest, end);
     rest.remove_prefix(end < rest.size() ? end + 1 : end);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
@@ -141,9 +136,8 @@ DosFormOutcome DosFormOf(const DriveMap& map, std::string_view posix,
   int length = 0;
   form[length++] = char('A' + best);
   form[length++] = ':';
-  std::string_view rest = posix;
-  rest.remove_prefix(
-      std::min(std::size_t(Length(map.Roots[best])), rest.size()));
+  const std::string_view rest =
+      Tail(posix, std::size_t(Length(map.Roots[best])));
   for (const char c : rest) {
     if (length >= kFixedCapacity) return DosFormOutcome::TooLong;
     if (c != '/') {

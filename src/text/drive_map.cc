@@ -62,7 +62,7 @@ int DriveOf(std::string_view path) {
 }
 
 bool IsUnderRoot(std::string_view path, std::string_view root) {
-  if (path.substr(0, root.size()) != root) return false;
+  if (Head(path, root.size()) != root) return false;
   // The empty root is "/" itself: every absolute path lies under it.
   if (root.empty()) return !path.empty() && path[0] == '/';
   return path.size() == root.size() || path[root.size()] == '/';

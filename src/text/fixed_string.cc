@@ -21,6 +21,17 @@ void SetView(FixedString& s, std::string_view text) {
 
 }  // namespace
 
+std::string_view Head(std::string_view text, std::size_t count) {
+  return std::string_view(text.data(),
+                          count < text.size() ? count : text.size());
+}
+
+std::string_view Tail(std::string_view text, std::size_t from) {
+  return from < text.size()
+             ? std::string_view(text.data() + from, text.size() - from)
+             : std::string_view();
+}
+
 char UpperCase(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }

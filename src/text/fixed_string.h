@@ -41,6 +41,15 @@ void Append(FixedString& destination, std::string_view source);
 /// end), cutting the result to the capacity.
 void Insert(FixedString& destination, std::string_view text, int position);
 
+/// The first `count` characters of `text` (all of it when shorter), and
+/// `text` from `from` on (empty when beyond the end). They never throw:
+/// std::string_view::substr would bring the C++ run-time library, for its
+/// exception, into a driver that needs only the C library.
+std::string_view Head(std::string_view text ZAPTA_LIFETIMEBOUND,
+                      std::size_t count);
+std::string_view Tail(std::string_view text ZAPTA_LIFETIMEBOUND,
+                      std::size_t from);
+
 /// `c` upper-cased: a to z become A to Z, every other byte stays.
 char UpperCase(char c);
 

@@ -66,6 +66,22 @@ TEST(FixedStringTest, InsertAtStartMiddleAndBeyondEnd) {
   EXPECT_EQ(View(full), "b" + Repeat('a', kFixedCapacity - 1));
 }
 
+TEST(FixedStringTest, HeadAndTailStopAtTheEnds) {
+  struct Row {
+    std::string_view Text;
+    std::size_t At;
+    std::string_view Head, Tail;
+  };
+  const Row rows[] = {
+      {"-T7", 2, "-T", "7"}, {"-T", 2, "-T", ""}, {"ab", 0, "", "ab"},
+      {"ab", 5, "ab", ""},   {"", 1, "", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Head(row.Text, row.At), row.Head) << row.Text << " " << row.At;
+    EXPECT_EQ(Tail(row.Text, row.At), row.Tail) << row.Text << " " << row.At;
+  }
+}
+
 TEST(FixedStringTest, CapsTouchesOnlyAsciiLetters) {
   FixedString s = MakeFixed("send c:\\x-1.zip \xe4z");
   Caps(s);
