@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "engine_limits.h"
+
 namespace vizave {
 namespace {
 
@@ -169,6 +171,10 @@ bool ParseArguments(int argc, const char* const argv[],
   }
   arguments = out;
   return true;
+}
+
+unsigned BlockBytesOf(Protocol kind) {
+  return kind == Protocol::Zmodem8k ? kZmodemBlockBytes : kYmodemBlockBytes;
 }
 
 }  // namespace vizave

@@ -11,7 +11,7 @@ namespace vizave {
 
 enum class Direction { Send, Receive };
 
-/// Zmodem8k: lrzsz's ZMODEM with 8 KiB blocks (smb/rmb);
+/// Zmodem8k: ZMODEM with 8 KiB blocks (smb/rmb);
 /// Ymodem1k: YMODEM batch with 1 KiB blocks (ssb/rsb).
 enum class Protocol { Zmodem8k, Ymodem1k };
 
@@ -28,6 +28,9 @@ struct EngineArguments {
   std::string ListPath;    ///< send: the list after "@"
   std::string ReceiveDir;  ///< receive: the directory, final "." gone
 };
+
+/// The block size written to the transfer log for a protocol.
+unsigned BlockBytesOf(Protocol kind);
 
 /// Parses argv[1..argc-1]. On failure returns false and sets `error` to one
 /// line (no newline) that names the bad or missing argument.

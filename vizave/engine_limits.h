@@ -9,29 +9,24 @@
 
 namespace vizave {
 
-/// No sign of life from the caller for this long ends the transfer: lrzsz's
-/// own YMODEM timeouts can fail to fire, and a receiver waiting on a frozen
-/// caller retries for minutes, so the relay keeps its own watchdog. The
+/// A transfer that does not move on for this long ends: a caller who never
+/// starts a receiver, types instead, or freezes must not hold the node. The
 /// environment variable below can set it (tests use a few seconds), up to
 /// kIdleLimitMaxSeconds.
 constexpr int kIdleLimitSeconds = 60;
 constexpr int kIdleLimitMaxSeconds = 3600;
 constexpr const char* kIdleLimitVariable = "VIZAVE_IDLE_SECONDS";
 
-/// How often the relay wakes without traffic to check the carrier, the
-/// watchdog and the stop request.
+/// How often the pump wakes without traffic to check the carrier, the
+/// idle limit and the stop request.
 constexpr int kPollMillis = 200;
 
-/// Bytes buffered in each direction between the line and lrzsz. A ZMODEM
-/// subpacket of 8 KiB plus its escapes fits several times over.
-constexpr std::size_t kRelayBufferBytes = std::size_t{64} * 1024;
-
-/// After lrzsz has been told to stop (SIGTERM), how long it may take to
-/// exit before it is killed outright.
+/// After the transfer has been stopped, how long our cancel may take to
+/// leave the line.
 constexpr int kStopGraceMillis = 2000;
 
-/// After lrzsz has exited, how long the relay still waits for its pipes
-/// to close and for the line's output queue to drain.
+/// At the end, how long the engine waits for the line's output queue to
+/// drain before it gives the line back.
 constexpr int kDrainMillis = 5000;
 
 /// Block sizes written to the transfer log, one per protocol.

@@ -2,7 +2,7 @@
 //
 // Steps: parse the arguments, take the current directory, create the
 // transfer log (under a temporary name), plan the files, take the line,
-// run one lrzsz session, give the line back, write one log line per file
+// run one protocol session, give the line back, write one log line per file
 // and put the log in place. Exit codes: 0 all transferred, 1 some failed
 // (no log when the current directory cannot be had or the log cannot be
 // written whole), 2 bad arguments (no log), 3 the line could not be
@@ -18,7 +18,6 @@
 
 #include "arguments.h"
 #include "line.h"
-#include "lrzsz_command.h"
 #include "names.h"
 #include "send_list.h"
 #include "stop.h"
@@ -35,7 +34,7 @@ constexpr int kExitNoLine = 3;
 
 // A standard handle the engine was started without is opened on
 // /dev/null before anything else, so that no file the engine opens takes
-// its number and receives the engine's messages or lrzsz's output. False
+// its number and receives the engine's messages or the protocol's bytes. False
 // when /dev/null cannot be opened.
 bool OpenClosedStandardHandles() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -88,26 +88,6 @@ Carrier ReadCarrier(const Line& line) {
   return (bits & TIOCM_CD) != 0 ? Carrier::Present : Carrier::Lost;
 }
 
-int OpenLineForChild(const Line& line) {
-  // Only a terminal or a pipe: a regular file opened again would not
-  // share the original's offset, and a socket cannot be opened at all.
-  struct stat info;
-  if (fstat(line.WriteFd, &info) != 0 ||
-      !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
-    return -1;
-  const std::string path = "/proc/self/fd/" + std::to_string(line.WriteFd);
-  // O_NONBLOCK for the open only: a modem line without carrier must not
-  // block it.
-  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void DrainLine(const Line& line, int millis) {
   if (!line.IsTerminal) return;
   for (int waited = 0; waited < millis; waited += 10) {

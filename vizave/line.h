@@ -37,17 +37,12 @@ enum class Carrier { Present, Lost, Unknown };
 /// sockets, pseudo-terminals).
 Carrier ReadCarrier(const Line& line);
 
-/// A second, blocking descriptor of the line's write side for lrzsz's
-/// stdout, opened through /proc/self/fd so it is the very same file; -1
-/// when the line is neither a terminal nor a pipe. Its own open file
-/// description keeps the relay's O_NONBLOCK away from lrzsz.
-int OpenLineForChild(const Line& line);
-
 /// Waits, at most `millis`, until what was written has left the line.
 void DrainLine(const Line& line, int millis);
 
 /// True when our stderr is the line itself (port "-" with stderr on the
-/// same file as stdout): then lrzsz's messages must not be copied there.
+/// same file as stdout): then nothing may be written there while the
+/// transfer runs.
 bool StderrIsLine(const Line& line);
 
 /// Puts back the saved terminal settings and file flags; closes an owned

@@ -1,45 +1,64 @@
-// receive.cc - receives one rz batch through a staging directory.
+// receive.cc - receives one upload batch through a staging directory.
 //
-// A file counts as received only when rz reported it complete and the
-// staged file holds exactly the bytes that report names; it is then moved
-// out under a clean, unique name. Everything else is logged E (or L) and
-// removed with the staging directory.
-#include <sys/stat.h>
-
+// A file counts as received only when the protocol says it arrived whole
+// (the machine's Delivered) and its staged copy was closed cleanly; it is
+// then moved out under a clean, unique name. Everything else is logged E
+// (or L) and removed with the staging directory.
 #include "dos_names.h"
 #include "drive_roots.h"
-#include "lrzsz_command.h"
-#include "lrzsz_progress.h"
+#include "engine_limits.h"
+#include "line/pump.h"
 #include "names.h"
+#include "protocol/ymodem_receive.h"
+#include "protocol/zmodem_receive.h"
 #include "session.h"
 #include "staging.h"
+#include "store/staging_sink.h"
 #include "transfer.h"
 
 namespace vizave {
 namespace {
 
-// rz prints a name whole on its "Receiving:" line; the message keeps it up
-// to its first CR or LF.
-bool SameStagedName(const std::string& printed, const std::string& staged) {
-  if (staged == printed) return true;
-  if (staged.size() <= printed.size() ||
-      staged.compare(0, printed.size(), printed) != 0)
-    return false;
-  char next = staged[printed.size()];
-  return next == '\r' || next == '\n';
-}
+// What the events said of one arriving file.
+struct ReceivedFile {
+  bool Ended = false;
+  FileEnd End = FileEnd::Failed;
+  std::int64_t StartMillis = 0;
+  std::int64_t EndMillis = 0;
+};
 
-// The staged file a progress entry is about, or nullptr; each staged file
-// is claimed once, in arrival order.
-StagedFile* FindStaged(std::vector<StagedFile>& staged,
-                       std::vector<bool>& claimed, const std::string& name) {
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    if (!claimed[i] && SameStagedName(name, staged[i].Name)) {
-      claimed[i] = true;
-      return &staged[i];
+struct ReceiveLedger : PumpObserver {
+  std::vector<ReceivedFile> Files;
+
+  void OnEvent(const FileEvent& event, std::int64_t now) override {
+    // Arrival numbers come in order; a bound keeps a confused machine
+    // from making the ledger grow without end.
+    if (event.Index > Files.size()) return;
+    if (event.Index == Files.size()) {
+      if (event.Kind != EventKind::Offered) return;
+      Files.emplace_back();
+      Files.back().StartMillis = now;
+    }
+    ReceivedFile& file = Files[event.Index];
+    if (event.Kind == EventKind::Ended) {
+      file.Ended = true;
+      file.End = event.End;
+      file.EndMillis = now;
     }
   }
-  return nullptr;
+  bool Quiet = false;  // stderr is the line: nothing may go there now
+
+  void OnNotice(const std::string& text) override {
+    if (!Quiet) Report(text);
+  }
+  void OnRound(std::int64_t, std::uint64_t) override {}
+};
+
+// The caller's name without any directory part: "../../x", "/etc/x" and
+// "sub/x" are all "x".
+std::string SentBaseName(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 // The name an upload is stored under, before it is made unique: a DOS
@@ -59,22 +78,32 @@ LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
   return record;
 }
 
-bool Store(const Staging& staging, const std::string& name,
+bool Store(const Staging& staging, const LandedFile& landed,
            const std::string& uploadDir, bool dosNames, std::string& stored,
            std::string& error) {
+  const std::string name = SentBaseName(landed.SentName);
   if (dosNames) {
-    return StoreDosUpload(staging, name, uploadDir, MakeDosName(name), stored,
-                          error);
+    return StoreDosUpload(staging, landed.StagedName, uploadDir,
+                          MakeDosName(name), stored, error);
   }
-  return StoreUpload(staging, name, uploadDir, CleanUploadName(name), stored,
-                     error);
+  return StoreUpload(staging, landed.StagedName, uploadDir,
+                     CleanUploadName(name), stored, error);
+}
+
+template <typename Machine>
+SessionEnd RunMachine(Machine& machine, Line& line,
+                      const EngineArguments& arguments, ReceiveLedger& ledger,
+                      PumpEnd& pumpEnd) {
+  pumpEnd =
+      RunPump(line, HandleOf(machine), PumpOptionsFor(arguments), ledger).End;
+  return machine.Io.End;
 }
 
 }  // namespace
 
 SessionResult RunReceive(const EngineArguments& arguments,
                          const std::string& uploadDir, Line& line) {
-  unsigned block = BlockBytesOf(arguments.Kind);
+  const unsigned block = BlockBytesOf(arguments.Kind);
   const bool dosNames = LiesUnderARoot(uploadDir, DriveRootsFromEnvironment());
   SessionResult result;
   Staging staging;
@@ -83,55 +112,50 @@ SessionResult RunReceive(const EngineArguments& arguments,
     result.Errors.push_back(error);
     return result;
   }
-  Child child;
-  if (!StartLrzsz(ReceiverCommand(arguments.Kind), staging.Fd, line, child,
-                  error)) {
-    result.Errors.push_back(error);
-    RemoveStaging(staging);
-    return result;
+  StagingSink sink;
+  sink.Dir = &staging;
+  ReceiveLedger ledger;
+  ledger.Quiet = StderrIsLine(line);
+  PumpEnd pumpEnd = PumpEnd::Finished;
+  SessionEnd end = SessionEnd::Failed;
+  if (arguments.Kind == Protocol::Zmodem8k) {
+    ZmodemReceiver machine;
+    InitZmodemReceiver(machine, &sink);
+    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
+  } else {
+    YmodemReceiver machine;
+    InitYmodemReceiver(machine, &sink);
+    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
   }
-  ProgressTracker tracker;
-  RelayResult relay = RunSessionRelay(arguments, line, child, true, 0, tracker);
+  // A file still open when the session ended is not whole.
+  if (sink.Fd >= 0) sink.End(false);
 
-  std::vector<StagedFile> staged = ListStaged(staging);
-  std::vector<bool> claimed(staged.size(), false);
-  bool all = LrzszSucceeded(relay);
-  std::uint64_t nameEnd = 0;  // where the last file's whole name ended
-  for (const FileProgress& file : tracker.Files) {
-    // A "Receiving:" inside the last file's name is not a file.
-    if (file.NameAt < nameEnd) continue;
-    StagedFile* landed = FindStaged(staged, claimed, file.Name);
-    std::uint64_t bytes = landed != nullptr ? landed->Bytes : 0;
-    if (landed != nullptr) nameEnd = file.NameAt + landed->Name.size();
-    // A completion line inside the name is the caller's text, not rz's.
-    bool complete = file.State == FileState::Done && landed != nullptr &&
-                    file.DoneAt >= nameEnd && landed->Bytes == file.DoneBytes;
+  bool all = end == SessionEnd::Complete;
+  for (std::size_t i = 0; i < sink.Files.size(); ++i) {
+    const LandedFile& landed = sink.Files[i];
+    const ReceivedFile file =
+        i < ledger.Files.size() ? ledger.Files[i] : ReceivedFile{};
+    const bool whole = file.Ended && file.End == FileEnd::Delivered &&
+                       landed.Complete && !landed.StagedName.empty();
     std::string stored;
-    if (complete &&
-        Store(staging, landed->Name, uploadDir, dosNames, stored, error)) {
+    if (whole && Store(staging, landed, uploadDir, dosNames, stored, error)) {
       LogRecord record;
       record.Status = 'R';
-      record.Bytes = bytes;
-      record.ElapsedNanos = file.EndNanos - file.StartNanos;
+      record.Bytes = landed.Bytes;
+      record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
       record.BlockBytes = block;
       record.Name = stored;
       result.Records.push_back(record);
       continue;
     }
-    if (complete) result.Errors.push_back(error);
-    char status = file.State == FileState::Started
-                      ? InFlightStatus(relay.End, arguments.WatchCarrier)
-                      : 'E';
+    if (whole) result.Errors.push_back(error);
+    if (!landed.Problem.empty()) result.Errors.push_back(landed.Problem);
+    const bool inFlight = !file.Ended || file.End == FileEnd::CutShort;
+    const char status =
+        inFlight ? InFlightStatus(pumpEnd, arguments.WatchCarrier) : 'E';
     result.Records.push_back(
-        FailedUpload(uploadDir, landed != nullptr ? landed->Name : file.Name,
-                     dosNames, bytes, status, block));
-    all = false;
-  }
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    if (claimed[i]) continue;
-    // rz wrote a file it never announced: nothing vouches for it.
-    result.Records.push_back(FailedUpload(uploadDir, staged[i].Name, dosNames,
-                                          staged[i].Bytes, 'E', block));
+        FailedUpload(uploadDir, SentBaseName(landed.SentName), dosNames,
+                     landed.Bytes, status, block));
     all = false;
   }
   RemoveStaging(staging);

@@ -1,8 +1,9 @@
-// send.cc - sends the whole send list in one sz run.
+// send.cc - sends the whole send list in one protocol session.
 //
-// The caller's side runs one rz for the whole batch, so every file goes in
-// one session. sz names each file as it starts it and closes each complete
-// one with a "Bytes Sent: n" line; entries are matched to the list in order.
+// The caller's side runs one receiver for the whole batch, so every file
+// goes in one session. A file is S only when the receiver confirmed all of
+// it (the machine's Delivered); one it declined or that failed is E, one cut
+// short in flight E or L, one never offered E.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +12,74 @@
 #include <cstring>
 
 #include "engine_limits.h"
-#include "lrzsz_command.h"
-#include "lrzsz_progress.h"
+#include "line/pump.h"
 #include "names.h"
+#include "protocol/ymodem_send.h"
+#include "protocol/zmodem_send.h"
 #include "session.h"
+#include "store/file_source.h"
 #include "transfer.h"
 
 namespace vizave {
+namespace {
+
+// What the events said of one file of the machine's list.
+struct SentFile {
+  bool Offered = false;
+  bool Ended = false;
+  FileEnd End = FileEnd::Failed;
+  std::uint64_t StartOffset = 0;
+  std::int64_t StartMillis = 0;
+  std::int64_t EndMillis = 0;
+};
+
+struct SendLedger : PumpObserver {
+  std::vector<SentFile> Files;
+
+  void OnEvent(const FileEvent& event, std::int64_t now) override {
+    if (event.Index >= Files.size()) return;
+    SentFile& file = Files[event.Index];
+    switch (event.Kind) {
+      case EventKind::Offered:
+        file.Offered = true;
+        file.StartMillis = now;
+        break;
+      case EventKind::Started:
+        file.StartOffset = event.Bytes;
+        break;
+      case EventKind::Progress:
+        break;
+      case EventKind::Ended:
+        file.Ended = true;
+        file.End = event.End;
+        file.EndMillis = now;
+        break;
+    }
+  }
+  bool Quiet = false;  // stderr is the line: nothing may go there now
+
+  void OnNotice(const std::string& text) override {
+    if (!Quiet) Report(text);
+  }
+  void OnRound(std::int64_t, std::uint64_t) override {}
+};
+
+// The base name a file is offered under: the caller is told no directory.
+std::string OfferedName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+template <typename Machine>
+SessionEnd RunMachine(Machine& machine, Line& line,
+                      const EngineArguments& arguments, SendLedger& ledger,
+                      PumpEnd& pumpEnd) {
+  pumpEnd =
+      RunPump(line, HandleOf(machine), PumpOptionsFor(arguments), ledger).End;
+  return machine.Io.End;
+}
+
+}  // namespace
 
 std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                                const std::string& cwd) {
@@ -41,6 +103,8 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
     } else {
       item.Sendable = true;
       item.Bytes = static_cast<std::uint64_t>(info.st_size);
+      item.ModifiedSeconds = static_cast<std::int64_t>(info.st_mtime);
+      item.Mode = static_cast<std::uint32_t>(info.st_mode & 07777);
     }
     if (fd >= 0) close(fd);
     items.push_back(item);
@@ -64,57 +128,59 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 
 SessionResult RunSend(const EngineArguments& arguments,
                       const std::vector<SendItem>& items, Line& line) {
-  unsigned block = BlockBytesOf(arguments.Kind);
+  const unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
   result.Records = UnsentRecords(items, block);
-  std::vector<std::string> paths;
-  std::vector<std::size_t> sentIndex;  // paths[k] is items[sent_index[k]]
+  std::vector<OutgoingFile> files;
+  PathFileSource source;
+  std::vector<std::size_t> sentIndex;  // files[k] is items[sentIndex[k]]
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].Sendable) continue;
-    paths.push_back(items[i].FullName);
+    OutgoingFile file;
+    file.Name = OfferedName(items[i].FullName);
+    file.Bytes = items[i].Bytes;
+    file.ModifiedSeconds = items[i].ModifiedSeconds;
+    file.Mode = items[i].Mode;
+    files.push_back(file);
+    source.Paths.push_back(items[i].FullName);
     sentIndex.push_back(i);
   }
-  if (paths.empty()) {
+  if (files.empty()) {
     result.AllTransferred = items.empty();
     return result;
   }
-  Child child;
-  std::string error;
-  if (!StartLrzsz(SenderCommand(arguments.Kind, paths), -1, line, child,
-                  error)) {
-    result.Errors.push_back(error);
-    return result;
+  SendLedger ledger;
+  ledger.Files.resize(files.size());
+  ledger.Quiet = StderrIsLine(line);
+  PumpEnd pumpEnd = PumpEnd::Finished;
+  SessionEnd end = SessionEnd::Failed;
+  if (arguments.Kind == Protocol::Zmodem8k) {
+    ZmodemSender machine;
+    InitZmodemSender(machine, files, &source, kZmodemBlockBytes);
+    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
+  } else {
+    YmodemSender machine;
+    InitYmodemSender(machine, files, &source);
+    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
   }
-  ProgressTracker tracker;
-  RelayResult relay =
-      RunSessionRelay(arguments, line, child, false, paths.size(), tracker);
-  // After a reposition or a refusal sz reports files the caller completed
-  // as "skipped" and gives them no closing line. sz moves on from a file
-  // only when the caller has it whole or turned it down, so in a session
-  // that ended well a skipped file the caller did not turn down was
-  // delivered.
-  const bool sessionOk = arguments.Kind == Protocol::Zmodem8k &&
-                         LrzszSucceeded(relay) && tracker.SessionComplete;
-  bool all = true;
+  bool all = end == SessionEnd::Complete;
   for (std::size_t k = 0; k < sentIndex.size(); ++k) {
     LogRecord& record = result.Records[sentIndex[k]];
-    if (k >= tracker.Files.size()) {
-      all = false;  // never started
+    const SentFile& file = ledger.Files[k];
+    if (file.Ended && file.End == FileEnd::Delivered) {
+      record.Status = 'S';
+      // A resumed file was sent from where the caller's copy ended.
+      record.Bytes = items[sentIndex[k]].Bytes > file.StartOffset
+                         ? items[sentIndex[k]].Bytes - file.StartOffset
+                         : 0;
+      record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
       continue;
     }
-    const FileProgress& file = tracker.Files[k];
-    if (file.State == FileState::Done ||
-        (file.State == FileState::Skipped && sessionOk &&
-         file.RefusalsAfter == file.RefusalsBefore)) {
-      record.Status = 'S';
-      record.ElapsedNanos = file.EndNanos - file.StartNanos;
-    } else {
-      all = false;
-      if (file.State == FileState::Started)
-        record.Status = InFlightStatus(relay.End, arguments.WatchCarrier);
-    }
+    all = false;
+    if (file.Offered && (!file.Ended || file.End == FileEnd::CutShort))
+      record.Status = InFlightStatus(pumpEnd, arguments.WatchCarrier);
   }
-  result.AllTransferred = all && paths.size() == items.size();
+  result.AllTransferred = all && files.size() == items.size();
   return result;
 }
 

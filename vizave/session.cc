@@ -1,13 +1,11 @@
-// session.cc - the relay of one lrzsz run and the status of a file in
-// flight, for sends and receives alike.
+// session.cc - the status of a file cut short, the idle limit and the
+// engine's messages, for sends and receives alike.
 #include "session.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine_limits.h"
-#include "screen.h"
 
 namespace vizave {
 
@@ -22,36 +20,36 @@ int IdleLimitSeconds(const char* envValue) {
   return static_cast<int>(seconds);
 }
 
-bool StartLrzsz(const std::vector<std::string>& argv, int dir, const Line& line,
-                Child& child, std::string& error) {
-  child.StdoutTo = OpenLineForChild(line);
-  const bool started = SpawnChild(argv, dir, child, error);
-  if (child.StdoutTo >= 0) close(child.StdoutTo);
-  child.StdoutTo = -1;
-  return started;
-}
-
-RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
-                            Child& child, bool receiving,
-                            std::size_t batchFiles, ProgressTracker& tracker) {
-  tracker.Receiving = receiving;
-  TransferDisplay display;
-  OpenTransferDisplay(line, batchFiles, display);
-  RelayOptions options;
+PumpOptions PumpOptionsFor(const EngineArguments& arguments) {
+  PumpOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
-  options.CopyProgress = !StderrIsLine(line) && !StderrIsTerminal();
-  options.Display = &display;
-  options.IdleLimitSeconds = IdleLimitSeconds(std::getenv(kIdleLimitVariable));
-  options.WatchCaller = arguments.Kind == Protocol::Zmodem8k;
-  RelayResult result = RunRelay(line, child, options, tracker);
-  CloseTransferDisplay(display, tracker);
-  return result;
+  options.IdleLimitMillis =
+      std::int64_t{IdleLimitSeconds(std::getenv(kIdleLimitVariable))} * 1000;
+  return options;
 }
 
-char InFlightStatus(RelayEnd end, bool watchCarrier) {
-  if (end == RelayEnd::CarrierLost) return 'L';
-  if (end == RelayEnd::LineDropped && watchCarrier) return 'L';
+char InFlightStatus(PumpEnd end, bool watchCarrier) {
+  if (end == PumpEnd::CarrierLost) return 'L';
+  if (end == PumpEnd::LineDropped && watchCarrier) return 'L';
   return 'E';
+}
+
+std::string ShownText(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) c = '?';
+  }
+  return shown;
+}
+
+void Report(const std::string& text) {
+  std::fprintf(stderr, "vizave.com: %s\n", ShownText(text).c_str());
+}
+
+std::int64_t ElapsedNanos(std::int64_t fromMillis, std::int64_t toMillis) {
+  const std::int64_t millis = toMillis > fromMillis ? toMillis - fromMillis : 0;
+  return millis * 1000000;
 }
 
 }  // namespace vizave

@@ -1,41 +1,39 @@
 // session.h - what a send session and a receive session share.
 //
-// Both relay one lrzsz run over the line and decide, for a file caught in
-// flight when the run ended early, which status it gets.
+// Both run one protocol machine over the line through the pump, and decide
+// each file's status from the machine's events and the way the pump ended.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "arguments.h"
-#include "line.h"
-#include "lrzsz_progress.h"
-#include "relay.h"
+#include "line/pump.h"
+#include "protocol/transfer_machine.h"
 
 namespace vizave {
 
-/// The status of a file in flight when the session ended early: L when
-/// the carrier was lost (or the line dropped while the carrier was
-/// watched), else E.
-char InFlightStatus(RelayEnd end, bool watchCarrier);
+/// The status of a file cut short in flight: L when the carrier was lost
+/// (or the line dropped while the carrier was watched), else E.
+char InFlightStatus(PumpEnd end, bool watchCarrier);
 
 /// The idle limit in seconds: the value of VIZAVE_IDLE_SECONDS when it is
 /// a whole number from 1 to kIdleLimitMaxSeconds, else kIdleLimitSeconds.
 int IdleLimitSeconds(const char* envValue);
 
-/// Starts sz or rz in the directory open as `dir` (the current one when -1)
-/// with its stdout on the line itself where the line allows (OpenLineForChild),
-/// else on a pipe for the relay.
-bool StartLrzsz(const std::vector<std::string>& argv, int dir, const Line& line,
-                Child& child, std::string& error);
+/// The pump's options for these arguments and this environment.
+PumpOptions PumpOptionsFor(const EngineArguments& arguments);
 
-/// Relays one lrzsz run over the line until it has ended, with the carrier
-/// watched as the arguments ask, the transfer shown on the console (a batch
-/// of `batchFiles`, 0 when not known) and lrzsz's progress copied to stderr
-/// unless stderr is the line itself or a terminal; `tracker` collects its
-/// per-file messages.
-RelayResult RunSessionRelay(const EngineArguments& arguments, Line& line,
-                            Child& child, bool receiving,
-                            std::size_t batchFiles, ProgressTracker& tracker);
+/// `text` as it may be written to stderr or a screen: every control byte,
+/// DEL and byte above 0x7F shown as '?', so that a caller's name cannot
+/// carry an escape sequence to the sysop's terminal or log.
+std::string ShownText(const std::string& text);
+
+/// Writes "vizave.com: <text>" and a newline to stderr, the text shown
+/// with ShownText.
+void Report(const std::string& text);
+
+/// A file's time in flight, in nanoseconds, from two pump times.
+std::int64_t ElapsedNanos(std::int64_t fromMillis, std::int64_t toMillis);
 
 }  // namespace vizave

@@ -1,8 +1,8 @@
 // transfer.h - one send or one receive session, from plan to log records.
 //
-// Each session runs lrzsz once over the open line and returns one record
-// per file in the order of the send list or of arrival. How each outcome
-// is decided is described in docs/vizave.md.
+// Each session runs one protocol machine over the open line and returns one
+// record per file in the order of the send list or of arrival. How each
+// outcome is decided is described in docs/vizave.md.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 #include "arguments.h"
 #include "line.h"
-#include "relay.h"
 #include "transfer_log.h"
 
 namespace vizave {
@@ -21,13 +20,15 @@ struct SendItem {
   std::string ListedName;  ///< as the send list gave it; what is logged
   std::string FullName;    ///< absolute, to open and send the file
   std::uint64_t Bytes = 0;
+  std::int64_t ModifiedSeconds = 0;
+  std::uint32_t Mode = 0;
   bool Sendable = false;  ///< a readable regular file
   std::string Problem;    ///< why it cannot be sent, when it cannot
 };
 
 struct SessionResult {
   std::vector<LogRecord> Records;
-  bool AllTransferred = false;      ///< every file S or R, lrzsz content
+  bool AllTransferred = false;  ///< every file S or R, the batch ended well
   std::vector<std::string> Errors;  ///< what went wrong, for the caller to
                                     ///< report, in order
 };

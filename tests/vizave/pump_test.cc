@@ -1,0 +1,230 @@
+// pump_test.cc - the pump between a line and a machine, with a machine of
+// the test's own on one end of a socket pair.
+#include "line/pump.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace vizave {
+namespace {
+
+// Answers "ping" with "pong" and then streams `ToStream` bytes of a
+// counting pattern, ends on "end", and notes every call the pump made.
+struct TestMachine {
+  MachineIo Io;
+  std::uint64_t ToStream = 0;
+  std::uint64_t Streamed = 0;
+  std::size_t MostAsked = 0;  // the largest room Produce was given
+  std::string Heard;
+  bool Cancelled = false;
+  int Ticks = 0;
+  std::int64_t Timer = kNever;
+  bool AdvanceOnInput = true;
+  bool Pinged = false;
+};
+
+void Start(TestMachine& m, std::int64_t now) {
+  m.Io.Out += "hello";
+  m.Io.AdvancedAt = now;
+  FileEvent offered;
+  offered.Kind = EventKind::Offered;
+  m.Io.Events.push_back(offered);
+}
+
+void Input(TestMachine& m, const std::uint8_t* data, std::size_t size,
+           std::int64_t now) {
+  m.Heard.append(reinterpret_cast<const char*>(data), size);
+  if (m.AdvanceOnInput) m.Io.AdvancedAt = now;
+  if (m.Heard.find("ping") != std::string::npos) {
+    m.Heard.erase(m.Heard.find("ping"), 4);
+    m.Io.Out += "pong";
+    m.Pinged = true;
+  }
+  if (m.Heard.find("end") != std::string::npos) {
+    FileEvent ended;
+    ended.Kind = EventKind::Ended;
+    ended.End = FileEnd::Delivered;
+    m.Io.Events.push_back(ended);
+    m.Io.End = SessionEnd::Complete;
+  }
+}
+
+void Tick(TestMachine& m, std::int64_t) {
+  ++m.Ticks;
+  m.Timer = kNever;
+  m.Io.Out += "tick";
+}
+
+void Produce(TestMachine& m, std::size_t room, std::int64_t) {
+  if (room > m.MostAsked) m.MostAsked = room;
+  while (m.Pinged && room > 0 && m.Streamed < m.ToStream) {
+    m.Io.Out.push_back(static_cast<char>(m.Streamed % 251));
+    ++m.Streamed;
+    --room;
+  }
+  m.Io.FileOffset = m.Streamed;
+}
+
+void Cancel(TestMachine& m, std::int64_t) {
+  m.Cancelled = true;
+  m.Io.Out += "CANCEL";
+  m.Io.End = SessionEnd::WeCancelled;
+}
+
+std::int64_t Deadline(const TestMachine& m) { return m.Timer; }
+
+struct Recorder : PumpObserver {
+  std::vector<EventKind> Kinds;
+  int Rounds = 0;
+  void OnEvent(const FileEvent& event, std::int64_t) override {
+    Kinds.push_back(event.Kind);
+  }
+  void OnNotice(const std::string&) override {}
+  void OnRound(std::int64_t, std::uint64_t) override { ++Rounds; }
+};
+
+// One end of a socket pair as the engine's line; the test holds the other.
+struct Pair {
+  Line Engine;
+  int Peer = -1;
+  Pair() {
+    int fds[2];
+    EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    Engine.Device = "test";
+    Engine.ReadFd = Engine.WriteFd = fds[0];
+    Peer = fds[1];
+  }
+  ~Pair() {
+    if (Engine.ReadFd >= 0) close(Engine.ReadFd);
+    if (Peer >= 0) close(Peer);
+  }
+};
+
+// Reads from the peer's end until `until` has been seen or the line ends.
+std::string ReadUntil(int fd, const std::string& until) {
+  std::string got;
+  char chunk[65536];
+  while (got.find(until) == std::string::npos) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+void WriteAll(int fd, const std::string& text) {
+  ASSERT_EQ(static_cast<ssize_t>(text.size()),
+            write(fd, text.data(), text.size()));
+}
+
+TEST(PumpTest, StreamsInOrderAndAnswersInBetween) {
+  Pair pair;
+  TestMachine machine;
+  machine.ToStream = 3 * 1024 * 1024;
+  std::string seen;
+  std::thread peer([&] {
+    seen = ReadUntil(pair.Peer, "hello");
+    WriteAll(pair.Peer, "ping");
+    std::string rest;
+    char chunk[65536];
+    std::uint64_t streamed = 0;
+    bool ponged = false;
+    // Everything streamed arrives, with the answer somewhere in it.
+    while (streamed < machine.ToStream || !ponged) {
+      const ssize_t n = read(pair.Peer, chunk, sizeof chunk);
+      if (n <= 0) break;
+      rest.append(chunk, static_cast<std::size_t>(n));
+      const std::size_t pong = rest.find("pong");
+      if (!ponged && pong != std::string::npos) {
+        ponged = true;
+        rest.erase(pong, 4);
+      }
+      for (char c : rest) {
+        if (static_cast<unsigned char>(c) != streamed % 251) {
+          seen += "[out of order]";
+          streamed = machine.ToStream;
+          break;
+        }
+        ++streamed;
+      }
+      rest.clear();
+    }
+    WriteAll(pair.Peer, "end");
+  });
+  Recorder recorder;
+  const PumpResult result =
+      RunPump(pair.Engine, HandleOf(machine), PumpOptions{}, recorder);
+  peer.join();
+  EXPECT_EQ(PumpEnd::Finished, result.End);
+  EXPECT_EQ("hello", seen.substr(0, 5));
+  EXPECT_EQ(std::string::npos, seen.find("[out of order]"));
+  EXPECT_EQ(machine.ToStream, machine.Streamed);
+  EXPECT_FALSE(machine.Cancelled);
+  // Memory stays flat: the machine is never asked for more than a bound.
+  EXPECT_LE(machine.MostAsked, std::size_t{64} * 1024);
+  EXPECT_EQ((std::vector<EventKind>{EventKind::Offered, EventKind::Ended}),
+            recorder.Kinds);
+}
+
+TEST(PumpTest, TimersFire) {
+  Pair pair;
+  TestMachine machine;
+  machine.Timer = 0;  // due at once
+  std::thread peer([&] {
+    ReadUntil(pair.Peer, "tick");
+    WriteAll(pair.Peer, "end");
+  });
+  Recorder recorder;
+  RunPump(pair.Engine, HandleOf(machine), PumpOptions{}, recorder);
+  peer.join();
+  EXPECT_EQ(1, machine.Ticks);
+}
+
+TEST(PumpTest, WhatEndsATransferFromOutside) {
+  // The far end hangs up: the machine is cancelled, the end is a drop.
+  {
+    Pair pair;
+    TestMachine machine;
+    std::thread peer([&] {
+      ReadUntil(pair.Peer, "hello");
+      close(pair.Peer);
+      pair.Peer = -1;
+    });
+    Recorder recorder;
+    const PumpResult result =
+        RunPump(pair.Engine, HandleOf(machine), PumpOptions{}, recorder);
+    peer.join();
+    EXPECT_EQ(PumpEnd::LineDropped, result.End);
+    EXPECT_TRUE(machine.Cancelled);
+  }
+  // Bytes that do not move the transfer on do not keep it alive.
+  {
+    Pair pair;
+    TestMachine machine;
+    machine.AdvanceOnInput = false;
+    std::string tail;
+    std::thread peer([&] {
+      ReadUntil(pair.Peer, "hello");
+      WriteAll(pair.Peer, "typing, not receiving");
+      tail = ReadUntil(pair.Peer, "CANCEL");
+    });
+    PumpOptions options;
+    options.IdleLimitMillis = 50;
+    Recorder recorder;
+    const PumpResult result =
+        RunPump(pair.Engine, HandleOf(machine), options, recorder);
+    peer.join();
+    EXPECT_EQ(PumpEnd::Idle, result.End);
+    EXPECT_TRUE(machine.Cancelled);
+    EXPECT_NE(std::string::npos, tail.find("CANCEL"));
+  }
+}
+
+}  // namespace
+}  // namespace vizave

@@ -1,0 +1,276 @@
+// pump.cc - the poll loop between the line and a protocol machine.
+//
+// One buffer each way. What the line gives is handed to the machine in the
+// same round it was read, and what the machine answers is written in that
+// round too, which saves a wake-up per block of a stop-and-wait protocol.
+// The machine is asked for streamed data only while less than kAheadBytes
+// wait to be written, so memory stays flat whatever the file's size and a
+// stop takes effect within that much output.
+#include "line/pump.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "clock.h"
+#include "engine_limits.h"
+#include "stop.h"
+
+namespace vizave {
+namespace {
+
+/// Output queued here before the machine is asked for more: enough for
+/// several 8 KiB subpackets with their escapes, so that each write can be
+/// large, and little enough that a cancel is not held up for long.
+constexpr std::size_t kAheadBytes = std::size_t{64} * 1024;
+
+/// One read from the line takes at most this much.
+constexpr std::size_t kReadBytes = std::size_t{64} * 1024;
+
+/// How often the carrier and the line's output queue are asked for.
+constexpr std::int64_t kCheckMillis = 100;
+
+/// After our cancel, how long its bytes may take to leave.
+constexpr std::int64_t kCancelFlushMillis = kStopGraceMillis;
+
+struct Pump {
+  Line* Link = nullptr;
+  MachineHandle Machine;
+  PumpOptions Options;
+  PumpObserver* Observer = nullptr;
+  std::vector<std::uint8_t> In = std::vector<std::uint8_t>(kReadBytes);
+  std::string Out;          // bytes taken from the machine, to write
+  std::size_t OutSent = 0;  // how much of Out has been written
+  bool LineUp = true;
+  bool NoModemLines = false;  // the line cannot tell its carrier
+  bool Stopping = false;      // the pump has cancelled the machine
+  bool Streaming = false;     // the machine's last Produce gave bytes
+  std::int64_t StartedAt = 0;
+  std::int64_t StopAt = 0;  // when Stopping began
+  std::int64_t LastCheck = 0;
+  std::uint64_t LineQueue = 0;  // the line's output queue, last asked
+  PumpResult Result;
+};
+
+std::size_t Pending(const Pump& p) { return p.Out.size() - p.OutSent; }
+
+// Moves what the machine has to say into the pump: its bytes to our
+// buffer, its events and notices to the observer.
+void Collect(Pump& p, std::int64_t now) {
+  MachineIo& io = *p.Machine.Io;
+  if (!io.Out.empty()) {
+    if (p.LineUp) p.Out.append(io.Out);
+    io.Out.clear();
+  }
+  if (!io.Events.empty()) {
+    // The observer may take its time; the events are moved out first so
+    // that nothing it does can touch them.
+    std::vector<FileEvent> events;
+    events.swap(io.Events);
+    for (const FileEvent& event : events) p.Observer->OnEvent(event, now);
+  }
+  if (!io.Notices.empty()) {
+    std::vector<std::string> notices;
+    notices.swap(io.Notices);
+    for (const std::string& notice : notices) p.Observer->OnNotice(notice);
+  }
+}
+
+void LineFailed(Pump& p) {
+  p.LineUp = false;
+  p.Out.clear();
+  p.OutSent = 0;
+}
+
+void WriteOut(Pump& p) {
+  while (p.LineUp && Pending(p) > 0) {
+    const ssize_t n =
+        write(p.Link->WriteFd, p.Out.data() + p.OutSent, Pending(p));
+    if (n > 0) {
+      p.OutSent += static_cast<std::size_t>(n);
+      p.Result.BytesToLine += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    LineFailed(p);
+  }
+  if (p.OutSent == p.Out.size()) {
+    p.Out.clear();
+    p.OutSent = 0;
+  } else if (p.OutSent > kAheadBytes) {
+    p.Out.erase(0, p.OutSent);
+    p.OutSent = 0;
+  }
+}
+
+void ReadIn(Pump& p, std::int64_t now) {
+  const ssize_t n = read(p.Link->ReadFd, p.In.data(), p.In.size());
+  if (n > 0) {
+    p.Result.BytesFromLine += static_cast<std::size_t>(n);
+    if (!p.Stopping)
+      p.Machine.Input(p.Machine.Self, p.In.data(), static_cast<std::size_t>(n),
+                      now);
+    return;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    return;
+  LineFailed(p);  // end of file or an error: the caller is gone
+}
+
+bool Ended(const Pump& p) { return p.Machine.Io->End != SessionEnd::Running; }
+
+// Stops the transfer from outside: our cancel goes out and the pump waits
+// a little for it to leave.
+void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
+  if (p.Stopping) return;
+  p.Stopping = true;
+  p.StopAt = now;
+  p.Result.End = why;
+  // Data still queued here would only delay the cancel.
+  if (p.LineUp && Pending(p) > 0) {
+    p.Out.erase(0, p.OutSent);
+    p.OutSent = 0;
+    p.Out.clear();
+  }
+  if (!Ended(p)) p.Machine.Cancel(p.Machine.Self, now);
+}
+
+bool CarrierLost(Pump& p) {
+  if (p.NoModemLines) return false;
+  const Carrier carrier = ReadCarrier(*p.Link);
+  if (carrier == Carrier::Unknown) p.NoModemLines = true;
+  return carrier == Carrier::Lost;
+}
+
+std::uint64_t LineQueue(const Line& line) {
+  if (!line.IsTerminal) return 0;
+  int queued = 0;
+  if (ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::uint64_t>(queued);
+}
+
+// What ends the transfer from outside, asked once a round.
+void Watch(Pump& p, std::int64_t now, bool check) {
+  if (p.Stopping || Ended(p)) return;
+  const std::int64_t advanced = p.Machine.Io->AdvancedAt > p.StartedAt
+                                    ? p.Machine.Io->AdvancedAt
+                                    : p.StartedAt;
+  if (!p.LineUp) {
+    StopMachine(p, PumpEnd::LineDropped, now);
+  } else if (StopRequested()) {
+    StopMachine(p, PumpEnd::Stopped, now);
+  } else if (check && p.Options.WatchCarrier && CarrierLost(p)) {
+    StopMachine(p, PumpEnd::CarrierLost, now);
+  } else if (now - advanced > p.Options.IdleLimitMillis) {
+    StopMachine(p, PumpEnd::Idle, now);
+  }
+}
+
+int PollTimeout(const Pump& p, std::int64_t now) {
+  std::int64_t wait = kPollMillis;
+  const std::int64_t deadline = p.Machine.Deadline(p.Machine.Self);
+  if (deadline != kNever) {
+    const std::int64_t until = deadline - now;
+    if (until < wait) wait = until < 0 ? 0 : until;
+  }
+  return static_cast<int>(wait);
+}
+
+void PollOnce(Pump& p) {
+  struct pollfd fds[2];
+  int count = 0;
+  int readAt = -1;
+  int writeAt = -1;
+  if (p.LineUp) {
+    readAt = count;
+    fds[count++] = {p.Link->ReadFd, POLLIN, 0};
+    // A streaming machine is asked for more as soon as the line can
+    // take it, not at the next timer.
+    if (Pending(p) > 0 || p.Streaming) {
+      if (p.Link->WriteFd == p.Link->ReadFd) {
+        fds[readAt].events |= POLLOUT;
+        writeAt = readAt;
+      } else {
+        writeAt = count;
+        fds[count++] = {p.Link->WriteFd, POLLOUT, 0};
+      }
+    }
+  }
+  const int ready = poll(fds, count, PollTimeout(p, NowMillis()));
+  if (ready <= 0) return;  // a timer is due, or EINTR: a stop request
+  const std::int64_t now = NowMillis();
+  if (readAt >= 0 && (fds[readAt].revents & (POLLIN | POLLHUP | POLLERR)))
+    ReadIn(p, now);
+  Collect(p, now);
+  if (writeAt >= 0 && (fds[writeAt].revents & (POLLOUT | POLLERR))) WriteOut(p);
+}
+
+// Lets the machine stream while the line takes more.
+void Fill(Pump& p, std::int64_t now) {
+  if (p.Stopping || Ended(p) || !p.LineUp) {
+    p.Streaming = false;
+    return;
+  }
+  if (Pending(p) >= kAheadBytes) return;
+  p.Machine.Produce(p.Machine.Self, kAheadBytes - Pending(p), now);
+  p.Streaming = !p.Machine.Io->Out.empty();
+  Collect(p, now);
+  WriteOut(p);
+}
+
+// True when nothing more is to be done: the machine has ended and its
+// last bytes are out, or the line is gone, or a stop has had its grace.
+bool Done(const Pump& p, std::int64_t now) {
+  if (!p.LineUp) return Ended(p) || p.Stopping;
+  if (Pending(p) == 0 && (Ended(p) || p.Stopping)) return true;
+  return p.Stopping && now - p.StopAt > kCancelFlushMillis;
+}
+
+}  // namespace
+
+std::int64_t NowMillis() { return MonotonicNanos() / 1000000; }
+
+PumpResult RunPump(Line& line, MachineHandle machine,
+                   const PumpOptions& options, PumpObserver& observer) {
+  auto pump = std::make_unique<Pump>();
+  Pump& p = *pump;
+  p.Link = &line;
+  p.Machine = machine;
+  p.Options = options;
+  p.Observer = &observer;
+  p.StartedAt = NowMillis();
+  machine.Start(machine.Self, p.StartedAt);
+  Collect(p, p.StartedAt);
+  WriteOut(p);
+  for (;;) {
+    Fill(p, NowMillis());
+    PollOnce(p);
+    std::int64_t now = NowMillis();
+    if (!p.Stopping && !Ended(p) && now >= machine.Deadline(machine.Self)) {
+      machine.Tick(machine.Self, now);
+      Collect(p, now);
+      WriteOut(p);
+    }
+    const bool check = now - p.LastCheck >= kCheckMillis;
+    if (check) {
+      p.LastCheck = now;
+      p.LineQueue = p.LineUp ? LineQueue(line) : 0;
+    }
+    Watch(p, now, check);
+    Collect(p, now);
+    WriteOut(p);
+    const std::uint64_t queued = Pending(p) + p.LineQueue;
+    const std::uint64_t offset = machine.Io->FileOffset;
+    observer.OnRound(now, offset > queued ? offset - queued : 0);
+    if (Done(p, now)) break;
+  }
+  if (p.LineUp) DrainLine(line, kDrainMillis);
+  return p.Result;
+}
+
+}  // namespace vizave

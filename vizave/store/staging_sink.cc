@@ -1,0 +1,63 @@
+// staging_sink.cc - writes incoming files into the staging directory.
+#include "store/staging_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vizave {
+
+bool StagingSink::Begin(const IncomingFile& file) {
+  if (Fd >= 0) End(false);
+  LandedFile landed;
+  landed.SentName = file.Name;
+  const std::string staged = std::to_string(Files.size() + 1);
+  Fd = openat(Dir->Fd, staged.c_str(),
+              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (Fd < 0) {
+    landed.Problem =
+        std::string("cannot create a staged file: ") + std::strerror(errno);
+  } else {
+    landed.StagedName = staged;
+  }
+  Files.push_back(landed);
+  return Fd >= 0;
+}
+
+bool StagingSink::Write(const std::uint8_t* data, std::size_t size) {
+  if (Fd < 0 || Files.empty()) return false;
+  LandedFile& landed = Files.back();
+  while (size > 0) {
+    const ssize_t n = write(Fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      landed.Problem = std::string("cannot write a staged file: ") +
+                       std::strerror(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    landed.Bytes += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+bool StagingSink::End(bool complete) {
+  if (Fd < 0) return false;
+  const bool closed = close(Fd) == 0;
+  Fd = -1;
+  LandedFile& landed = Files.back();
+  if (!closed && landed.Problem.empty())
+    landed.Problem =
+        std::string("cannot close a staged file: ") + std::strerror(errno);
+  landed.Complete = complete && closed && landed.Problem.empty();
+  return landed.Complete || !complete;
+}
+
+StagingSink::~StagingSink() {
+  if (Fd >= 0) close(Fd);
+}
+
+}  // namespace vizave
