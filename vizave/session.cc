@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine_limits.h"
 
@@ -25,7 +26,13 @@ PumpOptions PumpOptionsFor(const EngineArguments& arguments) {
   options.WatchCarrier = arguments.WatchCarrier;
   options.IdleLimitMillis =
       std::int64_t{IdleLimitSeconds(std::getenv(kIdleLimitVariable))} * 1000;
+  const std::string telnet = "ZAPTA_TELNET" + std::to_string(arguments.Port);
+  options.Telnet = TelnetSwitch(std::getenv(telnet.c_str()));
   return options;
+}
+
+bool TelnetSwitch(const char* envValue) {
+  return envValue != nullptr && std::string(envValue) == "1";
 }
 
 char InFlightStatus(PumpEnd end, bool watchCarrier) {

@@ -21,6 +21,9 @@ char InFlightStatus(PumpEnd end, bool watchCarrier);
 /// a whole number from 1 to kIdleLimitMaxSeconds, else kIdleLimitSeconds.
 int IdleLimitSeconds(const char* envValue);
 
+/// True when ZAPTA_TELNET<N>'s value says port N carries telnet: "1".
+bool TelnetSwitch(const char* envValue);
+
 /// The pump's options for these arguments and this environment.
 PumpOptions PumpOptionsFor(const EngineArguments& arguments);
 

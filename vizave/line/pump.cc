@@ -18,6 +18,7 @@
 
 #include "clock.h"
 #include "engine_limits.h"
+#include "line/telnet.h"
 #include "stop.h"
 
 namespace vizave {
@@ -53,6 +54,7 @@ struct Pump {
   std::int64_t StopAt = 0;  // when Stopping began
   std::int64_t LastCheck = 0;
   std::uint64_t LineQueue = 0;  // the line's output queue, last asked
+  TelnetCodec Telnet;           // used when Options.Telnet
   PumpResult Result;
 };
 
@@ -63,8 +65,16 @@ std::size_t Pending(const Pump& p) { return p.Out.size() - p.OutSent; }
 void Collect(Pump& p, std::int64_t now) {
   MachineIo& io = *p.Machine.Io;
   if (!io.Out.empty()) {
-    if (p.LineUp) p.Out.append(io.Out);
+    if (p.LineUp && p.Options.Telnet) {
+      TelnetEncode(io.Out.data(), io.Out.size(), p.Out);
+    } else if (p.LineUp) {
+      p.Out.append(io.Out);
+    }
     io.Out.clear();
+  }
+  if (!p.Telnet.Replies.empty()) {
+    if (p.LineUp) p.Out.append(p.Telnet.Replies);
+    p.Telnet.Replies.clear();
   }
   if (!io.Events.empty()) {
     // The observer may take its time; the events are moved out first so
@@ -112,9 +122,10 @@ void ReadIn(Pump& p, std::int64_t now) {
   const ssize_t n = read(p.Link->ReadFd, p.In.data(), p.In.size());
   if (n > 0) {
     p.Result.BytesFromLine += static_cast<std::size_t>(n);
-    if (!p.Stopping)
-      p.Machine.Input(p.Machine.Self, p.In.data(), static_cast<std::size_t>(n),
-                      now);
+    std::size_t size = static_cast<std::size_t>(n);
+    if (p.Options.Telnet) size = TelnetDecode(p.Telnet, p.In.data(), size);
+    if (!p.Stopping && size > 0)
+      p.Machine.Input(p.Machine.Self, p.In.data(), size, now);
     return;
   }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -131,11 +142,12 @@ void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
   p.Stopping = true;
   p.StopAt = now;
   p.Result.End = why;
-  // Data still queued here would only delay the cancel.
-  if (p.LineUp && Pending(p) > 0) {
-    p.Out.erase(0, p.OutSent);
-    p.OutSent = 0;
+  // Data still queued here would only delay the cancel. On a telnet line
+  // it stays: cutting it could split a doubled 0xFF, and a lone IAC would
+  // start a command at the caller's end.
+  if (p.LineUp && Pending(p) > 0 && !p.Options.Telnet) {
     p.Out.clear();
+    p.OutSent = 0;
   }
   if (!Ended(p)) p.Machine.Cancel(p.Machine.Self, now);
 }
@@ -244,6 +256,7 @@ PumpResult RunPump(Line& line, MachineHandle machine,
   p.Options = options;
   p.Observer = &observer;
   p.StartedAt = NowMillis();
+  if (options.Telnet) TelnetOpen(p.Telnet);
   machine.Start(machine.Self, p.StartedAt);
   Collect(p, p.StartedAt);
   WriteOut(p);

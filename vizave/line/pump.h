@@ -31,6 +31,8 @@ struct PumpOptions {
   /// The transfer ends when, for this long, it did not move on (the
   /// machine's Io.AdvancedAt): noise, typing and resends do not count.
   std::int64_t IdleLimitMillis = 60000;
+  /// The line carries a telnet connection (line/telnet.h).
+  bool Telnet = false;
 };
 
 /// What the pump tells about the run as it goes. Every call is made
