@@ -2,12 +2,15 @@
 //
 // A device is opened O_NOCTTY (and O_NONBLOCK so a modem line without
 // carrier does not block the open). A terminal gets cfmakeraw at its own
-// speed with HUPCL cleared; a pipe or socket is used as it is.
+// speed with HUPCL cleared; a pipe or socket is used as it is, and a
+// Unix-domain socket named as the device is connected to.
 #include "line.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,6 +29,28 @@ void SetNonBlocking(int fd, int& saved) {
 void SleepMillis(int millis) {
   struct timespec pause = {millis / 1000, (millis % 1000) * 1000000L};
   nanosleep(&pause, nullptr);
+}
+
+// A Unix-domain socket named as the device (a bridge's listening end):
+// connected to instead of opened. -1 with errno set when it cannot be.
+int ConnectSocket(const std::string& path) {
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<const struct sockaddr*>(&address),
+              sizeof address) != 0) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -52,6 +77,10 @@ bool OpenLine(int port, Line& line, std::string& error) {
   } else {
     int fd =
         open(line.Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 && errno == ENXIO && stat(line.Device.c_str(), &info) == 0 &&
+        S_ISSOCK(info.st_mode))
+      fd = ConnectSocket(line.Device);
     if (fd < 0) {
       error = "cannot open line " + line.Device + ": " + strerror(errno);
       return false;
