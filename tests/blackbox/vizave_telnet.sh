@@ -1,6 +1,6 @@
 # vizave_telnet.sh - a caller that comes in by telnet through a bridge that
 # does not speak it: ZAPTA_TELNET1=1 and a telnet layer in front of the
-# caller's lrzsz (support/telnet_relay.c: IAC IAC for 0xFF, IAC NOP, an
+# caller's lrzsz (support/caller_relay.c: IAC IAC for 0xFF, IAC NOP, an
 # option request and a subnegotiation mixed in, split across writes).
 #
 # ZMODEM and YMODEM, both ways, with files dense in 0xFF: every file lands
@@ -10,8 +10,8 @@ source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 UP="$OPUS/upload"
-RELAY="$WORK/telnet_relay"
-cc -O2 -o "$RELAY" "$ZAPTA_TESTS/support/telnet_relay.c" || exit 1
+RELAY="$WORK/caller_relay"
+cc -O2 -o "$RELAY" "$ZAPTA_TESTS/support/caller_relay.c" || exit 1
 
 same() { cmp -s "$1" "$2" && echo same || echo differs; }
 
@@ -31,7 +31,7 @@ while IFS='|' read -r word receiver; do
   printf 'random.bin\r\nthirds.bin\r\nff.bin\r\n' >"$OPUS/EZapta01.lst"
   start_line
   read -r -a argv <<<"$receiver"
-  far "$FAR" "$RELAY" "$WORK/faults" "${argv[@]}"
+  far "$FAR" "$RELAY" --telnet "$WORK/faults" -- "${argv[@]}"
   ZAPTA_TELNET1=1 engine p1 s38400 Lxfer01.log "$word" f @EZapta01.lst
   wait_far
   stop_line
@@ -53,7 +53,7 @@ while IFS='|' read -r word sender; do
   make_files "$FAR"
   start_line
   read -r -a argv <<<"$sender"
-  far "$FAR" "$RELAY" "$WORK/faults" "${argv[@]}" random.bin thirds.bin ff.bin
+  far "$FAR" "$RELAY" --telnet "$WORK/faults" -- "${argv[@]}" random.bin thirds.bin ff.bin
   ZAPTA_TELNET1=1 engine p1 s38400 Lxfer01.log "$word" f "$UP/."
   wait_far
   stop_line

@@ -1,16 +1,26 @@
-// telnet_relay.c - a caller's telnet layer, for the tests of a line that
-// carries telnet.
+// caller_relay.c - what stands between the engine's line and the caller's
+// transfer program in the tests: a telnet layer, or a faulty line.
 //
-//   telnet_relay FAULTS COMMAND [ARG...]
+//   caller_relay [OPTION...] -- COMMAND [ARG...]
 //
 // Runs COMMAND (the caller's transfer program) on pipes and relays between
-// them and its own stdin/stdout, which face the engine's line. Towards the
-// engine it is a telnet client in binary mode: it opens with WILL BINARY
-// and DO BINARY, doubles every 0xFF, and mixes IAC NOP, a refused option
-// request and a subnegotiation into the data, split across writes. From
-// the engine it undoes IAC IAC and drops commands; a lone IAC (one
-// followed by a byte that starts no command) is counted as a fault. At the
-// end it writes "lone IAC: N" to FAULTS and exits with COMMAND's status.
+// them and its own stdin/stdout, which face the engine's line.
+//
+//   --telnet FAULTS   a telnet client in binary mode: opens with WILL
+//                     BINARY and DO BINARY, doubles every 0xFF, and mixes
+//                     IAC NOP, a refused option request and a
+//                     subnegotiation into the data, split across writes;
+//                     from the engine undoes IAC IAC and drops commands. A
+//                     lone IAC (one followed by a byte that starts no
+//                     command) is a fault; at the end "lone IAC: N" is
+//                     written to FAULTS.
+//   --flip RATE       flips one bit in a byte, at RATE (0.0001 is 1e-4 of
+//                     the bytes), both ways, from a fixed seed
+//   --lose AT:COUNT   the engine's bytes AT to AT+COUNT never reach COMMAND
+//   --stall AT:SECS   after AT bytes from the engine, nothing moves either
+//                     way for SECS seconds
+//
+// Exits with COMMAND's status.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -25,6 +35,41 @@
 enum { kIac = 255, kSb = 250, kSe = 240, kWill = 251 };
 
 static unsigned long LoneIacs = 0;
+static int Telnet = 0;
+static double FlipRate = 0;
+static unsigned long long LoseAt = 0, LoseCount = 0;
+static unsigned long long StallAt = 0;
+static unsigned StallSeconds = 0;
+static unsigned long long FromEngine = 0;  // bytes read from the line
+static unsigned long long Random = 0x9E3779B97F4A7C15ull;
+
+// A fixed sequence, the same in every run: xorshift64.
+static double NextRandom(void) {
+  Random ^= Random << 13;
+  Random ^= Random >> 7;
+  Random ^= Random << 17;
+  return (double)(Random >> 11) / 9007199254740992.0;
+}
+
+static void Flip(unsigned char* data, size_t size) {
+  if (FlipRate <= 0) return;
+  for (size_t i = 0; i < size; ++i) {
+    if (NextRandom() < FlipRate) data[i] ^= (unsigned char)(1u << (Random % 8));
+  }
+}
+
+// Drops the bytes of the lost stretch from a read of the engine's bytes
+// that began at `at`.
+static size_t Lose(unsigned char* data, size_t size, unsigned long long at) {
+  if (LoseCount == 0) return size;
+  size_t kept = 0;
+  for (size_t i = 0; i < size; ++i) {
+    unsigned long long offset = at + i;
+    if (offset >= LoseAt && offset < LoseAt + LoseCount) continue;
+    data[kept++] = data[i];
+  }
+  return kept;
+}
 
 static int WriteAll(int fd, const unsigned char* data, size_t size) {
   while (size > 0) {
@@ -41,7 +86,9 @@ static int WriteAll(int fd, const unsigned char* data, size_t size) {
 // 1000th byte sent is followed by a command, alternately a NOP, a
 // request for ECHO and a terminal-type subnegotiation, written apart from
 // the data so that it is split across the engine's reads.
-static int Encode(int fd, const unsigned char* data, size_t size) {
+static int Encode(int fd, unsigned char* data, size_t size) {
+  Flip(data, size);
+  if (!Telnet) return WriteAll(fd, data, size);
   static unsigned long sent = 0;
   static int which = 0;
   unsigned char out[2 * 4096];
@@ -71,6 +118,7 @@ static int Encode(int fd, const unsigned char* data, size_t size) {
 
 // The engine's bytes, telnet layer taken out.
 static size_t Decode(unsigned char* data, size_t size) {
+  if (!Telnet) return size;
   static int state = 0;  // 0 data, 1 IAC, 2 option, 3 sub, 4 sub IAC
   size_t kept = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -112,11 +160,35 @@ static size_t Decode(unsigned char* data, size_t size) {
   return kept;
 }
 
+static int Usage(void) {
+  fprintf(stderr,
+          "usage: caller_relay [--telnet FAULTS] [--flip RATE] "
+          "[--lose AT:COUNT] [--stall AT:SECS] -- COMMAND [ARG...]\n");
+  return 2;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: telnet_relay FAULTS COMMAND [ARG...]\n");
-    return 2;
+  const char* faultsPath = NULL;
+  int arg = 1;
+  for (; arg < argc && strcmp(argv[arg], "--") != 0; arg += 2) {
+    if (arg + 1 >= argc) return Usage();
+    const char* value = argv[arg + 1];
+    if (strcmp(argv[arg], "--telnet") == 0) {
+      Telnet = 1;
+      faultsPath = value;
+    } else if (strcmp(argv[arg], "--flip") == 0) {
+      FlipRate = atof(value);
+    } else if (strcmp(argv[arg], "--lose") == 0) {
+      if (sscanf(value, "%llu:%llu", &LoseAt, &LoseCount) != 2) return Usage();
+    } else if (strcmp(argv[arg], "--stall") == 0) {
+      if (sscanf(value, "%llu:%u", &StallAt, &StallSeconds) != 2)
+        return Usage();
+    } else {
+      return Usage();
+    }
   }
+  if (arg + 1 >= argc) return Usage();
+  char** command = argv + arg + 1;
   signal(SIGPIPE, SIG_IGN);
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return 2;
@@ -127,13 +199,13 @@ int main(int argc, char** argv) {
     dup2(fromChild[1], 1);
     close(toChild[1]);
     close(fromChild[0]);
-    execvp(argv[2], argv + 2);
+    execvp(command[0], command);
     _exit(127);
   }
   close(toChild[0]);
   close(fromChild[1]);
   static const unsigned char opening[] = {kIac, kWill, 0, kIac, 253, 0};
-  WriteAll(1, opening, sizeof opening);
+  if (Telnet) WriteAll(1, opening, sizeof opening);
   unsigned char buffer[4096];
   int childIn = toChild[1], childOut = fromChild[0];
   int lineOpen = 1;
@@ -151,7 +223,15 @@ int main(int argc, char** argv) {
         close(childIn);
         childIn = -1;
       } else {
-        size_t kept = Decode(buffer, (size_t)n);
+        unsigned long long at = FromEngine;
+        FromEngine += (unsigned long long)n;
+        if (StallSeconds > 0 && FromEngine >= StallAt) {
+          sleep(StallSeconds);  // the line freezes both ways
+          StallSeconds = 0;
+        }
+        Flip(buffer, (size_t)n);
+        size_t kept = Lose(buffer, (size_t)n, at);
+        kept = Decode(buffer, kept);
         if (childIn >= 0 && WriteAll(childIn, buffer, kept) != 0) {
           close(childIn);
           childIn = -1;
@@ -171,7 +251,7 @@ int main(int argc, char** argv) {
   if (childIn >= 0) close(childIn);
   int status = 0;
   waitpid(pid, &status, 0);
-  FILE* faults = fopen(argv[1], "w");
+  FILE* faults = faultsPath != NULL ? fopen(faultsPath, "w") : NULL;
   if (faults != NULL) {
     fprintf(faults, "lone IAC: %lu\n", LoneIacs);
     fclose(faults);

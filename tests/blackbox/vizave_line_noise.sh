@@ -1,0 +1,78 @@
+# vizave_line_noise.sh - transfers through a faulty line between the engine
+# and the caller's lrzsz (support/caller_relay.c): bits flipped at 1e-4 of
+# the bytes both ways, 4 KiB of the engine's bytes lost once, the line
+# frozen both ways for 20 s.
+#
+# ZMODEM and YMODEM, download and upload: every file is whole where it
+# landed or is not reported as moved. A wrong S or R would be a wrong
+# bill: the check is that each S or R names a file that arrived whole.
+source "$ZAPTA_TESTS/support/blackbox.sh"
+source "$ZAPTA_TESTS/support/vizave.bash"
+require_tools
+UP="$OPUS/upload"
+RELAY="$WORK/caller_relay"
+cc -O2 -o "$RELAY" "$ZAPTA_TESTS/support/caller_relay.c" || exit 1
+
+whole() { cmp -s "$1" "$2" && echo whole || echo broken; }
+
+# fault | word | caller command (download: receiver; upload: sender)
+while IFS='|' read -r fault word caller; do
+  read -r -a fault_argv <<<"$fault"
+  read -r -a caller_argv <<<"$caller"
+  fresh_dirs
+  case $word in
+  s*)
+    head -c 600000 /dev/urandom >"$OPUS/a.bin"
+    head -c 200000 /dev/urandom >"$OPUS/b.bin"
+    printf 'a.bin\r\nb.bin\r\n' >"$OPUS/EZapta01.lst"
+    start_line
+    far "$FAR" "$RELAY" "${fault_argv[@]}" -- "${caller_argv[@]}"
+    engine p1 s38400 Lxfer01.log "$word" f @EZapta01.lst
+    wait_far
+    stop_line
+    landed="$(whole "$OPUS/a.bin" "$FAR/a.bin") $(whole "$OPUS/b.bin" "$FAR/b.bin")"
+    ;;
+  r*)
+    head -c 600000 /dev/urandom >"$FAR/a.bin"
+    head -c 200000 /dev/urandom >"$FAR/b.bin"
+    start_line
+    far "$FAR" "$RELAY" "${fault_argv[@]}" -- "${caller_argv[@]}" a.bin b.bin
+    engine p1 s38400 Lxfer01.log "$word" f "$UP/."
+    wait_far
+    stop_line
+    landed="$(whole "$FAR/a.bin" "$UP/a.bin") $(whole "$FAR/b.bin" "$UP/b.bin")"
+    ;;
+  esac
+  # each file's log status, S or R read as "whole", anything else "not"
+  logged=$(log_summary | awk '{ print ($1 == "S" || $1 == "R") ? "whole" : "not" }' | xargs)
+  reported=""
+  for state in $landed; do
+    reported="$reported ${state}"
+  done
+  # A file reported moved must have landed whole; one not reported may
+  # have landed or not.
+  bad=0
+  i=1
+  for state in $landed; do
+    log_state=$(awk -v n=$i '{ print $n }' <<<"$logged")
+    [ "$log_state" = whole ] && [ "$state" != whole ] && bad=$((bad + 1))
+    i=$((i + 1))
+  done
+  check "$word ${fault_argv[*]}: no file reported moved that is not whole" 0 "$bad"
+  check "$word ${fault_argv[*]}: both files in the log" 2 \
+    "$(log_summary | wc -l | tr -d ' ')"
+  echo "$word ${fault_argv[*]}: landed:$reported, logged: $logged"
+done <<'ROWS'
+--flip 0.0001|smb|rz -b -q
+--flip 0.0001|rmb|sz -b -q
+--flip 0.0001|ssb|rz --ymodem -b -q
+--flip 0.0001|rsb|sz --ymodem -b -q
+--lose 300000:4096|smb|rz -b -q
+--lose 300000:4096|rmb|sz -b -q
+--lose 300000:4096|ssb|rz --ymodem -b -q
+--lose 300000:4096|rsb|sz --ymodem -b -q
+--stall 300000:20|smb|rz -b -q
+--stall 300000:20|rsb|sz --ymodem -b -q
+ROWS
+
+finish
