@@ -67,12 +67,12 @@ done <<'ROWS'
 --flip 0.0001|rmb|sz -b -q
 --flip 0.0001|ssb|rz --ymodem -b -q
 --flip 0.0001|rsb|sz --ymodem -b -q
---lose 300000:4096|smb|rz -b -q
---lose 300000:4096|rmb|sz -b -q
---lose 300000:4096|ssb|rz --ymodem -b -q
---lose 300000:4096|rsb|sz --ymodem -b -q
---stall 300000:20|smb|rz -b -q
---stall 300000:20|rsb|sz --ymodem -b -q
+--lose in:300000:4096|smb|rz -b -q
+--lose out:300000:4096|rmb|sz -b -q
+--lose in:300000:4096|ssb|rz --ymodem -b -q
+--lose out:300000:4096|rsb|sz --ymodem -b -q
+--stall in:300000:20|smb|rz -b -q
+--stall out:300000:20|rsb|sz --ymodem -b -q
 ROWS
 
 finish

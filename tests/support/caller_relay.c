@@ -16,9 +16,11 @@
 //                     written to FAULTS.
 //   --flip RATE       flips one bit in a byte, at RATE (0.0001 is 1e-4 of
 //                     the bytes), both ways, from a fixed seed
-//   --lose AT:COUNT   the engine's bytes AT to AT+COUNT never reach COMMAND
-//   --stall AT:SECS   after AT bytes from the engine, nothing moves either
-//                     way for SECS seconds
+//   --lose WAY:AT:COUNT  bytes AT to AT+COUNT of one way are lost: WAY is
+//                     "in" (the engine's bytes to COMMAND) or "out"
+//                     (COMMAND's bytes to the engine)
+//   --stall WAY:AT:SECS  once AT bytes have gone that way, nothing moves
+//                     either way for SECS seconds
 //
 // Exits with COMMAND's status.
 #define _GNU_SOURCE
@@ -37,10 +39,11 @@ enum { kIac = 255, kSb = 250, kSe = 240, kWill = 251 };
 static unsigned long LoneIacs = 0;
 static int Telnet = 0;
 static double FlipRate = 0;
-static unsigned long long LoseAt = 0, LoseCount = 0;
-static unsigned long long StallAt = 0;
-static unsigned StallSeconds = 0;
-static unsigned long long FromEngine = 0;  // bytes read from the line
+// One way through the relay: 0 in (to COMMAND), 1 out (to the engine).
+static unsigned long long LoseAt[2], LoseCount[2];
+static unsigned long long StallAt[2];
+static unsigned StallSeconds[2];
+static unsigned long long Moved[2];  // bytes that have come each way
 static unsigned long long Random = 0x9E3779B97F4A7C15ull;
 
 // A fixed sequence, the same in every run: xorshift64.
@@ -58,17 +61,39 @@ static void Flip(unsigned char* data, size_t size) {
   }
 }
 
-// Drops the bytes of the lost stretch from a read of the engine's bytes
-// that began at `at`.
-static size_t Lose(unsigned char* data, size_t size, unsigned long long at) {
-  if (LoseCount == 0) return size;
+// The faults of one way applied to bytes just read: the stall, the lost
+// stretch, the flipped bits. Returns how many bytes go on.
+static size_t Damage(int way, unsigned char* data, size_t size) {
+  unsigned long long at = Moved[way];
+  Moved[way] += size;
+  if (StallSeconds[way] > 0 && Moved[way] >= StallAt[way]) {
+    sleep(StallSeconds[way]);  // the line freezes both ways
+    StallSeconds[way] = 0;
+  }
+  Flip(data, size);
+  if (LoseCount[way] == 0) return size;
   size_t kept = 0;
   for (size_t i = 0; i < size; ++i) {
     unsigned long long offset = at + i;
-    if (offset >= LoseAt && offset < LoseAt + LoseCount) continue;
+    if (offset >= LoseAt[way] && offset < LoseAt[way] + LoseCount[way])
+      continue;
     data[kept++] = data[i];
   }
   return kept;
+}
+
+// "in" or "out" at the start of an option's value: its way, the rest
+// after the colon in *rest; -1 when it is neither.
+static int WayOf(const char* value, const char** rest) {
+  if (strncmp(value, "in:", 3) == 0) {
+    *rest = value + 3;
+    return 0;
+  }
+  if (strncmp(value, "out:", 4) == 0) {
+    *rest = value + 4;
+    return 1;
+  }
+  return -1;
 }
 
 static int WriteAll(int fd, const unsigned char* data, size_t size) {
@@ -87,7 +112,7 @@ static int WriteAll(int fd, const unsigned char* data, size_t size) {
 // request for ECHO and a terminal-type subnegotiation, written apart from
 // the data so that it is split across the engine's reads.
 static int Encode(int fd, unsigned char* data, size_t size) {
-  Flip(data, size);
+  size = Damage(1, data, size);
   if (!Telnet) return WriteAll(fd, data, size);
   static unsigned long sent = 0;
   static int which = 0;
@@ -163,7 +188,8 @@ static size_t Decode(unsigned char* data, size_t size) {
 static int Usage(void) {
   fprintf(stderr,
           "usage: caller_relay [--telnet FAULTS] [--flip RATE] "
-          "[--lose AT:COUNT] [--stall AT:SECS] -- COMMAND [ARG...]\n");
+          "[--lose in|out:AT:COUNT] [--stall in|out:AT:SECS] -- COMMAND "
+          "[ARG...]\n");
   return 2;
 }
 
@@ -179,9 +205,16 @@ int main(int argc, char** argv) {
     } else if (strcmp(argv[arg], "--flip") == 0) {
       FlipRate = atof(value);
     } else if (strcmp(argv[arg], "--lose") == 0) {
-      if (sscanf(value, "%llu:%llu", &LoseAt, &LoseCount) != 2) return Usage();
+      const char* rest = NULL;
+      int way = WayOf(value, &rest);
+      if (way < 0 ||
+          sscanf(rest, "%llu:%llu", &LoseAt[way], &LoseCount[way]) != 2)
+        return Usage();
     } else if (strcmp(argv[arg], "--stall") == 0) {
-      if (sscanf(value, "%llu:%u", &StallAt, &StallSeconds) != 2)
+      const char* rest = NULL;
+      int way = WayOf(value, &rest);
+      if (way < 0 ||
+          sscanf(rest, "%llu:%u", &StallAt[way], &StallSeconds[way]) != 2)
         return Usage();
     } else {
       return Usage();
@@ -223,14 +256,7 @@ int main(int argc, char** argv) {
         close(childIn);
         childIn = -1;
       } else {
-        unsigned long long at = FromEngine;
-        FromEngine += (unsigned long long)n;
-        if (StallSeconds > 0 && FromEngine >= StallAt) {
-          sleep(StallSeconds);  // the line freezes both ways
-          StallSeconds = 0;
-        }
-        Flip(buffer, (size_t)n);
-        size_t kept = Lose(buffer, (size_t)n, at);
+        size_t kept = Damage(0, buffer, (size_t)n);
         kept = Decode(buffer, kept);
         if (childIn >= 0 && WriteAll(childIn, buffer, kept) != 0) {
           close(childIn);
