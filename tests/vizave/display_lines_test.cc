@@ -132,6 +132,21 @@ TEST(DisplayLinesTest, AQuickFileShowsItsRateNotZero) {
   EXPECT_EQ("1 file, 1 complete, 200000 bytes in 0:00", SummaryLine(view, 80));
 }
 
+TEST(DisplayLinesTest, AResumeCountsWhatMovedFromWhereItStarted) {
+  TransferView view = SendView({"big.zip"});
+  ApplyEvent(view, Event(EventKind::Offered, 0, 1000000), 0);
+  ApplyEvent(view, Event(EventKind::Started, 0, 600000), 0);
+  NoteStreamed(view, 700000, 1000);
+  EXPECT_EQ("file 1/1  big.zip  700000/1000000 bytes  100000 cps  0:03 left",
+            ProgressLine(view, 0, 1000, 80));
+  ApplyEvent(view, Event(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
+             4000);
+  EndView(view, StopReason::None, 4000);
+  EXPECT_EQ("file 1/1  big.zip  1000000 bytes  complete in 0:04, 100000 cps",
+            LastLine(view, 0, 80));
+  EXPECT_EQ("1 file, 1 complete, 400000 bytes in 0:04", SummaryLine(view, 80));
+}
+
 TEST(DisplayLinesTest, EmptyReceive) {
   TransferView view = ReceiveView();
   EndView(view, StopReason::Idle, 60000);

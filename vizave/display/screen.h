@@ -30,7 +30,7 @@ constexpr std::size_t kPendingBytes = 4096;
 struct Screen {
   int Fd = -1;     ///< the terminal, non-blocking; -1 when the display is off
   int Width = 80;  ///< the columns, as last read
-  DisplayState State;
+  DisplayState State;   ///< what it shows
   std::string Pending;  ///< written next, before anything else
   /// Reads the width before each draw; a test puts its own here.
   int (*Columns)(int fd) = TerminalColumns;

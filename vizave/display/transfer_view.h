@@ -46,29 +46,29 @@ constexpr std::size_t kNoFile = static_cast<std::size_t>(-1);
 
 /// One file of the batch.
 struct FileView {
-  std::string Name;                   ///< raw: shown through ShownName only
-  std::uint64_t Size = kUnknownSize;  ///< as announced
-  FileStage Stage = FileStage::Listed;
-  FileEnd End = FileEnd::Failed;  ///< once Ended
-  std::uint64_t FirstByte = 0;    ///< where its data began (resume)
-  std::uint64_t Confirmed = 0;    ///< acknowledged (sending), stored
-                                  ///< (receiving)
-  std::uint64_t Streamed = 0;     ///< on the line, not yet confirmed
-  std::int64_t StartMillis = 0;   ///< when it was offered or started
-  std::int64_t EndMillis = 0;     ///< when it ended
+  std::string Name;                     ///< raw: shown through ShownName only
+  std::uint64_t Size = kUnknownSize;    ///< as announced
+  FileStage Stage = FileStage::Listed;  ///< where it stands
+  FileEnd End = FileEnd::Failed;        ///< once Ended
+  std::uint64_t FirstByte = 0;          ///< where its data began (resume)
+  std::uint64_t Confirmed = 0;          ///< acknowledged (sending), stored
+                                        ///< (receiving)
+  std::uint64_t Streamed = 0;           ///< what has left on the line (sending)
+  std::int64_t StartMillis = 0;         ///< when it was offered or started
+  std::int64_t EndMillis = 0;           ///< when it ended
 };
 
 /// The whole batch.
 struct TransferView {
-  bool Receiving = false;
+  bool Receiving = false;         ///< a receive: no list, no size of the batch
   std::vector<FileView> Files;    ///< by number - 1
   std::size_t Current = kNoFile;  ///< the file in flight, if any
   RateWindow Rate;                ///< of the current file
   bool Began = false;             ///< some file was offered
   std::int64_t BeganMillis = 0;   ///< when the first was
   bool Ended = false;             ///< EndView was called
-  std::int64_t EndMillis = 0;
-  StopReason Reason = StopReason::None;
+  std::int64_t EndMillis = 0;     ///< when it was
+  StopReason Reason = StopReason::None;  ///< why, as the pump said
 };
 
 /// A send of the files named in `names`, in the machine's order (a
