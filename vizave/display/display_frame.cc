@@ -19,10 +19,7 @@ bool Settles(const TransferView& view, std::size_t index) {
     case FileStage::Ended:
       return file.End != FileEnd::CutShort;  // the reason comes at the end
     case FileStage::Listed:
-      // Passed over: a later file has begun.
-      for (std::size_t i = index + 1; i < view.Files.size(); ++i)
-        if (view.Files[i].Stage != FileStage::Listed) return true;
-      return false;
+      return index + 1 < view.Reached;  // passed over: a later one began
     case FileStage::Offered:
     case FileStage::Moving:
       return false;

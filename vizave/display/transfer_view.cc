@@ -8,16 +8,20 @@
 namespace vizave::display {
 namespace {
 
+// Offered or moving: a session's end cuts it short.
 bool InFlight(const FileView& file) {
   return file.Stage == FileStage::Offered || file.Stage == FileStage::Moving;
 }
 
-void Begin(TransferView& view, std::int64_t nowMillis) {
+// File `index` had something happen to it at `nowMillis`.
+void Touch(TransferView& view, std::size_t index, std::int64_t nowMillis) {
+  if (index + 1 > view.Reached) view.Reached = index + 1;
   if (view.Began) return;
   view.Began = true;
   view.BeganMillis = nowMillis;
 }
 
+// A header went out or came in; a receive adds the file.
 void Offer(TransferView& view, const FileEvent& event, std::int64_t now) {
   if (view.Receiving && event.Index == view.Files.size())
     view.Files.emplace_back();
@@ -29,9 +33,10 @@ void Offer(TransferView& view, const FileEvent& event, std::int64_t now) {
   file.Stage = FileStage::Offered;
   file.StartMillis = now;
   view.Current = event.Index;
-  Begin(view, now);
+  Touch(view, event.Index, now);
 }
 
+// Its data begins at `bytes`: the rate counts from there.
 void Start(TransferView& view, FileView& file, std::size_t index,
            std::uint64_t bytes, std::int64_t now) {
   file.Stage = FileStage::Moving;
@@ -41,12 +46,16 @@ void Start(TransferView& view, FileView& file, std::size_t index,
   file.StartMillis = now;
   view.Current = index;
   ResetRate(view.Rate, ShownBytes(file), now);
-  Begin(view, now);
+  Touch(view, index, now);
 }
 
+// Its transfer is over, for good.
 void End(TransferView& view, FileView& file, std::size_t index, FileEnd end,
          std::int64_t now) {
-  if (file.Stage == FileStage::Listed) file.StartMillis = now;
+  if (file.Stage == FileStage::Listed) {  // never offered: it could not open
+    file.StartMillis = now;
+    Touch(view, index, now);
+  }
   file.Stage = FileStage::Ended;
   file.End = end;
   file.EndMillis = now;

@@ -63,6 +63,7 @@ struct TransferView {
   bool Receiving = false;         ///< a receive: no list, no size of the batch
   std::vector<FileView> Files;    ///< by number - 1
   std::size_t Current = kNoFile;  ///< the file in flight, if any
+  std::size_t Reached = 0;        ///< files past this one were never touched
   RateWindow Rate;                ///< of the current file
   bool Began = false;             ///< some file was offered
   std::int64_t BeganMillis = 0;   ///< when the first was
