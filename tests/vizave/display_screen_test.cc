@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "display/screen.h"
 
 namespace vizave::display {
@@ -176,6 +178,41 @@ TEST(DisplayScreenTest, CloseEndsAViewThatWasNotEnded) {
           "file 1/2  a  60/100 bytes  incomplete", "file 2/2  b  not sent",
           "2 files, 1 incomplete, 1 not sent, 60 bytes in 0:02"}),
       Rows(pipe.Drain()));
+}
+
+// In a child of its own session with a pseudo-terminal as its controlling
+// terminal: the screen opens on a line that is not that terminal, and
+// stays off when the line is it.
+TEST(DisplayScreenTest, OnlyATerminalThatIsNotTheLine) {
+  const test::ChildOutcome outcome = test::RunInChild([] {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(10);
+    const char* const slaveName = ptsname(master);
+    if (slaveName == nullptr || setsid() < 0) _exit(11);
+    const int slave = open(slaveName, O_RDWR);  // our controlling terminal
+    if (slave < 0) _exit(12);
+    int other[2];
+    if (pipe(other) != 0) _exit(13);
+    Line pipeLine;
+    pipeLine.ReadFd = other[0];
+    pipeLine.WriteFd = other[1];
+    Screen screen;
+    OpenScreen(pipeLine, screen);
+    if (screen.Fd < 0) _exit(20);  // a terminal, not the line: on
+    if (screen.Fd == slave || screen.Fd == other[1]) _exit(21);
+    CloseScreen(screen, SendView({}), 0);
+    Line ttyLine;
+    ttyLine.ReadFd = slave;
+    ttyLine.WriteFd = slave;
+    OpenScreen(ttyLine, screen);
+    if (screen.Fd >= 0) _exit(22);  // the line is our terminal: off
+    Line writeOnly = pipeLine;
+    writeOnly.WriteFd = slave;
+    OpenScreen(writeOnly, screen);
+    if (screen.Fd >= 0) _exit(23);
+    _exit(0);
+  });
+  EXPECT_EQ(0, outcome.ExitCode);
 }
 
 TEST(DisplayScreenTest, AnOffScreenDoesNothing) {
