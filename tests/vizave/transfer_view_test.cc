@@ -110,6 +110,18 @@ TEST(TransferViewTest, StreamedBytesCountUpToTheSize) {
   EXPECT_EQ(600000u, ShownBytes(view.Files[0]));
 }
 
+TEST(TransferViewTest, AnEndedFileShowsWhatWasStoredEvenPastTheSize) {
+  // A sender that sent more than it announced: capped while it moves,
+  // the truth once it is over.
+  TransferView view = ReceiveView();
+  ApplyEvent(view, Event(EventKind::Offered, 0, 1000, FileEnd::Failed, "a"), 0);
+  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, Event(EventKind::Progress, 0, 1200), 10);
+  EXPECT_EQ(1000u, ShownBytes(view.Files[0]));
+  ApplyEvent(view, Event(EventKind::Ended, 0, 1200, FileEnd::Delivered), 20);
+  EXPECT_EQ(1200u, ShownBytes(view.Files[0]));
+}
+
 TEST(TransferViewTest, StreamedBytesMeanNothingWhileReceiving) {
   TransferView view = ReceiveView();
   ApplyEvent(view, Event(EventKind::Offered, 0, 100, FileEnd::Failed, "a"), 0);

@@ -131,6 +131,7 @@ void EndView(TransferView& view, StopReason reason, std::int64_t nowMillis) {
 
 std::uint64_t ShownBytes(const FileView& file) {
   std::uint64_t bytes = file.Confirmed;
+  if (file.Stage == FileStage::Ended) return bytes;  // the machine's last word
   if (file.Stage == FileStage::Moving && file.Streamed > bytes)
     bytes = file.Streamed;
   if (file.Size != kUnknownSize && bytes > file.Size) bytes = file.Size;

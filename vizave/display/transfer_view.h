@@ -95,7 +95,8 @@ void NoteStreamed(TransferView& view, std::uint64_t bytes,
 void EndView(TransferView& view, StopReason reason, std::int64_t nowMillis);
 
 /// How far a file has got, as shown: the bytes confirmed or, while it
-/// moves, those on the line, whichever is more, never past its size.
+/// moves, those on the line, whichever is more, never past its size; once
+/// it has ended, what the machine said it ended at.
 std::uint64_t ShownBytes(const FileView& file);
 
 /// The bytes a file moved in this session (past its first byte).
