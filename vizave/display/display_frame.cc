@@ -37,6 +37,7 @@ std::size_t InPlace(const DisplayState& state, const TransferView& view) {
   return view.Current;
 }
 
+// A line that stays: drawn over the in-place one, then a new row.
 std::string Stays(const std::string& line) {
   return "\r" + line + kEraseToEnd + "\r\n";
 }

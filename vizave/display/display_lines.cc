@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::int64_t kMillisPerSecond = 1000;
 
+// "524288 bytes".
 std::string Bytes(std::uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
@@ -23,10 +24,12 @@ std::string Counts(std::uint64_t shown, std::uint64_t size) {
   return std::to_string(shown) + "/" + Bytes(size);
 }
 
+// "file 2/5" (a send), "file 2" (a receive: the batch is not known).
 std::string Head(const TransferView& view, std::size_t index) {
   return FileNumber(index + 1, view.Receiving ? 0 : view.Files.size());
 }
 
+// File `index`'s line in the fullest of `rests` the width allows.
 std::string Fit(const TransferView& view, std::size_t index,
                 const std::vector<std::string>& rests, int width) {
   return FitLine(Head(view, index), ShownName(view.Files[index].Name), rests,
@@ -48,6 +51,7 @@ std::vector<std::string> Unfinished(const FileView& file,
           Bytes(shown) + "  " + outcome, outcome};
 }
 
+// The forms of a delivered file: the rate goes first, then the time.
 std::vector<std::string> Delivered(const FileView& file) {
   const std::int64_t millis = file.EndMillis - file.StartMillis;
   const std::string bytes = Bytes(ShownBytes(file));
@@ -57,6 +61,7 @@ std::vector<std::string> Delivered(const FileView& file) {
           bytes + "  complete", "complete"};
 }
 
+// ", 2 complete"; nothing for none.
 void Count(std::string& text, std::size_t count, const char* what) {
   if (count > 0) text += ", " + std::to_string(count) + " " + what;
 }

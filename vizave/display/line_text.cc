@@ -15,10 +15,12 @@ constexpr std::size_t kShortestName = 8;
 // The least a cut name may keep: one character and the cut mark.
 constexpr std::size_t kLeastName = 2;
 
+// The columns a field of `size` takes after a separator (none when empty).
 std::size_t Joined(std::size_t size) {
   return size == 0 ? 0 : kSeparatorSize + size;
 }
 
+// The line itself, the name cut to `nameRoom` columns.
 std::string Compose(const std::string& head, const std::string& name,
                     std::size_t nameRoom, const std::string& rest) {
   std::string line = head;

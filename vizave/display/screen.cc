@@ -42,6 +42,7 @@ std::string CutSequence(const std::string& text, std::size_t written) {
   return {};
 }
 
+// Writes what waits and `text` without waiting; see the file's head.
 void Write(Screen& screen, std::string text) {
   if (screen.Fd < 0) return;
   text = screen.Pending + text;
@@ -61,6 +62,7 @@ void Write(Screen& screen, std::string text) {
     screen.Pending = CutSequence(text, written);
 }
 
+// Asks for the width; a terminal that does not say keeps the last one.
 void ReadWidth(Screen& screen) {
   const int columns = screen.Columns != nullptr ? screen.Columns(screen.Fd) : 0;
   if (columns > 0) screen.Width = columns;
