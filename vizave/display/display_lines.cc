@@ -1,0 +1,204 @@
+// display_lines.cc - composing the progress, last and summary lines.
+//
+// Each line is given as its forms from the fullest to the barest, made of
+// whole fields; line_text.h picks the one the screen has room for.
+#include "display/display_lines.h"
+
+#include <vector>
+
+#include "display/line_text.h"
+
+namespace vizave::display {
+namespace {
+
+constexpr std::int64_t kMillisPerSecond = 1000;
+
+// "524288 bytes".
+std::string Bytes(std::uint64_t bytes) {
+  return std::to_string(bytes) + " bytes";
+}
+
+// "524288/1000000 bytes", or "524288 bytes" for an unknown size.
+std::string Counts(std::uint64_t shown, std::uint64_t size) {
+  if (size == kUnknownSize) return Bytes(shown);
+  return std::to_string(shown) + "/" + Bytes(size);
+}
+
+// "file 2/5" (a send), "file 2" (a receive: the batch is not known).
+std::string Head(const TransferView& view, std::size_t index) {
+  return FileNumber(index + 1, view.Receiving ? 0 : view.Files.size());
+}
+
+// File `index`'s line in the fullest of `rests` the width allows.
+std::string Fit(const TransferView& view, std::size_t index,
+                const std::vector<std::string>& rests, int width) {
+  return FitLine(Head(view, index), ShownName(view.Files[index].Name), rests,
+                 Room(width));
+}
+
+// "incomplete: line dropped" for a file cut short by the session's end.
+std::string Incomplete(StopReason reason) {
+  const std::string why = StopText(reason);
+  return why.empty() ? "incomplete" : "incomplete: " + why;
+}
+
+// The forms of a file that ended without being delivered: how far it
+// got (with its size, then without), then the outcome alone.
+std::vector<std::string> Unfinished(const FileView& file,
+                                    const std::string& outcome) {
+  const std::uint64_t shown = ShownBytes(file);
+  return {Counts(shown, file.Size) + "  " + outcome,
+          Bytes(shown) + "  " + outcome, outcome};
+}
+
+// The forms of a delivered file: the rate goes first, then the time.
+std::vector<std::string> Delivered(const FileView& file) {
+  const std::int64_t millis = file.EndMillis - file.StartMillis;
+  const std::string bytes = Bytes(ShownBytes(file));
+  const std::string took = "complete in " + Duration(millis / kMillisPerSecond);
+  const std::string cps = std::to_string(WholeCps(file)) + " cps";
+  return {bytes + "  " + took + ", " + cps, bytes + "  " + took,
+          bytes + "  complete", "complete"};
+}
+
+// ", 2 complete"; nothing for none.
+void Count(std::string& text, std::size_t count, const char* what) {
+  if (count > 0) text += ", " + std::to_string(count) + " " + what;
+}
+
+}  // namespace
+
+std::string StopText(StopReason reason) {
+  switch (reason) {
+    case StopReason::None:
+      return {};
+    case StopReason::LineDropped:
+      return "line dropped";
+    case StopReason::CarrierLost:
+      return "carrier lost";
+    case StopReason::Idle:
+      return "idle";
+    case StopReason::PeerCancelled:
+      return "caller cancelled";
+    case StopReason::WeCancelled:
+      return "cancelled";
+    case StopReason::ProtocolFailed:
+      return "protocol failed";
+  }
+  return {};
+}
+
+std::string ProgressLine(const TransferView& view, std::size_t index,
+                         std::int64_t nowMillis, int width) {
+  if (index >= view.Files.size()) return {};
+  const FileView& file = view.Files[index];
+  if (file.Stage != FileStage::Moving) {
+    std::vector<std::string> rests = {"starting"};
+    if (file.Size != kUnknownSize)
+      rests.insert(rests.begin(), Bytes(file.Size) + "  starting");
+    return Fit(view, index, rests, width);
+  }
+  const std::uint64_t shown = ShownBytes(file);
+  const std::string counts = Counts(shown, file.Size);
+  const std::uint64_t cps =
+      view.Current == index ? CurrentCps(view, nowMillis) : 0;
+  const std::string rate = std::to_string(cps) + " cps";
+  std::vector<std::string> rests;
+  if (cps > 0 && file.Size != kUnknownSize) {
+    const std::uint64_t rest = file.Size - shown;
+    const std::uint64_t left = rest / cps + (rest % cps != 0 ? 1 : 0);
+    const std::string leftText =
+        Duration(static_cast<std::int64_t>(left)) + " left";
+    rests.push_back(counts + "  " + rate + "  " + leftText);
+    rests.push_back(counts + "  " + leftText);
+  } else {
+    rests.push_back(counts + "  " + rate);
+  }
+  rests.push_back(counts);
+  rests.push_back(Bytes(shown));
+  rests.emplace_back();
+  return Fit(view, index, rests, width);
+}
+
+std::string LastLine(const TransferView& view, std::size_t index, int width) {
+  if (index >= view.Files.size()) return {};
+  const FileView& file = view.Files[index];
+  switch (file.Stage) {
+    case FileStage::Listed:
+      return Fit(view, index, {"not sent"}, width);
+    case FileStage::Offered:
+    case FileStage::Moving:
+      return Fit(view, index, Unfinished(file, Incomplete(view.Reason)), width);
+    case FileStage::Ended:
+      break;
+  }
+  switch (file.End) {
+    case FileEnd::Delivered:
+      return Fit(view, index, Delivered(file), width);
+    case FileEnd::Refused:
+      return Fit(view, index, {"refused"}, width);
+    case FileEnd::Failed:
+      return Fit(view, index, Unfinished(file, "failed"), width);
+    case FileEnd::CutShort:
+      return Fit(view, index, Unfinished(file, Incomplete(view.Reason)), width);
+  }
+  return {};
+}
+
+std::string SummaryLine(const TransferView& view, int width) {
+  std::size_t complete = 0, refused = 0, failed = 0, incomplete = 0,
+              notSent = 0;
+  std::uint64_t moved = 0;
+  for (const FileView& file : view.Files) {
+    moved += MovedBytes(file);
+    if (file.Stage == FileStage::Listed) {
+      ++notSent;
+    } else if (file.Stage != FileStage::Ended) {
+      ++incomplete;
+    } else {
+      switch (file.End) {
+        case FileEnd::Delivered:
+          ++complete;
+          break;
+        case FileEnd::Refused:
+          ++refused;
+          break;
+        case FileEnd::Failed:
+          ++failed;
+          break;
+        case FileEnd::CutShort:
+          ++incomplete;
+          break;
+      }
+    }
+  }
+  const std::size_t files = view.Files.size();
+  const std::string total =
+      std::to_string(files) + (files == 1 ? " file" : " files");
+  std::string counts = total;
+  Count(counts, complete, "complete");
+  Count(counts, refused, "refused");
+  Count(counts, failed, "failed");
+  Count(counts, incomplete, "incomplete");
+  Count(counts, notSent, "not sent");
+  const std::int64_t millis =
+      view.Began ? view.EndMillis - view.BeganMillis : 0;
+  const std::string bytes = ", " + Bytes(moved);
+  const std::string took = " in " + Duration(millis / kMillisPerSecond);
+  const std::string why = StopText(view.Reason);
+  const std::string stop = why.empty() ? "" : ", stopped: " + why;
+  return FitFirst({counts + bytes + took + stop, counts + bytes + stop,
+                   counts + stop, total + stop, counts, total},
+                  Room(width));
+}
+
+std::string NoticeLine(const std::string& text, int width) {
+  const std::size_t room = Room(width);
+  std::string shown = ShownName(text);
+  if (shown.size() <= room) return shown;
+  if (room < 2) return {};
+  shown.resize(room - 1);
+  return shown + kCutMark;
+}
+
+}  // namespace vizave::display
