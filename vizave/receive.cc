@@ -31,6 +31,7 @@ struct ReceiveLedger : PumpObserver {
   std::vector<ReceivedFile> Files;
 
   void OnEvent(const FileEvent& event, std::int64_t now) override {
+    WatchEvent(Watch, event, now);
     // Arrival numbers come in order; a bound keeps a confused machine
     // from making the ledger grow without end.
     if (event.Index > Files.size()) return;
@@ -46,12 +47,12 @@ struct ReceiveLedger : PumpObserver {
       file.EndMillis = now;
     }
   }
-  bool Quiet = false;  // stderr is the line: nothing may go there now
+  SessionWatch Watch;
 
-  void OnNotice(const std::string& text) override {
-    if (!Quiet) Report(text);
+  void OnNotice(const std::string& text) override { WatchNotice(Watch, text); }
+  void OnRound(std::int64_t now, std::uint64_t onLine) override {
+    WatchRound(Watch, now, onLine);
   }
-  void OnRound(std::int64_t, std::uint64_t) override {}
 };
 
 // The caller's name without any directory part: "../../x", "/etc/x" and
@@ -115,7 +116,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
   StagingSink sink;
   sink.Dir = &staging;
   ReceiveLedger ledger;
-  ledger.Quiet = StderrIsLine(line);
+  BeginWatch(ledger.Watch, line, display::ReceiveView());
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
   if (arguments.Kind == Protocol::Zmodem8k) {
@@ -127,6 +128,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
     InitYmodemReceiver(machine, &sink);
     end = RunMachine(machine, line, arguments, ledger, pumpEnd);
   }
+  EndWatch(ledger.Watch, pumpEnd, end, NowMillis());
   // A file still open when the session ended is not whole.
   if (sink.Fd >= 0) sink.End(false);
 

@@ -37,6 +37,7 @@ struct SendLedger : PumpObserver {
   std::vector<SentFile> Files;
 
   void OnEvent(const FileEvent& event, std::int64_t now) override {
+    WatchEvent(Watch, event, now);
     if (event.Index >= Files.size()) return;
     SentFile& file = Files[event.Index];
     switch (event.Kind) {
@@ -56,12 +57,12 @@ struct SendLedger : PumpObserver {
         break;
     }
   }
-  bool Quiet = false;  // stderr is the line: nothing may go there now
+  SessionWatch Watch;
 
-  void OnNotice(const std::string& text) override {
-    if (!Quiet) Report(text);
+  void OnNotice(const std::string& text) override { WatchNotice(Watch, text); }
+  void OnRound(std::int64_t now, std::uint64_t onLine) override {
+    WatchRound(Watch, now, onLine);
   }
-  void OnRound(std::int64_t, std::uint64_t) override {}
 };
 
 // The base name a file is offered under: the caller is told no directory.
@@ -151,7 +152,9 @@ SessionResult RunSend(const EngineArguments& arguments,
   }
   SendLedger ledger;
   ledger.Files.resize(files.size());
-  ledger.Quiet = StderrIsLine(line);
+  std::vector<std::string> names;
+  for (const OutgoingFile& file : files) names.push_back(file.Name);
+  BeginWatch(ledger.Watch, line, display::SendView(names));
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
   if (arguments.Kind == Protocol::Zmodem8k) {
@@ -163,6 +166,7 @@ SessionResult RunSend(const EngineArguments& arguments,
     InitYmodemSender(machine, files, &source);
     end = RunMachine(machine, line, arguments, ledger, pumpEnd);
   }
+  EndWatch(ledger.Watch, pumpEnd, end, NowMillis());
   bool all = end == SessionEnd::Complete;
   for (std::size_t k = 0; k < sentIndex.size(); ++k) {
     LogRecord& record = result.Records[sentIndex[k]];

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine_limits.h"
 
@@ -52,6 +53,60 @@ std::string ShownText(const std::string& text) {
 
 void Report(const std::string& text) {
   std::fprintf(stderr, "vizave.com: %s\n", ShownText(text).c_str());
+}
+
+void BeginWatch(SessionWatch& watch, const Line& line,
+                display::TransferView view) {
+  watch.View = std::move(view);
+  watch.Quiet = StderrIsLine(line);
+  display::OpenScreen(line, watch.Screen);
+}
+
+void WatchEvent(SessionWatch& watch, const FileEvent& event,
+                std::int64_t nowMillis) {
+  display::ApplyEvent(watch.View, event, nowMillis);
+}
+
+void WatchNotice(SessionWatch& watch, const std::string& text) {
+  if (!watch.Quiet) Report(text);
+  display::ShowNotice(watch.Screen, text);
+}
+
+void WatchRound(SessionWatch& watch, std::int64_t nowMillis,
+                std::uint64_t onLine) {
+  display::NoteStreamed(watch.View, onLine, nowMillis);
+  display::DrawScreen(watch.Screen, watch.View, nowMillis);
+}
+
+display::StopReason StopReasonOf(PumpEnd pumpEnd, SessionEnd end) {
+  switch (pumpEnd) {
+    case PumpEnd::LineDropped:
+      return display::StopReason::LineDropped;
+    case PumpEnd::CarrierLost:
+      return display::StopReason::CarrierLost;
+    case PumpEnd::Idle:
+      return display::StopReason::Idle;
+    case PumpEnd::Stopped:
+      return display::StopReason::WeCancelled;
+    case PumpEnd::Finished:
+      break;
+  }
+  switch (end) {
+    case SessionEnd::PeerCancelled:
+      return display::StopReason::PeerCancelled;
+    case SessionEnd::WeCancelled:
+      return display::StopReason::WeCancelled;
+    case SessionEnd::Failed:
+      return display::StopReason::ProtocolFailed;
+    default:
+      return display::StopReason::None;
+  }
+}
+
+void EndWatch(SessionWatch& watch, PumpEnd pumpEnd, SessionEnd end,
+              std::int64_t nowMillis) {
+  display::EndView(watch.View, StopReasonOf(pumpEnd, end), nowMillis);
+  display::CloseScreen(watch.Screen, watch.View, nowMillis);
 }
 
 std::int64_t ElapsedNanos(std::int64_t fromMillis, std::int64_t toMillis) {

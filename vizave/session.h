@@ -8,6 +8,8 @@
 #include <string>
 
 #include "arguments.h"
+#include "display/screen.h"
+#include "display/transfer_view.h"
 #include "line/pump.h"
 #include "protocol/transfer_machine.h"
 
@@ -35,6 +37,30 @@ std::string ShownText(const std::string& text);
 /// Writes "vizave.com: <text>" and a newline to stderr, the text shown
 /// with ShownText.
 void Report(const std::string& text);
+
+/// What both sessions show and tell while the pump runs: every event and
+/// round goes to the display on the sysop's terminal, every notice to it
+/// and to stderr (not while stderr is the line itself).
+struct SessionWatch {
+  display::TransferView View;
+  display::Screen Screen;
+  bool Quiet = false;  ///< stderr is the line: nothing may go there now
+};
+
+/// Opens the display for `view` and decides whether stderr may be used.
+void BeginWatch(SessionWatch& watch, const Line& line,
+                display::TransferView view);
+void WatchEvent(SessionWatch& watch, const FileEvent& event,
+                std::int64_t nowMillis);
+void WatchNotice(SessionWatch& watch, const std::string& text);
+void WatchRound(SessionWatch& watch, std::int64_t nowMillis,
+                std::uint64_t onLine);
+/// Ends the display with the reason the session ended and closes it.
+void EndWatch(SessionWatch& watch, PumpEnd pumpEnd, SessionEnd end,
+              std::int64_t nowMillis);
+
+/// Why a session ended, as the display words it.
+display::StopReason StopReasonOf(PumpEnd pumpEnd, SessionEnd end);
 
 /// A file's time in flight, in nanoseconds, from two pump times.
 std::int64_t ElapsedNanos(std::int64_t fromMillis, std::int64_t toMillis);
