@@ -79,6 +79,7 @@ PROGRESS='^file 1/2  big\.txt  ([0-9]+/300000 bytes  [0-9]+ cps  ([0-9]+:)?[0-9]
 BIG_DONE='^file 1/2  big\.txt  300000 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
 SMALL_DONE='^file 2/2  small\.txt  6 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
 SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|starting)$'
+SUMMARY='^2 files, 2 complete, 300006 bytes in 0:[0-9][0-9]$'
 
 # check_quiet NAME: nothing of the display on the line, stdout, stderr or
 # in the log, and both files arrived whole.
@@ -106,14 +107,14 @@ overfull=0
 strange=
 for _ in $(seq 400); do
   shot=$(screen)
-  done_lines=$(grep -c -E "$BIG_DONE|$SMALL_DONE" <<<"$shot")
+  done_lines=$(grep -c -E "$BIG_DONE|$SMALL_DONE|$SUMMARY" <<<"$shot")
   all_lines=$(grep -c . <<<"$shot")
   [ $((all_lines - done_lines)) -gt 1 ] && overfull=$((overfull + 1))
   while IFS= read -r line; do
     [ -z "$line" ] && continue
     if [[ $line =~ $PROGRESS ]]; then
       seen[$line]=1
-    elif ! [[ $line =~ $BIG_DONE|$SMALL_DONE|$SMALL_PROGRESS ]]; then
+    elif ! [[ $line =~ $BIG_DONE|$SMALL_DONE|$SMALL_PROGRESS|$SUMMARY ]]; then
       strange=$line
     fi
   done <<<"$shot"
@@ -131,11 +132,10 @@ check "tmux: the line was redrawn as the file went" yes \
 check "tmux: a time left was shown" yes "$(printf '%s\n' "${!seen[@]}" |
   grep -q -E ' [0-9]+:[0-9][0-9] left$' && echo yes || echo no)"
 final=$(screen)
-check "tmux: two last lines stay" 2 "$(grep -c . <<<"$final")"
+check "tmux: two last lines and the summary stay" 3 "$(grep -c . <<<"$final")"
+check "tmux: the summary" 1 "$(grep -c -E "$SUMMARY" <<<"$final")"
 check "tmux: big.txt complete" 1 "$(grep -c -E "$BIG_DONE" <<<"$final")"
 check "tmux: small.txt complete" 1 "$(grep -c -E "$SMALL_DONE" <<<"$final")"
-check "tmux: lrzsz's own text not on the screen (stderr is the terminal)" 0 \
-  "$(grep -c -E 'Bytes Sent|Sending:' <<<"$final")"
 check_quiet "tmux"
 
 # --- a terminal that stops background writers: the engine runs in a
@@ -151,8 +151,9 @@ stop_line
 check "tostop: exit" 0 "$(cat "$WORK/pane.rc" 2>/dev/null || echo 'still running')"
 check_quiet "tostop"
 
-# --- no terminal at all: the transfer goes as before and lrzsz's messages
-# still reach stderr (a file here), the display's do not.
+# --- no terminal at all: the transfer goes as before and nothing of the
+# display reaches stderr (a file here): a transfer that goes well says
+# nothing there.
 batch
 start_line
 far_throttled 400k
@@ -162,8 +163,7 @@ check "no terminal: exit" 0 "$?"
 wait "$FAR_PID"
 FAR_PID=
 stop_line
-check "no terminal: lrzsz's messages on stderr" 1 \
-  "$(grep -c -a '^Sending: big.txt' "$WORK/pane.err")"
+check "no terminal: stderr" "" "$(cat "$WORK/pane.err")"
 check_quiet "no terminal"
 
 # --- the caller on the engine's own terminal: the line (port "-") is the
