@@ -89,8 +89,12 @@ else()
                 ${packed}/vizave.com.1.gz DESTINATION ${ZAPTA_MAN})
   install(FILES ${packed}/changelog.gz ${debian}/copyright
           DESTINATION ${ZAPTA_DOC})
-  install(FILES ${debian}/zapta8k.lintian-overrides
-          DESTINATION share/lintian/overrides RENAME zapta8k)
+  # lintian reads overrides in /usr only: none under /usr/local.
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL /usr)
+      file(INSTALL DESTINATION \${CMAKE_INSTALL_PREFIX}/share/lintian/overrides
+        TYPE FILE RENAME zapta8k FILES \"${debian}/zapta8k.lintian-overrides\")
+    endif()")
   # A stripped program keeps no .comment (the compilers' names) and no
   # .note, as dh_strip leaves it.
   install(CODE "
