@@ -18,6 +18,7 @@ file(MAKE_DIRECTORY ${packed})
 # --- the fields of debian/control: comment lines dropped, continuation
 # lines joined to their field (a newline kept before each).
 file(STRINGS ${debian}/control control_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian}/control)
 set(field "")
 foreach(line IN LISTS control_lines)
   if(line MATCHES "^#")
