@@ -87,7 +87,13 @@ check "Section" comm "$(dpkg-deb -f "$deb" Section)"
 check "Description's synopsis" "$(field "$control" Description)" \
   "$(dpkg-deb -f "$deb" Description | head -n 1)"
 depends=$(dpkg-deb -f "$deb" Depends)
-check "Depends names lrzsz" 1 "$(grep -c -E '(^|, )lrzsz(,|$)' <<<"$depends")"
+# The names debian/control's Depends gives itself (lrzsz while the
+# engine runs it), besides the libraries found by dpkg-shlibdeps.
+fixed=$(awk '/^#/ { next } /^[^ \t]/ { depends = /^Depends:/ } depends' "$control" |
+  sed 's/^Depends://; s/\${[^}]*}//g' | tr ',' '\n' | tr -d ' \t' | grep .)
+for name in $fixed; do
+  check "Depends names $name" 1 "$(grep -c -E "(^|, )$name( |,|\$)" <<<"$depends")"
+done
 check "Depends names the C library" 1 \
   "$(grep -c -E '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends")"
 # Every dependency is one this machine has, so the package installs here.
