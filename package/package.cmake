@@ -1,53 +1,125 @@
 # package.cmake - what `cmake --install` lays out and how CPack makes the
-# Debian package of it (`cpack -G DEB`, scripts/package).
+# Debian package of it (`cpack -G DEB`, scripts/package). The package's
+# fields come from debian/control, its changelog, copyright file and
+# lintian overrides from debian/, so that the CPack package and the one
+# dpkg-buildpackage builds from debian/ are the same package.
+#
+# ZAPTA_DEBHELPER (set by debian/rules): install the pages and documents
+# uncompressed and leave them, the changelog, the copyright file and the
+# overrides to debhelper.
 
-set(ZAPTA_MAINTAINER "Zapta8K team <zapta8k@example.org>")
+option(ZAPTA_DEBHELPER "debhelper compresses the pages and documents and installs the Debian files" OFF)
 set(ZAPTA_DOC share/doc/zapta8k)
 set(ZAPTA_MAN share/man/man1)
 set(packed ${CMAKE_BINARY_DIR}/package)
+set(debian ${PROJECT_SOURCE_DIR}/debian)
+file(MAKE_DIRECTORY ${packed})
 
-# Manual pages and the changelog go out compressed, as Debian wants them;
-# -n keeps the build's time out of the bytes.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${packed}/changelog @ONLY)
-set(gzipped)
-foreach(source man/zapta8k.1 man/vizave.com.1 ${packed}/changelog)
-  get_filename_component(name ${source} NAME)
-  if(NOT IS_ABSOLUTE ${source})
-    set(source ${PROJECT_SOURCE_DIR}/${source})
+# --- the fields of debian/control: comment lines dropped, continuation
+# lines joined to their field (a newline kept before each).
+file(STRINGS ${debian}/control control_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian}/control)
+set(field "")
+foreach(line IN LISTS control_lines)
+  if(line MATCHES "^#")
+    continue()
+  elseif(line MATCHES "^([A-Za-z-]+):[ ]*(.*)$")
+    set(field ${CMAKE_MATCH_1})
+    set(control_${field} "${CMAKE_MATCH_2}")
+  elseif(field AND line MATCHES "^[ \t]")
+    string(APPEND control_${field} "\n${line}")
   endif()
-  add_custom_command(OUTPUT ${packed}/${name}.gz
-    COMMAND gzip -9n -c ${source} > ${packed}/${name}.gz
-    DEPENDS ${source} VERBATIM)
-  list(APPEND gzipped ${packed}/${name}.gz)
 endforeach()
-add_custom_target(packed_pages ALL DEPENDS ${gzipped})
-# zapta8k-g(1) is zapta8k(1): one page for both deliverables.
-file(CREATE_LINK zapta8k.1.gz ${packed}/zapta8k-g.1.gz SYMBOLIC)
+# Depends: the fixed names; CPack adds the libraries' (SHLIBDEPS).
+string(REGEX REPLACE "\\$\\{[^}]*\\}[ ]*,?" "" depends "${control_Depends}")
+string(REGEX REPLACE "[\n \t]+" " " depends "${depends}")
+string(REGEX REPLACE "^[ ,]+|[ ,]+$" "" depends "${depends}")
+# Description: the synopsis, then the extended lines without their blank.
+string(FIND "${control_Description}" "\n" cut)
+string(SUBSTRING "${control_Description}" 0 ${cut} synopsis)
+math(EXPR cut "${cut} + 2")
+string(SUBSTRING "${control_Description}" ${cut} -1 extended)
+string(REPLACE "\n " "\n" extended "${extended}")
 
-install(FILES ${packed}/zapta8k.1.gz ${packed}/zapta8k-g.1.gz
-              ${packed}/vizave.com.1.gz DESTINATION ${ZAPTA_MAN})
-install(FILES README.md ${packed}/changelog.gz
-              ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${ZAPTA_DOC})
-install(DIRECTORY docs/ DESTINATION ${ZAPTA_DOC}/docs)
+# --- manual pages: the footer names the project and its version.
+set(pages)
+foreach(page zapta8k.1 vizave.com.1)
+  add_custom_command(OUTPUT ${packed}/${page}
+    COMMAND sed "s/^\\.Os$/.Os Zapta8K ${PROJECT_VERSION}/"
+            ${PROJECT_SOURCE_DIR}/man/${page} > ${packed}/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page} VERBATIM)
+  list(APPEND pages ${packed}/${page})
+endforeach()
+
+# --- the documents: README.md and docs/, copied into ${packed}/doc;
+# without debhelper, those over 4 KiB gzipped as Debian wants them
+# (Policy 12.3, as dh_compress does: not images).
+file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*)
+if(ZAPTA_DEBHELPER)
+  set(compress OFF)
+else()
+  set(compress ON)
+endif()
+add_custom_command(OUTPUT ${packed}/doc.stamp
+  COMMAND ${CMAKE_COMMAND} -DOUT=${packed}/doc -DCOMPRESS=${compress}
+          -DREADME=${PROJECT_SOURCE_DIR}/README.md
+          "-DDOCUMENTS=${documents}"
+          -P ${CMAKE_CURRENT_LIST_DIR}/documents.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${packed}/doc.stamp
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${documents}
+          ${CMAKE_CURRENT_LIST_DIR}/documents.cmake VERBATIM)
+
+if(ZAPTA_DEBHELPER)
+  add_custom_target(packed_pages ALL DEPENDS ${pages} ${packed}/doc.stamp)
+  # zapta8k-g(1) is zapta8k(1): one page for both deliverables.
+  file(CREATE_LINK zapta8k.1 ${packed}/zapta8k-g.1 SYMBOLIC)
+  install(FILES ${pages} ${packed}/zapta8k-g.1 DESTINATION ${ZAPTA_MAN})
+else()
+  # Pages and changelog compressed; -n keeps names and times out of the bytes.
+  set(gzipped)
+  foreach(source ${pages} ${debian}/changelog)
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${packed}/${name}.gz
+      COMMAND gzip -9n -c ${source} > ${packed}/${name}.gz
+      DEPENDS ${source} VERBATIM)
+    list(APPEND gzipped ${packed}/${name}.gz)
+  endforeach()
+  add_custom_target(packed_pages ALL DEPENDS ${gzipped} ${packed}/doc.stamp)
+  file(CREATE_LINK zapta8k.1.gz ${packed}/zapta8k-g.1.gz SYMBOLIC)
+  install(FILES ${packed}/zapta8k.1.gz ${packed}/zapta8k-g.1.gz
+                ${packed}/vizave.com.1.gz DESTINATION ${ZAPTA_MAN})
+  install(FILES ${packed}/changelog.gz ${debian}/copyright
+          DESTINATION ${ZAPTA_DOC})
+  # lintian reads overrides in /usr only: none under /usr/local.
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL /usr)
+      file(INSTALL DESTINATION \${CMAKE_INSTALL_PREFIX}/share/lintian/overrides
+        TYPE FILE RENAME zapta8k FILES \"${debian}/zapta8k.lintian-overrides\")
+    endif()")
+  # A stripped program keeps no .comment (the compilers' names) and no
+  # .note, as dh_strip leaves it.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program zapta8k-g zapta8k vizave.com)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+          --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
+endif()
+install(DIRECTORY ${packed}/doc/ DESTINATION ${ZAPTA_DOC})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zapta8k)
+set(CPACK_PACKAGE_NAME ${control_Package})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${ZAPTA_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "external file-transfer protocol driver for the OPUS BBS")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "The drivers zapta8k-g (ZMODEM, 8 KiB blocks) and zapta8k (YMODEM\n\
-batch, 1 KiB blocks) run an OPUS node's file transfers: OPUS writes a\n\
-control file and starts the driver, which runs the engine vizave.com\n\
-over the caller's serial line and turns its transfer log into the result\n\
-file and activity-log lines OPUS reads. vizave.com moves the files with\n\
-lrzsz and shows the transfer on the console.")
+set(CPACK_PACKAGE_CONTACT ${control_Maintainer})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${synopsis})
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION ${extended})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION comm)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zapta8k.example.org/")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS lrzsz)
+set(CPACK_DEBIAN_PACKAGE_SECTION ${control_Section})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY ${control_Priority})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ${depends})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

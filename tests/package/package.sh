@@ -1,6 +1,9 @@
 # package.sh - the Debian package: built by scripts/package, installed into
 # a scratch root with dpkg, its zapta8k-g run against a sample node with a
-# real caller, and checked by lintian (no error, no warning).
+# real caller; its licence and copyright file, its compressed documents
+# and pages, its build flags, its reproducible build, the source package
+# rebuilt the Debian way with dpkg-buildpackage, and lintian's pedantic run
+# over both (no tag but those overridden with a reason).
 #
 # The scratch root keeps the machine as it was; the dependencies are
 # checked against the machine's own dpkg database instead.
@@ -9,16 +12,90 @@ SOURCE=$(cd "$ZAPTA_TESTS/.." && pwd)
 version=$(sed -n 's/^project(zapta8k .*VERSION \([0-9.]*\)).*/\1/p' \
   "$SOURCE/CMakeLists.txt")
 arch=$(dpkg --print-architecture)
+control=$SOURCE/debian/control
+field() { # field FILE NAME: a field of a control file (the first one)
+  sed -n "s/^$2: *//p" "$1" | head -n 1
+}
+maintainer=$(field "$control" Maintainer)
 
-deb=$("$SOURCE/scripts/package" "$WORK/build" 2>"$WORK/package.err")
+# --- the licence, in the tree.
+check "LICENSE is the MIT licence" "MIT License" "$(head -n 1 "$SOURCE/LICENSE")"
+check "LICENSE's holder" "Copyright (c) 2026 the Zapta8K developers" \
+  "$(sed -n 3p "$SOURCE/LICENSE")"
+check "CMake project's SPDX identifier" "# SPDX-License-Identifier: MIT" \
+  "$(head -n 1 "$SOURCE/CMakeLists.txt")"
+check "README names the licence" 1 \
+  "$(grep -c 'released under the MIT licence: see \[LICENSE\](LICENSE)' "$SOURCE/README.md")"
+
+# --- the changelog and control file agree with the project.
+check "changelog version is the project's" "$version" \
+  "$(cd "$SOURCE" && dpkg-parsechangelog -S Version)"
+check "changelog maintainer is the control file's" "$maintainer" \
+  "$(cd "$SOURCE" && dpkg-parsechangelog -S Maintainer)"
+check "maintainer is no placeholder" 0 "$(grep -c -i 'example\.org' <<<"$maintainer")"
+# The project's own address: the one its commits are made with.
+if git -C "$SOURCE" rev-parse --git-dir >/dev/null 2>&1; then
+  check "maintainer is a committer" yes "$(git -C "$SOURCE" log --format='%an <%ae>' |
+    grep -q -x -F "$maintainer" && echo yes)"
+fi
+
+# --- the copyright file: machine-readable (DEP-5, parsed strictly), one
+# licence, MIT's text under its Debian name Expat, the same as LICENSE's.
+/usr/bin/python3 - "$SOURCE/debian/copyright" "$SOURCE/LICENSE" >"$WORK/copyright.txt" 2>&1 <<'PYTHON'
+import sys
+from debian.copyright import Copyright
+copyright = Copyright(open(sys.argv[1]), strict=True)
+header = copyright.header
+print("format", header.format)
+print("name", header.upstream_name)
+for files in copyright.all_files_paragraphs():
+    print("files", " ".join(files.files), "|", files.copyright, "|", files.license.synopsis)
+for licence in copyright.all_license_paragraphs():
+    text = licence.license.text.strip()
+    body = open(sys.argv[2]).read().split("\n\n", 2)[2].strip()
+    print("licence", licence.license.synopsis, "text", "same" if text == body else "differs")
+PYTHON
+check "copyright file parses" 0 "$?"
+check "copyright file" "format https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+name zapta8k
+files * | 2026 the Zapta8K developers | Expat
+licence Expat text same" "$(cat "$WORK/copyright.txt")"
+check "copyright file names no other right" 0 \
+  "$(grep -c -i -E 'redistribut(ed|ion) is not|all rights reserved|License: other' "$SOURCE/debian/copyright")"
+
+# --- the binary package, built twice: the same bytes each time.
+deb=$(ZAPTA_JOBS=${ZAPTA_JOBS:-2} "$SOURCE/scripts/package" "$WORK/build" 2>"$WORK/package.err")
 check "scripts/package exit" 0 "$?"
 check "package name" "$WORK/build/zapta8k_${version}_${arch}.deb" "$deb"
 [ -f "$deb" ] || { finish; exit; }
+again=$(ZAPTA_JOBS=${ZAPTA_JOBS:-2} "$SOURCE/scripts/package" "$WORK/build-again" 2>>"$WORK/package.err")
+check "second build exit" 0 "$?"
+check "two builds are bit-identical" same "$(cmp -s "$deb" "$again" && echo same || echo differ)"
+# Every time in it is the last commit's.
+if epoch=$(git -C "$SOURCE" log -1 --format=%ct 2>/dev/null); then
+  check "file times are the last commit's" "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')" \
+    "$(dpkg-deb -c "$deb" | awk '{ print $4, $5 }' | sort -u)"
+  check "member times are the last commit's" "$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')" \
+    "$(LC_ALL=C TZ=UTC ar tv "$deb" | awk '{ print $4, $5, $6, $7 }' | sort -u)"
+fi
 
 check "Package" zapta8k "$(dpkg-deb -f "$deb" Package)"
 check "Version" "$version" "$(dpkg-deb -f "$deb" Version)"
+check "Maintainer" "$maintainer" "$(dpkg-deb -f "$deb" Maintainer)"
+check "no Homepage" "" "$(dpkg-deb -f "$deb" Homepage)"
+check "Section" comm "$(dpkg-deb -f "$deb" Section)"
+check "Description's synopsis" "$(field "$control" Description)" \
+  "$(dpkg-deb -f "$deb" Description | head -n 1)"
 depends=$(dpkg-deb -f "$deb" Depends)
-check "Depends names lrzsz" 1 "$(grep -c -E '(^|, )lrzsz(,|$)' <<<"$depends")"
+# The names debian/control's Depends gives itself, besides the libraries
+# found by dpkg-shlibdeps (none today: the engine runs no other program).
+fixed=$(awk '/^#/ { next } /^[^ \t]/ { depends = /^Depends:/ } depends' "$control" |
+  sed 's/^Depends://; s/\${[^}]*}//g' | tr ',' '\n' | tr -d ' \t' | grep .)
+for name in $fixed; do
+  check "Depends names $name" 1 "$(grep -c -E "(^|, )$name( |,|\$)" <<<"$depends")"
+done
+check "Depends: no transfer program" 0 \
+  "$(grep -c -E '(^|, )lrzsz' <<<"$depends")"
 check "Depends names the C library" 1 \
   "$(grep -c -E '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends")"
 # Every dependency is one this machine has, so the package installs here.
@@ -27,22 +104,104 @@ for dep in $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends"); do
     "$(dpkg-query -W -f '${Status}' "$dep" 2>/dev/null)"
 done
 
-# What the package holds: programs, pages (zapta8k-g's a link), documents.
+# --- the build flags: dpkg-buildflags' alone (no -O3 of Release).
+commands=$WORK/build/compile_commands.json
+flags=$(cd "$SOURCE" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS &&
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+compiles=$(jq length "$commands")
+check "compile commands" yes "$([ "$compiles" -gt 10 ] && echo yes)"
+for flag in $flags; do
+  check "every compile has $flag" "$compiles" \
+    "$(jq --arg f "$flag" '[.[] | select(.command | split(" ") | index($f))] | length' "$commands")"
+done
+for flag in -O3 -O1 -O0 -DNDEBUG -march=native; do
+  check "no compile has $flag" 0 \
+    "$(jq --arg f "$flag" '[.[] | select(.command | split(" ") | index($f))] | length' "$commands")"
+done
+
+# --- what the package holds: programs, pages (zapta8k-g's a link),
+# documents (over 4 KiB gzipped, images not), changelog, copyright file,
+# lintian overrides.
+doc=./usr/share/doc/zapta8k
+packed_name() { # packed_name FILE: its name in the package
+  local size
+  size=$(stat -c %s "$1")
+  if [ "$size" -gt 4096 ] && [[ ! $1 =~ \.(png|jpe?g|gif|svg|pdf)$ ]]; then
+    echo "$(basename "$1").gz"
+  else
+    basename "$1"
+  fi
+}
 expected=(
   ./usr/bin/vizave.com ./usr/bin/zapta8k ./usr/bin/zapta8k-g
-  ./usr/share/doc/zapta8k/README.md ./usr/share/doc/zapta8k/changelog.gz
-  ./usr/share/doc/zapta8k/copyright
+  "$doc/$(packed_name "$SOURCE/README.md")" "$doc/changelog.gz" "$doc/copyright"
+  ./usr/share/lintian/overrides/zapta8k
   "./usr/share/man/man1/vizave.com.1.gz"
   "./usr/share/man/man1/zapta8k-g.1.gz -> zapta8k.1.gz"
   ./usr/share/man/man1/zapta8k.1.gz
 )
-for doc in "$SOURCE"/docs/*; do
-  expected+=("./usr/share/doc/zapta8k/docs/$(basename "$doc")")
+for document in "$SOURCE"/docs/*; do
+  expected+=("$doc/docs/$(packed_name "$document")")
 done
-check "package contents" "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" \
-  "$(dpkg-deb -c "$deb" | grep -v '^d' | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' | LC_ALL=C sort)"
+listing() { # listing DEB: its files and links, sorted
+  dpkg-deb -c "$1" | grep -v '^d' |
+    awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' | LC_ALL=C sort
+}
+check "package contents" "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" "$(listing "$deb")"
 
-# Installed into a scratch root with its own dpkg database.
+# The compressed files, each: gzip -9n (no name, no time: the flags and
+# time bytes zero), whole, and the bytes of its source.
+UNPACKED=$WORK/unpacked
+dpkg-deb -x "$deb" "$UNPACKED"
+sed "s/^\.Os$/.Os Zapta8K $version/" "$SOURCE/man/zapta8k.1" >"$WORK/zapta8k.1"
+sed "s/^\.Os$/.Os Zapta8K $version/" "$SOURCE/man/vizave.com.1" >"$WORK/vizave.com.1"
+gzipped=(
+  "usr/share/man/man1/zapta8k.1.gz $WORK/zapta8k.1"
+  "usr/share/man/man1/vizave.com.1.gz $WORK/vizave.com.1"
+  "usr/share/doc/zapta8k/changelog.gz $SOURCE/debian/changelog"
+)
+while read -r name; do
+  if [[ $name == */docs/* ]]; then source=$SOURCE/docs/$(basename "$name" .gz); else
+    source=$SOURCE/$(basename "$name" .gz); fi
+  gzipped+=("$name $source")
+done < <(cd "$UNPACKED" && find usr/share/doc -name '*.gz' ! -name changelog.gz | sort)
+check "documents gzipped" yes "$([ ${#gzipped[@]} -gt 5 ] && echo yes)"
+for entry in "${gzipped[@]}"; do
+  read -r name source <<<"$entry"
+  file=$UNPACKED/$name
+  check "$name: gzip, flags and time zero" "037 213 010 000 000 000 000 000" \
+    "$(od -A n -t o1 -N 8 "$file" | sed 's/^ //')"
+  check "$name: gzip -9" 002 "$(od -A n -t o1 -j 8 -N 1 "$file" | tr -d ' ')"
+  check "$name: the bytes of its source" same \
+    "$(gzip -dc "$file" | cmp -s - "$source" && echo same || echo differ)"
+done
+# What is left uncompressed in the documents is small or an image.
+while read -r name; do
+  size=$(stat -c %s "$UNPACKED/$name")
+  check "$name: small or an image" yes \
+    "$({ [ "$size" -le 4096 ] || [[ $name =~ \.png$ ]] || [ "$(basename "$name")" = copyright ]; } && echo yes)"
+done < <(cd "$UNPACKED" && find usr/share/doc -type f ! -name '*.gz' | sort)
+
+# The pages' footer names the project and its version.
+for page in zapta8k vizave.com; do
+  check "$page(1) footer" 1 "$(mandoc -T ascii "$UNPACKED/usr/share/man/man1/$page.1.gz" |
+    tail -n 1 | grep -c "^Zapta8K $version .* Zapta8K $version\$")"
+done
+
+# The programs: stripped of symbols, .comment and .note; position
+# independent, read-only relocations bound at start-up.
+for program in zapta8k-g zapta8k vizave.com; do
+  file=$UNPACKED/usr/bin/$program
+  sections=$(readelf -S -W "$file")
+  for section in .comment .note .symtab .debug_info; do
+    check "$program has no $section" 0 "$(grep -c -F " $section " <<<"$sections")"
+  done
+  check "$program is PIE" 1 "$(readelf -h "$file" | grep -c 'Type: *DYN')"
+  check "$program RELRO" 1 "$(readelf -l -W "$file" | grep -c GNU_RELRO)"
+  check "$program binds now" 1 "$(readelf -d "$file" | grep -c 'FLAGS_1.*NOW')"
+done
+
+# --- installed into a scratch root with its own dpkg database.
 ROOT="$WORK/root"
 mkdir -p "$ROOT/var/lib/dpkg/info" "$ROOT/var/lib/dpkg/updates"
 : >"$ROOT/var/lib/dpkg/status"
@@ -77,9 +236,47 @@ check "demo.zip arrived" same "$(same "$NODE/files/demo.zip" "$FAR/demo.zip")"
 lines expected "Sent $NODE/files/demo.zip 100000"
 check_bytes "result file" "$expected" "$NODE/EZapta01.log"
 
-# lintian: no error and no warning (information tags are allowed).
-lintian --tag-display-limit 0 "$deb" >"$WORK/lintian.txt" 2>/dev/null
+# --- the source package, rebuilt the Debian way: the same package.
+built=$(ZAPTA_JOBS=${ZAPTA_JOBS:-2} "$SOURCE/scripts/package" --source "$WORK/debian" 2>"$WORK/source.err")
+check "scripts/package --source exit" 0 "$?"
+dsc=$(sed -n 1p <<<"$built")
+rebuilt=$(sed -n 2p <<<"$built")
+check "source package" "$WORK/debian/source/zapta8k_$version.dsc" "$dsc"
+check "its binary package" "$WORK/debian/source/zapta8k_${version}_$arch.deb" "$rebuilt"
+if [ -f "$rebuilt" ]; then
+  check "source package unpacks" 0 \
+    "$(cd "$WORK/debian" && dpkg-source -x "$dsc" unpacked >/dev/null 2>&1; echo $?)"
+  check "source package holds no build" "" \
+    "$(cd "$WORK/debian/unpacked" 2>/dev/null && ls -d build* obj-* debian/zapta8k debian/.debhelper 2>/dev/null)"
+  check "dpkg-buildpackage: same file list" "$(listing "$deb")" "$(listing "$rebuilt")"
+  for name in Package Version Architecture Maintainer Section Priority Description; do
+    check "dpkg-buildpackage: same $name" "$(dpkg-deb -f "$deb" "$name")" \
+      "$(dpkg-deb -f "$rebuilt" "$name")"
+  done
+  sorted_depends() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//' | LC_ALL=C sort; }
+  check "dpkg-buildpackage: same Depends" "$(sorted_depends "$deb")" "$(sorted_depends "$rebuilt")"
+  # Pages, documents, changelog, copyright file, overrides: the same bytes.
+  not_programs() { dpkg-deb -I "$1" md5sums | grep -v ' usr/bin/'; }
+  check "dpkg-buildpackage: same files but the programs" "$(not_programs "$deb")" \
+    "$(not_programs "$rebuilt")"
+fi
+
+# --- lintian, pedantic, with experimental and information tags: no tag
+# but the overridden ones, each override with its reason.
+for overrides in debian/zapta8k.lintian-overrides debian/source/lintian-overrides; do
+  check "$overrides: every override has a reason" "" \
+    "$(awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next }
+            !reason { print "no reason: " $0 }' "$SOURCE/$overrides")"
+done
+lintian=(lintian -I -E --pedantic --tag-display-limit 0)
+"${lintian[@]}" "$deb" >"$WORK/lintian.txt" 2>/dev/null
 check "lintian exit" 0 "$?"
-check "lintian errors and warnings" "" "$(grep -E '^[EW]: ' "$WORK/lintian.txt")"
+check "lintian tags" "" "$(cat "$WORK/lintian.txt")"
+if [ -f "$rebuilt" ]; then
+  changes=$WORK/debian/source/zapta8k_${version}_$arch.changes
+  "${lintian[@]}" "$changes" >"$WORK/lintian-source.txt" 2>/dev/null
+  check "lintian exit (source and rebuilt)" 0 "$?"
+  check "lintian tags (source and rebuilt)" "" "$(cat "$WORK/lintian-source.txt")"
+fi
 
 finish
