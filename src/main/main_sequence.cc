@@ -21,6 +21,7 @@ int ExitCodeOf(std::uint16_t status) {
 
 int RunMainSequence(const Variant& variant, const CommandLine& line) {
   OpenClosedStandardHandles();
+  IgnoreBrokenPipes();
   InstallBreakHandler();
   SetBreakLocation("step 01 screen");
   ShowBanner(variant);

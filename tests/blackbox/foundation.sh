@@ -38,6 +38,19 @@ ROWS
 run "$empty" "$ZAPTA_BIN/zapta8k-g"
 check "no line end after the message" "$(printf 'Open : file not found (EZapta00.ctl)' | od -c)" "$(od -c <"$WORK/out")"
 
+# --- a failure message into a pipe whose reader is gone: exit code 1, not
+# death by SIGPIPE. The FIFO is opened for reading and writing, then only
+# the write end is kept, so the reader is gone before the driver starts.
+mkfifo "$WORK/pipe"
+for program in zapta8k-g zapta8k; do
+  (
+    exec 4<>"$WORK/pipe" 5>"$WORK/pipe" 4<&-
+    cd "$empty" && "$ZAPTA_BIN/$program" >&5 2>"$WORK/err" </dev/null
+    echo $? >"$WORK/pipe-rc"
+  )
+  check "$program broken pipe: exit code" 1 "$(cat "$WORK/pipe-rc")"
+done
+
 # --- a task above 255 touches no work file of another task
 printf 'Modem 1 960 0 0 960\r\n' >"$empty/EZapta01.ctl"
 run "$empty" "$ZAPTA_BIN/zapta8k-g" -T257
