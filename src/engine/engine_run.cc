@@ -10,6 +10,7 @@
 #include "engine/command_tail.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
+#include "report/activity_log.h"
 #include "report/result_file.h"
 #include "text/failure.h"
 #include "text/text_file.h"
@@ -78,6 +79,8 @@ std::uint16_t RunEngine(const EngineRequest& request) {
   EraseIfThere(request.TransferLog);
   EraseIfThere(request.Result);
   if (IsCut(tail)) Fail("Engine", "command tail too long");
+  // Nothing is transferred that could not be logged.
+  CheckActivityLog(request.ActivityLog);
   std::uint16_t status = StartEngine(tail);
   if (Exists(request.TransferLog)) {
     ProcessTransferLog(request.Result, request.TransferLog, request.Way,

@@ -55,6 +55,8 @@ inline constexpr unsigned kEngineBlockSize = 14464;
 /// Stops the program (exit code 1) before the engine starts, after the
 /// old files are erased: "Engine : command tail too long" when the tail
 /// would pass kFixedCapacity characters (a cut tail names another file),
-/// and "Storage, Fatal error : Heap overflow" when the block cannot be
-/// taken. File errors go the text layer's way.
+/// the activity log's open failure ("Open : file not found (<log>)") when
+/// it cannot be opened for appending, so that nothing is transferred that
+/// cannot be logged, and "Storage, Fatal error : Heap overflow" when the
+/// block cannot be taken. File errors go the text layer's way.
 std::uint16_t RunEngine(const EngineRequest& request);

@@ -100,6 +100,7 @@ TEST_F(EngineRunTest, EngineThatCannotStart) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     test::ScopedTempDir fresh;
+    test::WriteFileBytes("opus.log", "");
     test::WriteFileBytes("xfer01.log", SentRecord);
     test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     row.Make();
