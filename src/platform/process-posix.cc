@@ -14,6 +14,8 @@
 #include "platform/process.h"
 #include "platform/system_calls.h"
 
+extern char** environ;
+
 namespace {
 
 const char* volatile BreakLocation = "start";
@@ -88,4 +90,12 @@ void FreeBlock(void* block) { SystemCalls.Free(block); }
 
 const char* EnvironmentValue(const char* name) {
   return SystemCalls.GetEnv(name);
+}
+
+const char* EnvironmentEntry(int index) {
+  if (environ == nullptr || index < 0) return nullptr;
+  for (int i = 0; i < index; ++i) {
+    if (environ[i] == nullptr) return nullptr;
+  }
+  return environ[index];
 }

@@ -43,3 +43,7 @@ void FreeBlock(void* block);
 
 /// The value of the environment variable `name`; null when it is not set.
 const char* EnvironmentValue(const char* name);
+
+/// Entry `index` of the environment ("NAME=value"), counting from 0; null
+/// past the last.
+const char* EnvironmentEntry(int index);
