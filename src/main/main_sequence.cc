@@ -35,7 +35,9 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
 
   SetBreakLocation("step 07 control");
   DriveMap drives = ReadDriveMap();
-  SetDosCurrentDirectory(drives, View(home));
+  // A home cut to its capacity is another directory: relative DOS paths
+  // then have none to be taken from.
+  if (!IsFull(home)) SetDosCurrentDirectory(drives, View(home));
   // An emulator stores a DOS program's EZapta01.ctl as EZAPTA01.CTL.
   const WorkFiles files = FindWorkFiles(names, drives);
   TextFile control;

@@ -288,4 +288,19 @@ refuse "a drive root that is not absolute" \
   'Drive : root not absolute (ZAPTA_DRIVE_C=c)' ZAPTA_DRIVE_C=c \
   "${head_lines[@]}" 'Send C:\OPUS\FILES\DEMO.ZIP'
 
+# --- a node directory whose path does not fit the driver's strings: a
+# relative DOS path has no directory to be taken from, and is refused
+# rather than taken from a cut one
+make_drive
+deep="$C/Opus/$(printf 'D%.0s' $(seq 90))/$(printf 'E%.0s' $(seq 90))"
+mkdir -p "$deep"
+engine "$deep"
+printf '%s\r\n' 'Modem 1 960 0 0 960' 'Log C:\OPUS\OPUS.LOG' 'Uploads UPLOAD\' \
+  'Downloads C:\OPUS\FILES\' 'Get UPLOAD\' >"$deep/EZapta01.ctl"
+(cd "$deep" && ZAPTA_DRIVE_C="$C" timeout 20 "$ZAPTA_BIN/zapta8k-g" -T1 \
+  >"$WORK/out" 2>"$WORK/err" </dev/null)
+check "deep node: exit code" 1 "$?"
+check "deep node: message" 'Uploads : drive not mapped (UPLOAD\)' "$(cat "$WORK/out")"
+check_absent "deep node: no engine run" "$deep/engine-tail"
+
 finish
