@@ -94,8 +94,5 @@ const char* EnvironmentValue(const char* name) {
 
 const char* EnvironmentEntry(int index) {
   if (environ == nullptr || index < 0) return nullptr;
-  for (int i = 0; i < index; ++i) {
-    if (environ[i] == nullptr) return nullptr;
-  }
   return environ[index];
 }

@@ -45,5 +45,6 @@ void FreeBlock(void* block);
 const char* EnvironmentValue(const char* name);
 
 /// Entry `index` of the environment ("NAME=value"), counting from 0; null
-/// past the last.
+/// for the one past the last. A caller walks the entries from 0 and stops
+/// at the first null, never asking beyond it.
 const char* EnvironmentEntry(int index);
