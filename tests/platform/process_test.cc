@@ -1,4 +1,4 @@
-// signals_test.cc - the program's own signal handling and what a child
+// process_test.cc - the program's own signal handling and what a child
 // program gets of it: broken pipes, and keyboard breaks inherited ignored.
 #include <gtest/gtest.h>
 #include <signal.h>

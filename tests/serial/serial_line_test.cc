@@ -1,4 +1,4 @@
-// console_line_test.cc - whether the line of some port is the console: the
+// serial_line_test.cc - whether the line of some port is the console: the
 // standard input ("-") or a named device that is the session's terminal.
 // The terminals are made up through the system call table.
 #include <gtest/gtest.h>
