@@ -3,9 +3,9 @@
 // An entry is "Send" or "Get", a file name, and the rest of its line,
 // which is ignored. Only the first entry's keyword is looked at: when it
 // is "Send", every entry's name goes into the send list, in file order,
-// the last one too when the file has no final line end. A Ctrl-Z in the
-// rest of an entry's line is the end of the file: that entry is listed,
-// nothing after it.
+// the last one too when the file has no final line end. A Ctrl-Z glued to
+// an entry's keyword or name, or in the rest of its line, is the end of
+// the file: a name read before it is listed, nothing after it.
 #include "control/send_list.h"
 
 #include <cstring>

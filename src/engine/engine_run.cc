@@ -10,6 +10,7 @@
 #include "engine/command_tail.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
+#include "report/activity_log.h"
 #include "report/result_file.h"
 #include "text/failure.h"
 #include "text/text_file.h"
@@ -18,6 +19,41 @@ namespace {
 
 void EraseIfThere(const FixedString& name) {
   if (Exists(name)) Erase(name);
+}
+
+// Why the engine could not be started, by its start error code.
+std::string_view StartErrorReason(std::uint16_t code) {
+  switch (code) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 8:
+      return "not enough memory";
+    case 10:
+      return "environment too big";
+    case 11:
+      return "not a program";
+    default:
+      return "start failed";
+  }
+}
+
+// One line for the sysop on standard error; standard output is OPUS's.
+// A line that cannot be written is passed over: the exit code says it too.
+void ReportStartError(std::uint16_t code) {
+  FixedString line = MakeFixed("cannot start ");
+  Append(line, kEnginePath);
+  Append(line, ": ");
+  Append(line, StartErrorReason(code));
+  Append(line, "\n");
+  SystemError ignored;
+  const std::string_view text = View(line);
+  WriteFile(kStandardError, text.data(), text.size(), ignored);
 }
 
 // Runs the engine with the tail's arguments inside the taken block of
@@ -29,7 +65,11 @@ std::uint16_t StartEngine(const CommandTail& tail) {
   MakeArgumentList(tail, kEngineName, arguments);
   const ChildRun run = RunChildProgram(kEnginePath, arguments.Pointers);
   FreeBlock(block);
-  return run.StartError >= 2 ? run.StartError : run.Termination;
+  if (run.StartError >= 2) {
+    ReportStartError(run.StartError);
+    return run.StartError;
+  }
+  return run.Termination;
 }
 
 }  // namespace
@@ -39,6 +79,8 @@ std::uint16_t RunEngine(const EngineRequest& request) {
   EraseIfThere(request.TransferLog);
   EraseIfThere(request.Result);
   if (IsCut(tail)) Fail("Engine", "command tail too long");
+  // Nothing is transferred that could not be logged.
+  CheckActivityLog(request.ActivityLog);
   std::uint16_t status = StartEngine(tail);
   if (Exists(request.TransferLog)) {
     ProcessTransferLog(request.Result, request.TransferLog, request.Way,

@@ -46,11 +46,17 @@ inline constexpr unsigned kEngineBlockSize = 14464;
 /// Builds the engine's command tail, erases the old transfer log and
 /// result file, runs ./vizave.com, and reports a transfer log it left.
 /// Returns the run's status: 0 when a transfer log was processed, else
-/// the start error or the engine's termination word (spawn.h).
+/// the start error or the engine's termination word (spawn.h). An engine
+/// that cannot be started is told on standard error in one line, "cannot
+/// start ./vizave.com: file not found" (or path not found, too many open
+/// files, access denied, not enough memory, environment too big, not a
+/// program, start failed); standard output stays OPUS's.
 ///
 /// Stops the program (exit code 1) before the engine starts, after the
 /// old files are erased: "Engine : command tail too long" when the tail
 /// would pass kFixedCapacity characters (a cut tail names another file),
-/// and "Storage, Fatal error : Heap overflow" when the block cannot be
-/// taken. File errors go the text layer's way.
+/// the activity log's open failure ("Open : file not found (<log>)") when
+/// it cannot be opened for appending, so that nothing is transferred that
+/// cannot be logged, and "Storage, Fatal error : Heap overflow" when the
+/// block cannot be taken. File errors go the text layer's way.
 std::uint16_t RunEngine(const EngineRequest& request);

@@ -13,5 +13,7 @@ inline constexpr char kVersionLine[] = "Version 2.5";
 /// Blanks the terminal's screen (bright white on black, cursor top-left)
 /// and writes the banner there. Without a terminal nothing is shown;
 /// standard output and standard error never get any of it. A terminal that
-/// cannot be opened or written is no failure: the run goes on.
+/// cannot be opened or written is no failure: the run goes on. When the
+/// terminal is the line of a port (the caller's screen, serial_line.h),
+/// it is neither blanked nor written.
 void ShowBanner(const Variant& variant);

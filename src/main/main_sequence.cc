@@ -10,6 +10,7 @@
 #include "main/banner.h"
 #include "platform/process.h"
 #include "report/activity_log.h"
+#include "text/dos_path.h"
 #include "text/drive_map.h"
 #include "text/text_file.h"
 
@@ -20,6 +21,7 @@ int ExitCodeOf(std::uint16_t status) {
 
 int RunMainSequence(const Variant& variant, const CommandLine& line) {
   OpenClosedStandardHandles();
+  IgnoreBrokenPipes();
   InstallBreakHandler();
   SetBreakLocation("step 01 screen");
   ShowBanner(variant);
@@ -29,10 +31,15 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const FixedString home = GetHomeDirectory();
   SetBreakLocation("step 05 task");
   const std::uint8_t task = GetTaskNumber(line);
-  const WorkFiles files = MakeWorkFileNames(variant, task);
+  const WorkFiles names = MakeWorkFileNames(variant, task);
 
   SetBreakLocation("step 07 control");
-  const DriveMap drives = ReadDriveMap();
+  DriveMap drives = ReadDriveMap();
+  // A home cut to its capacity is another directory: relative DOS paths
+  // then have none to be taken from.
+  if (!IsFull(home)) SetDosCurrentDirectory(drives, View(home));
+  // An emulator stores a DOS program's EZapta01.ctl as EZAPTA01.CTL.
+  const WorkFiles files = FindWorkFiles(names, drives);
   TextFile control;
   Open(control, files.Control);
   const ModemSettings modem = ReadModemSettings(control);

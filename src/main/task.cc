@@ -1,6 +1,9 @@
 // task.cc - arguments, task number, work file names, home directory.
 #include "main/task.h"
 
+#include <iterator>
+
+#include "text/dos_path.h"
 #include "text/failure.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
@@ -103,6 +106,13 @@ WorkFiles MakeWorkFileNames(const Variant& variant, std::uint8_t task) {
   return {name(variant.ProtocolName, ".ctl"),
           name(variant.ProtocolName, ".log"),
           name(variant.ProtocolName, ".lst"), name("xfer", ".log")};
+}
+
+WorkFiles FindWorkFiles(const WorkFiles& files, const DriveMap& drives) {
+  FixedString names[] = {files.Control, files.Result, files.SendList,
+                         files.TransferLog};
+  FindInCurrentDirectory(drives, names, int(std::size(names)));
+  return {names[0], names[1], names[2], names[3]};
 }
 
 FixedString GetHomeDirectory() {

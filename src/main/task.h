@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "main/work_files.h"
+#include "text/drive_map.h"
 #include "text/fixed_string.h"
 #include "variants/variant.h"
 
@@ -33,6 +34,14 @@ std::uint8_t GetTaskNumber(const CommandLine& line);
 /// The four work file names of `task`: the prefix, the task number in
 /// decimal with at least two digits, and the extension.
 WorkFiles MakeWorkFileNames(const Variant& variant, std::uint8_t task);
+
+/// The work files as an OPUS in a DOS emulator sees them: when some drive
+/// is mapped, each name is found case-blind in the current directory, the
+/// exact name first ("EZAPTA01.CTL" for "EZapta01.ctl", as the emulator
+/// stores a DOS program's file), and keeps the name written in `files`
+/// when none exists. With no drive mapped the names are `files` as they
+/// are.
+WorkFiles FindWorkFiles(const WorkFiles& files, const DriveMap& drives);
 
 /// "/" + the current directory + "/": "/home/opus/", or "//" at the root.
 FixedString GetHomeDirectory();

@@ -9,9 +9,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/process.h"
 #include "platform/system_calls.h"
+
+extern char** environ;
 
 namespace {
 
@@ -60,8 +63,23 @@ void InstallBreakHandler() {
   struct sigaction action {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  SystemCalls.SigAction(SIGINT, &action, nullptr);
-  SystemCalls.SigAction(SIGQUIT, &action, nullptr);
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    // A break the program was started with ignored (a background job of a
+    // shell) stays ignored: it is not this program's to take.
+    struct sigaction inherited {};
+    if (SystemCalls.SigAction(signal, nullptr, &inherited) == 0 &&
+        inherited.sa_handler == SIG_IGN) {
+      continue;
+    }
+    SystemCalls.SigAction(signal, &action, nullptr);
+  }
+}
+
+void IgnoreBrokenPipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  SystemCalls.SigAction(SIGPIPE, &ignore, nullptr);
 }
 
 void SetBreakLocation(const char* location) { BreakLocation = location; }
@@ -72,4 +90,9 @@ void FreeBlock(void* block) { SystemCalls.Free(block); }
 
 const char* EnvironmentValue(const char* name) {
   return SystemCalls.GetEnv(name);
+}
+
+const char* EnvironmentEntry(int index) {
+  if (environ == nullptr || index < 0) return nullptr;
+  return environ[index];
 }

@@ -21,7 +21,15 @@ void SetEndProcessHookForTesting(void (*hook)(int code));
 /// From now on a keyboard break (Ctrl-C, Ctrl-\) writes the break report
 /// "Run Time Error [<location>] User Break " on standard error and ends the
 /// process with exit code 1. `location` must stay valid for the whole run.
+/// A break signal that the process was started with ignored (a background
+/// job's) is left ignored.
 void InstallBreakHandler();
+
+/// From now on a write into a pipe that has no reader fails (EPIPE) instead
+/// of ending the process by SIGPIPE, so a failure message lost that way
+/// still ends the run with exit code 1. A child program gets the default
+/// handling back (spawn.h).
+void IgnoreBrokenPipes();
 
 /// Sets the location the break report names (a short text that lives as
 /// long as the program, such as "step 07").
@@ -35,3 +43,8 @@ void FreeBlock(void* block);
 
 /// The value of the environment variable `name`; null when it is not set.
 const char* EnvironmentValue(const char* name);
+
+/// Entry `index` of the environment ("NAME=value"), counting from 0; null
+/// for the one past the last. A caller walks the entries from 0 and stops
+/// at the first null, never asking beyond it.
+const char* EnvironmentEntry(int index);

@@ -78,15 +78,19 @@ void PutSignalsBack(const SavedSignals& saved) {
 }
 
 // Starts the child with the default handling of the signals set aside
-// above; returns 0 or the error number.
-int Start(const char* path, const char* const* arguments, pid_t& child) {
+// above, and of SIGPIPE, which this process ignores; a keyboard break this
+// process was started with ignored stays ignored in the child too. Returns
+// 0 or the error number.
+int Start(const char* path, const char* const* arguments,
+          const SavedSignals& saved, pid_t& child) {
   posix_spawnattr_t attributes;
   int error = posix_spawnattr_init(&attributes);
   if (error != 0) return error;
   sigset_t standard;
   sigemptyset(&standard);
-  sigaddset(&standard, SIGINT);
-  sigaddset(&standard, SIGQUIT);
+  if (saved.Interrupt.sa_handler != SIG_IGN) sigaddset(&standard, SIGINT);
+  if (saved.Quit.sa_handler != SIG_IGN) sigaddset(&standard, SIGQUIT);
+  sigaddset(&standard, SIGPIPE);
   sigaddset(&standard, SIGCHLD);
   sigaddset(&standard, SIGTERM);
   sigaddset(&standard, SIGHUP);
@@ -158,7 +162,7 @@ std::uint16_t WaitForEnd(pid_t child) {
 ChildRun RunChildProgram(const char* path, const char* const* arguments) {
   const SavedSignals saved = SetSignalsForRun();
   pid_t child = -1;
-  const int error = Start(path, arguments, child);
+  const int error = Start(path, arguments, saved, child);
   ChildRun run{0, 0};
   if (error != 0) {
     run.StartError = StartErrorCode(error);

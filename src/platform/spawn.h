@@ -32,7 +32,8 @@ inline constexpr std::uint16_t kSignalEnding = 2;
 /// Starts the program at `path` exactly as written, with `arguments` (a
 /// null-terminated list; arguments[0] is the program's name), and waits
 /// until it ends. While it runs this process ignores SIGINT and SIGQUIT
-/// and the child has the default handling of both (and of SIGCHLD), so a
-/// keyboard break reaches the child alone; the handling in force before
-/// is put back afterwards.
+/// and the child has the default handling of both (and of SIGCHLD and
+/// SIGPIPE), so a keyboard break reaches the child alone; a break signal
+/// that was ignored before the run stays ignored in the child. The
+/// handling in force before is put back afterwards.
 ChildRun RunChildProgram(const char* path, const char* const* arguments);

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ const SystemCallTable kRealSystemCalls = {
     StatCall,    StatOpenCall,  ::getcwd,      std::malloc, std::free,
     FcntlCall,   ::glob,        ::globfree,    ::isatty,    ::tcgetattr,
     std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::opendir,
-    ::readdir,   ::closedir,
+    ::readdir,   ::closedir,    ::tcgetsid,    ::getsid,
 };
 
 SystemCallTable SystemCalls = kRealSystemCalls;

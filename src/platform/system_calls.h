@@ -46,6 +46,8 @@ struct SystemCallTable {
   DIR* (*OpenDirectory)(const char* path);
   struct dirent* (*ReadDirectory)(DIR* directory);
   int (*CloseDirectory)(DIR* directory);
+  pid_t (*TcGetSid)(int fd);
+  pid_t (*GetSid)(pid_t process);
 };
 
 /// The table in force; starts out with the real system calls.

@@ -114,6 +114,12 @@ void WriteActivityLine(const TransferRecord& record, Direction direction,
   WriteText(log.File, View(line));
 }
 
+void CheckActivityLog(const FixedString& logPath) {
+  TextFile log;
+  AppendOpen(log, logPath);
+  Close(log);
+}
+
 void CloseActivityLog(ActivityLogFile& log) {
   if (!log.IsOpen) return;
   log.IsOpen = false;

@@ -37,6 +37,12 @@ struct ActivityLogFile {
 void WriteActivityLine(const TransferRecord& record, Direction direction,
                        ActivityLogFile& log);
 
+/// Opens the existing activity log `logPath` for appending and closes it
+/// again, so that a run finds a log it could not write to before anything
+/// is transferred: the failure is the one its first line would meet
+/// ("Open : file not found (<logPath>)"), exit code 1.
+void CheckActivityLog(const FixedString& logPath);
+
 /// Closes the log when a line opened it.
 void CloseActivityLog(ActivityLogFile& log);
 

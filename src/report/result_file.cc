@@ -42,19 +42,15 @@ void WriteResultLine(TextFile& result, const TransferRecord& record,
   WriteText(result, View(line));
 }
 
-// The name as OPUS sees it: in DOS form under a mapped root.
+// The name as OPUS sees it: in DOS form under a mapped root. A DOS form
+// is two characters longer than a name under a root at "/"; when it does
+// not fit, the file is still reported, under the name the engine gave.
 void NameForOpus(TransferRecord& record, const DriveMap& drives) {
   if (!record.NameWhole) return;
   FixedString dos;
-  switch (DosFormOf(drives, View(record.FileName), dos)) {
-    case DosFormOutcome::NotUnderRoot:
-      return;
-    case DosFormOutcome::Converted:
-      record.FileName = dos;
-      return;
-    case DosFormOutcome::TooLong:
-      record.NameWhole = false;
-      return;
+  if (DosFormOf(drives, View(record.FileName), dos) ==
+      DosFormOutcome::Converted) {
+    record.FileName = dos;
   }
 }
 

@@ -20,7 +20,8 @@
 /// text layer's failure path with the lines written so far kept. A file
 /// name under a root of `drives` is written in DOS form in both lines
 /// ("C:\OPUS\FILES\DEMO.ZIP"); one whose DOS form would not be held whole
-/// gets its activity line but no result line.
+/// is written as the engine gave it, so a completed file is always
+/// reported.
 void ProcessTransferLog(const FixedString& resultFile,
                         const FixedString& transferLog, Direction direction,
                         const FixedString& logPath, const DriveMap& drives);

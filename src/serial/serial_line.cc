@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/process.h"
 #include "platform/serial.h"
 #include "text/fixed_string.h"
@@ -15,6 +16,25 @@ namespace {
 
 // The devices of the two ports that have one without a variable.
 constexpr const char* kDefaultDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
+
+// True when the device `name` of a line is the console.
+bool IsConsoleLine(const char* name) {
+  if (std::strcmp(name, kStandardInputName) == 0) {
+    return IsConsoleHandle(kStandardInputLine);
+  }
+  return IsConsoleDevice(name);
+}
+
+// The value of a "ZAPTA_PORT<digits>=value" entry of the environment;
+// null for any other entry.
+const char* PortVariableValue(const char* entry) {
+  const std::size_t prefix = std::strlen(kPortVariablePrefix);
+  if (std::strncmp(entry, kPortVariablePrefix, prefix) != 0) return nullptr;
+  const char* p = entry + prefix;
+  if (*p < '0' || *p > '9') return nullptr;
+  while (*p >= '0' && *p <= '9') ++p;
+  return *p == '=' ? p + 1 : nullptr;
+}
 
 }  // namespace
 
@@ -48,4 +68,18 @@ SerialLine ProbePortLine(std::uint16_t port) {
   const char* name = PortDeviceName(port);
   if (name == nullptr) return {LineKind::NoLine, 0};
   return ProbeLineDevice(name);
+}
+
+bool SomeLineIsConsole() {
+  for (const std::uint16_t port : {1, 2}) {
+    if (IsConsoleLine(PortDeviceName(port))) return true;
+  }
+  for (int i = 0;; ++i) {
+    const char* entry = EnvironmentEntry(i);
+    if (entry == nullptr) return false;
+    const char* value = PortVariableValue(entry);
+    if (value != nullptr && value[0] != '\0' && IsConsoleLine(value)) {
+      return true;
+    }
+  }
 }

@@ -41,3 +41,11 @@ SerialLine ProbeLineDevice(const char* name);
 
 /// ProbeLineDevice of the port's device; NoLine when it has none.
 SerialLine ProbePortLine(std::uint16_t port);
+
+/// True when the line of some port is the console, the terminal the
+/// banner goes to: a caller on the sysop's own terminal, as with a door
+/// run on the caller's pseudo-terminal and ZAPTA_PORT1=-. The control file
+/// is not read when the banner is shown, so every port counts: each one
+/// the environment names (ZAPTA_PORT<n>), and ports 1 and 2 with their
+/// default devices. Nothing is opened.
+bool SomeLineIsConsole();

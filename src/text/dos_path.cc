@@ -29,9 +29,7 @@ struct ComponentSearch {
   FixedString Best;  ///< the first case-blind match in byte order
 };
 
-void VisitEntry(const char* name, void* context) {
-  ComponentSearch& search = *static_cast<ComponentSearch*>(context);
-  const std::string_view entry(name);
+void Consider(ComponentSearch& search, std::string_view entry) {
   if (search.Exact || !SameIgnoringCase(entry, search.Wanted)) return;
   if (entry == search.Wanted) {
     search.Exact = true;
@@ -40,6 +38,29 @@ void VisitEntry(const char* name, void* context) {
   }
   Copy(search.Best, entry);
   search.Found = true;
+}
+
+// Several names looked up in one listing of their directory.
+struct NameSearches {
+  ComponentSearch* Searches;
+  int Count;
+};
+
+void VisitEntry(const char* name, void* context) {
+  const NameSearches& searches = *static_cast<NameSearches*>(context);
+  for (int i = 0; i < searches.Count; ++i) {
+    Consider(searches.Searches[i], std::string_view(name));
+  }
+}
+
+// Looks each search's name up in the directory `path`; a directory that
+// cannot be read finds nothing.
+void SearchDirectory(const char* path, ComponentSearch* searches, int count) {
+  NameSearches context{searches, count};
+  SystemError ignored;
+  if (!ListDirectory(path, VisitEntry, &context, ignored)) {
+    for (int i = 0; i < count; ++i) searches[i].Found = false;
+  }
 }
 
 // The name `component` has in the directory `directory`, found the way
@@ -57,8 +78,7 @@ bool FindComponent(const FixedString& directory, std::string_view component,
   }
   ComponentSearch search;
   search.Wanted = component;
-  SystemError ignored;
-  if (!ListDirectory(path, VisitEntry, &search, ignored)) return false;
+  SearchDirectory(path, &search, 1);
   if (!search.Found) return false;
   found = search.Best;
   return true;
@@ -73,12 +93,11 @@ void DropLastComponent(FixedString& path, int rootLength) {
   path = MakeFixed(Head(text, std::size_t(keep)));
 }
 
-}  // namespace
-
-DosPathOutcome TranslateDosPath(const DriveMap& map, std::string_view path,
-                                FixedString& posix) {
+// A path that starts with a drive letter and a colon, on a map with some
+// drive mapped.
+DosPathOutcome TranslateDrivePath(const DriveMap& map, std::string_view path,
+                                  FixedString& posix) {
   const int drive = DriveOf(path);
-  if (drive < 0 || !map.AnyMapped) return DosPathOutcome::NotDosPath;
   if (!map.Mapped[drive]) return DosPathOutcome::DriveNotMapped;
 
   FixedString result = map.Roots[drive];
@@ -117,6 +136,60 @@ DosPathOutcome TranslateDosPath(const DriveMap& map, std::string_view path,
   if (IsFull(result)) return DosPathOutcome::TooLong;
   posix = result;
   return DosPathOutcome::Translated;
+}
+
+// A path without a drive letter, taken the way DOS takes it: "\OPUS\X.ZIP"
+// on the drive of the current directory, "FILES\X.ZIP" inside it. The empty
+// path and POSIX paths ("/srv/x") stay as they are; with the current
+// directory on no mapped drive, so does a relative path without a "\",
+// while one with a "\" has no drive to be on.
+DosPathOutcome TranslateRelativePath(const DriveMap& map, std::string_view path,
+                                     FixedString& posix) {
+  if (path.empty() || path[0] == '/') return DosPathOutcome::NotDosPath;
+  // "1:\x" is no drive: the name is taken as it stands, as ever.
+  if (path.size() >= 2 && path[1] == ':') return DosPathOutcome::NotDosPath;
+  const std::string_view current = View(map.CurrentDirectory);
+  if (current.empty()) {
+    return path.find('\\') == std::string_view::npos
+               ? DosPathOutcome::NotDosPath
+               : DosPathOutcome::DriveNotMapped;
+  }
+  // "C:" alone in front of a path from the root, the whole "C:\OPUS\NODE1\"
+  // in front of any other; each part is shorter than a FixedString.
+  const std::string_view base = path[0] == '\\' ? Head(current, 2) : current;
+  char full[2 * kFixedCapacity];
+  std::memcpy(full, base.data(), base.size());
+  std::memcpy(full + base.size(), path.data(), path.size());
+  return TranslateDrivePath(
+      map, std::string_view(full, base.size() + path.size()), posix);
+}
+
+}  // namespace
+
+DosPathOutcome TranslateDosPath(const DriveMap& map, std::string_view path,
+                                FixedString& posix) {
+  if (!map.AnyMapped) return DosPathOutcome::NotDosPath;
+  if (DriveOf(path) < 0) return TranslateRelativePath(map, path, posix);
+  return TranslateDrivePath(map, path, posix);
+}
+
+void SetDosCurrentDirectory(DriveMap& map, std::string_view posixDirectory) {
+  FixedString dos;
+  map.CurrentDirectory = MakeFixed("");
+  if (DosFormOf(map, posixDirectory, dos) != DosFormOutcome::Converted) return;
+  if (View(dos).back() != '\\') Append(dos, "\\");
+  if (!IsFull(dos)) map.CurrentDirectory = dos;
+}
+
+void FindInCurrentDirectory(const DriveMap& map, FixedString* names,
+                            int count) {
+  if (!map.AnyMapped || count <= 0 || count > kMostNamesFoundAtOnce) return;
+  ComponentSearch searches[kMostNamesFoundAtOnce];
+  for (int i = 0; i < count; ++i) searches[i].Wanted = View(names[i]);
+  SearchDirectory(".", searches, count);
+  for (int i = 0; i < count; ++i) {
+    if (searches[i].Found) names[i] = searches[i].Best;
+  }
 }
 
 DosFormOutcome DosFormOf(const DriveMap& map, std::string_view posix,

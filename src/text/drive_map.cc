@@ -18,6 +18,7 @@ DriveMap EmptyDriveMap() {
     map.Mapped[drive] = false;
   }
   map.AnyMapped = false;
+  map.CurrentDirectory = MakeFixed("");
   return map;
 }
 

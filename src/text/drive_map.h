@@ -23,6 +23,10 @@ struct DriveMap {
   FixedString Roots[kDriveCount];
   bool Mapped[kDriveCount];
   bool AnyMapped;
+  /// The DOS form of the directory the driver runs in, with a final "\"
+  /// ("C:\OPUS\NODE1\"); empty when it lies on no mapped drive. Paths
+  /// without a drive letter are taken from there (dos_path.h).
+  FixedString CurrentDirectory;
 };
 
 /// Why a drive's root was refused.

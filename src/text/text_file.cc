@@ -170,8 +170,10 @@ bool ItemIsCut(const TextFile& file, const FixedString& s) {
   return IsFull(s) || Length(s) != file.ItemLength;
 }
 
+// The flag is tested before a character is read: an item that a Ctrl-Z
+// ended has set it, and a read would clear it again.
 void SkipLine(TextFile& file) {
-  while (ReadChar(file) != '\n' && !EndFlag) {
+  while (!EndFlag && ReadChar(file) != '\n') {
   }
 }
 

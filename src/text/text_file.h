@@ -77,7 +77,8 @@ void ReadItemInLine(TextFile& file, FixedString& s);
 bool ItemIsCut(const TextFile& file, const FixedString& s);
 
 /// Reads characters until an LF has been read or the end-of-file flag is
-/// set.
+/// set; reads nothing when the flag is set already (the item read last
+/// was ended by a Ctrl-Z or the end of the file).
 void SkipLine(TextFile& file);
 
 /// Skips what is left of the current line: nothing when the character read

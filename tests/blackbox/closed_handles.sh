@@ -34,13 +34,15 @@ for handle in 0 1 2; do
     "$(od -An -c <"$WORK/control")" "$(od -An -c <"$opus/EZapta01.ctl")"
 
   # A missing activity log: the failure message must not be written into
-  # the result file OPUS reads.
+  # a work file; the run stops before the engine, with no result file.
   new_request "missing activity log $handle"
   rm "$opus/OPUS.LOG"
   ENGINE_LOG="$WORK/log" run_closed "$opus" "$handle" "$ZAPTA_BIN/zapta8k-g" -T1
   check "fd $handle closed, missing activity log: exit code" 1 "$RC"
-  check_file "fd $handle closed, missing activity log: result file" \
-    "$opus/EZapta01.log" "Sent $opus/files/demo.zip 4\r\n"
+  check_absent "fd $handle closed, missing activity log: no result file" \
+    "$opus/EZapta01.log"
+  check_file "fd $handle closed, missing activity log: send list" \
+    "$opus/EZapta01.lst" "$opus/files/demo.zip\r\n"
 
   # vizave.com with a send list it cannot open: its complaint must not be
   # written into the transfer log.

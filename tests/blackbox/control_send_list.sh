@@ -37,6 +37,7 @@ row() {
     dir="$WORK/list$n"
     mkdir "$dir"
     engine "$dir"
+    : >"$dir/C:\\OPUS\\OPUS.LOG"  # the Log path, as it stands
     printf '%s' "$head$2" >"$dir/${prefix}01.ctl"
     ZAPTA_PORT1=/dev/null run "$dir" "$program"
     check "$program $1: vizave.com ran" ran \
@@ -73,6 +74,7 @@ else
     dir="$WORK/rate"
     mkdir "$dir"
     engine "$dir"
+    : >"$dir/C:\\OPUS\\OPUS.LOG"
     printf '%s' "${head}Send C:\\A.ZIP" >"$dir/EZapta01.ctl"
     ZAPTA_PORT1="$WORK/line" run "$dir" zapta8k-g
     tail=" $(cat "$dir/engine-tail" 2>/dev/null || echo "(vizave.com did not run)") "

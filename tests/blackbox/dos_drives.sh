@@ -66,6 +66,13 @@ control() {
   printf '%s\r\n' "$@" >"$C/Opus/Node1/${prefix}01.ctl"
 }
 
+# control_as NAME LINES: the same under the name NAME.
+control_as() {
+  local name=$1
+  shift
+  printf '%s\r\n' "$@" >"$C/Opus/Node1/$name"
+}
+
 head_lines=('Modem 1 960 0 0 960' 'Log C:\OPUS\OPUS.LOG'
   'Uploads C:\OPUS\UPLOAD\' 'Downloads C:\OPUS\FILES\')
 
@@ -150,6 +157,69 @@ for program in zapta8k-g zapta8k; do
   check_file "$program POSIX paths: result file" "$node/${prefix}01.log" \
     "Sent $WORK/elsewhere/plain.txt 1\r\nSent C:\\\\DEMO.ZIP 512\r\n"
 
+  # --- the work files as an emulator stores a DOS program's: upper case.
+  # Each is found case-blind and keeps the name found; a stale result file
+  # and send list in upper case are replaced, not left beside new ones.
+  make_drive
+  upper=${prefix^^}
+  control_as ${upper}01.CTL "${head_lines[@]}" 'Send C:\OPUS\FILES\DEMO.ZIP'
+  printf 'Sent C:\\OLD.ZIP 1\r\n' >"$node/${upper}01.LOG"
+  printf 'C:\\OLD.ZIP\r\n' >"$node/${upper}01.LST"
+  printf 'S 1 0 bps 0 cps 0 errors 0 8192 /old -1\r\n' >"$node/XFER01.LOG"
+  run $program ZAPTA_DRIVE_C="$C"
+  check "$program upper-case work files: exit code" 0 "$RC"
+  check "$program upper-case work files: tail" \
+    "p1 s2400 LXFER01.LOG $word f @$node/${upper}01.LST" \
+    "$(cat "$node/engine-tail")"
+  check_file "$program upper-case work files: result file" \
+    "$node/${upper}01.LOG" 'Sent C:\\OPUS\\FILES\\DEMO.ZIP 512\r\n'
+  check "$program upper-case work files: left in the node" \
+    "${upper}01.CTL ${upper}01.LOG engine-list engine-tail vizave.com" \
+    "$(cd "$node" && ls | LC_ALL=C sort | paste -s -d ' ')"
+
+  # Lower case, and two control files that differ only in case: the exact
+  # name first.
+  make_drive
+  control ${prefix,,} "${head_lines[@]}" 'Send C:\OPUS\FILES\README.TXT'
+  run $program ZAPTA_DRIVE_C="$C"
+  check "$program lower-case control file: exit code" 0 "$RC"
+  check_file "$program lower-case control file: result file" \
+    "$node/${prefix}01.log" 'Sent C:\\OPUS\\FILES\\README.TXT 10\r\n'
+  control_as ${upper}01.CTL "${head_lines[@]}" 'Send C:\OPUS\FILES\DEMO.ZIP'
+  control $prefix "${head_lines[@]}" 'Send C:\OPUS\FILES\ALLCAPS.ZIP'
+  rm -f "$node/${prefix}01.log"
+  run $program ZAPTA_DRIVE_C="$C"
+  check_file "$program two control files: the exact name's" \
+    "$node/${prefix}01.log" 'Sent C:\\OPUS\\FILES\\ALLCAPS.ZIP 4\r\n'
+
+  # With no drive mapped the names are exact, as ever.
+  make_drive
+  control_as ${upper}01.CTL "${head_lines[@]}" 'Send C:\OPUS\FILES\DEMO.ZIP'
+  run $program
+  check "$program upper-case control file, no drive: message" \
+    "Open : file not found (${prefix}01.ctl)" "$OUT"
+  check "$program upper-case control file, no drive: exit code" 1 "$RC"
+
+  # --- paths without a drive letter, from the node C:\OPUS\NODE1 as DOS
+  # takes them: inside it, or from its drive's root after a "\"
+  make_drive
+  control $prefix 'Modem 1 960 0 0 960' 'Log ..\OPUS.LOG' 'Uploads ..\UPLOAD\' \
+    'Downloads \OPUS\FILES\' 'Send ..\FILES\DEMO.ZIP' \
+    'Send \OPUS\FILES\README.TXT' 'Send vizave.com'
+  run $program ZAPTA_DRIVE_C="$C"
+  check "$program relative paths: exit code" 0 "$RC"
+  check_file "$program relative paths: send list" "$node/engine-list" \
+    "$C/Opus/Files/demo.zip\r\n$C/Opus/Files/ReadMe.Txt\r\n$node/vizave.com\r\n"
+  check_file "$program relative paths: result file" "$node/${prefix}01.log" \
+    "Sent C:\\\\OPUS\\\\FILES\\\\DEMO.ZIP 512\r\nSent C:\\\\OPUS\\\\FILES\\\\README.TXT 10\r\nSent C:\\\\OPUS\\\\NODE1\\\\VIZAVE.COM $(stat -c %s "$node/vizave.com")\r\n"
+  check "$program relative paths: activity log" 4 "$(wc -l <"$C/Opus/opus.log")"
+  control $prefix 'Modem 1 960 0 0 960' 'Log ..\OPUS.LOG' 'Uploads ..\UPLOAD\' \
+    'Downloads \OPUS\FILES\' 'Get ..\UPLOAD\'
+  run $program ZAPTA_DRIVE_C="$C"
+  check "$program relative upload directory: tail" \
+    "p1 s2400 Lxfer01.log r${word:1} f $C/Opus/Upload/." \
+    "$(cat "$node/engine-tail")"
+
   # --- no mapping at all: the DOS paths are file names as they stand,
   # byte for byte as always
   make_drive
@@ -205,10 +275,32 @@ refuse "Downloads on an unmapped drive" \
   'Log C:\OPUS\OPUS.LOG' 'Uploads C:\OPUS\UPLOAD\' 'Downloads e:\files\'
 refuse "Send on an unmapped drive" 'Send : drive not mapped (A:\DEMO.ZIP)' \
   ZAPTA_DRIVE_D="$C" "${head_lines[@]/C:/D:}" 'Send A:\DEMO.ZIP'
+refuse "a relative path above the root" \
+  'Send : path outside its drive (..\..\..\etc\passwd)' ZAPTA_DRIVE_C="$C" \
+  "${head_lines[@]}" 'Send ..\..\..\etc\passwd'
+refuse "a DOS path while the node is on no drive" \
+  'Send : drive not mapped (\OPUS\X.ZIP)' ZAPTA_DRIVE_C="$C/Opus/Files" \
+  "$m" "Log $C/Opus/opus.log" "Uploads $C/Opus/Upload/" \
+  "Downloads $C/Opus/Files/" 'Send \OPUS\X.ZIP'
 refuse "a translated path too long" "Send : name too long ($long" \
   ZAPTA_DRIVE_C="$C" "${head_lines[@]}" "Send $long"
 refuse "a drive root that is not absolute" \
   'Drive : root not absolute (ZAPTA_DRIVE_C=c)' ZAPTA_DRIVE_C=c \
   "${head_lines[@]}" 'Send C:\OPUS\FILES\DEMO.ZIP'
+
+# --- a node directory whose path does not fit the driver's strings: a
+# relative DOS path has no directory to be taken from, and is refused
+# rather than taken from a cut one
+make_drive
+deep="$C/Opus/$(printf 'D%.0s' $(seq 90))/$(printf 'E%.0s' $(seq 90))"
+mkdir -p "$deep"
+engine "$deep"
+printf '%s\r\n' 'Modem 1 960 0 0 960' 'Log C:\OPUS\OPUS.LOG' 'Uploads UPLOAD\' \
+  'Downloads C:\OPUS\FILES\' 'Get UPLOAD\' >"$deep/EZapta01.ctl"
+(cd "$deep" && ZAPTA_DRIVE_C="$C" timeout 20 "$ZAPTA_BIN/zapta8k-g" -T1 \
+  >"$WORK/out" 2>"$WORK/err" </dev/null)
+check "deep node: exit code" 1 "$?"
+check "deep node: message" 'Uploads : drive not mapped (UPLOAD\)' "$(cat "$WORK/out")"
+check_absent "deep node: no engine run" "$deep/engine-tail"
 
 finish

@@ -14,7 +14,7 @@ export ZAPTA_PORT1="$WORK/a"
 
 # --- the engine's start and end, one row each: name, how the engine is
 # set up, whether it leaves a transfer log, how it ends, the exit code
-while IFS='|' read -r name setup leaves ending expected; do
+while IFS='|' read -r name setup leaves ending expected message; do
   new_request "$name"
   case $setup in
     missing) rm "$opus/vizave.com" ;;
@@ -29,7 +29,7 @@ while IFS='|' read -r name setup leaves ending expected; do
   esac
   check "$name: exit code" "$expected" "$RC"
   check "$name: stdout" "" "$OUT"
-  check "$name: stderr" "" "$ERR"
+  check "$name: stderr" "${message:+cannot start ./vizave.com: $message}" "$ERR"
   if [ "$leaves" = log ]; then
     check_file "$name: result file" "$opus/EZapta01.log" "Sent $opus/files/demo.zip 4\r\n"
     check "$name: activity line" 1 "$(wc -l <"$opus/OPUS.LOG")"
@@ -40,9 +40,9 @@ while IFS='|' read -r name setup leaves ending expected; do
   check_absent "$name: transfer log removed" "$opus/xfer01.log"
   check_absent "$name: send list removed" "$opus/EZapta01.lst"
 done <<'ROWS'
-no engine|missing|none|exit 0|2
-engine not executable|not-executable|none|exit 0|5
-engine not a program|not-a-program|none|exit 0|11
+no engine|missing|none|exit 0|2|file not found
+engine not executable|not-executable|none|exit 0|5|access denied
+engine not a program|not-a-program|none|exit 0|11|not a program
 exits 0 without a log|stand-in|none|exit 0|0
 exits 3 without a log|stand-in|none|exit 3|3
 killed by SIGINT|stand-in|none|INT|1

@@ -1,5 +1,6 @@
 # fault_directories.sh - a directory where the control file or the activity
-# log should be: the run fails at the open, naming it, exit code 1.
+# log should be: the run fails at the open, naming it, exit code 1, before
+# the engine runs.
 source "${ZAPTA_TESTS:?}/blackbox/road_common.sh" || exit 1
 deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
 export ZAPTA_PORT1=/dev/null LC_ALL=C
@@ -22,7 +23,7 @@ while IFS='|' read -r name file message result; do
   fi
 done <<'ROWS'
 control file|#01.ctl|Open : access denied (#01.ctl)|-
-activity log|OPUS.LOG|Open : access denied (@/OPUS.LOG)|Sent @/files/demo.zip 4\r\n
+activity log|OPUS.LOG|Open : access denied (@/OPUS.LOG)|-
 ROWS
 
 finish

@@ -5,7 +5,8 @@
 # is not executable, death by SIGINT, SIGTERM and SIGKILL, Ctrl-C typed at
 # a terminal in the engine and in the driver); the rows here are the other
 # ways an engine goes wrong. Each checks the exit code, that nothing is
-# printed, and what is left: no result file, the activity log untouched,
+# printed but the one line on stderr of an engine that cannot start, and
+# what is left: no result file, the activity log untouched,
 # the transfer log and the send list removed.
 source "${ZAPTA_TESTS:?}/blackbox/road_common.sh" || exit 1
 deliverable "${1:?the deliverable to test: zapta8k-g or zapta8k}"
@@ -14,7 +15,8 @@ export ZAPTA_PORT1=- LC_ALL=C
 ulimit -c 0
 
 # Rows: name | how vizave.com is made | ENGINE_LOG | ENGINE_SIGNAL | exit code
-while IFS='|' read -r name setup log signal expected; do
+# | why it cannot start
+while IFS='|' read -r name setup log signal expected reason; do
   new_request "$name"
   engine="$opus/vizave.com"
   case $setup in
@@ -30,7 +32,8 @@ while IFS='|' read -r name setup log signal expected; do
   [ "$setup" != stand-in ] && [ -f "$engine" ] && chmod 755 "$engine"
   ENGINE_LOG=${log:+$WORK/log} ENGINE_SIGNAL=$signal run_driver "$opus" "$PROGRAM" -T1
   check "$name: exit code" "$expected" "$RC"
-  check "$name: nothing printed" "" "$OUT$ERR"
+  check "$name: nothing on stdout" "" "$OUT"
+  check "$name: stderr" "${reason:+cannot start ./vizave.com: $reason}" "$ERR"
   if [ -n "$log" ]; then
     check_file "$name: result file" "$opus/${PREFIX}01.log" "Sent $opus/files/demo.zip 4\r\n"
     check "$name: one activity line" 1 "$(wc -l <"$opus/OPUS.LOG")"
@@ -41,14 +44,14 @@ while IFS='|' read -r name setup log signal expected; do
   check_absent "$name: transfer log removed" "$opus/xfer01.log"
   check_absent "$name: send list removed" "$opus/${PREFIX}01.lst"
 done <<'ROWS'
-random bytes|random|||11
-empty file|empty|||11
-ELF cut short|cut-elf|||11
-a directory|directory|||5
-dangling symlink|dangling|||2
-symlink loop|loop|||3
-missing interpreter|no-interpreter|||2
-interpreter not a program|bad-interpreter|||5
+random bytes|random|||11|not a program
+empty file|empty|||11|not a program
+ELF cut short|cut-elf|||11|not a program
+a directory|directory|||5|access denied
+dangling symlink|dangling|||2|file not found
+symlink loop|loop|||3|path not found
+missing interpreter|no-interpreter|||2|file not found
+interpreter not a program|bad-interpreter|||5|access denied
 killed by SIGSEGV|stand-in||SEGV|11
 killed by SIGQUIT|stand-in||QUIT|3
 killed by SIGHUP|stand-in||HUP|1

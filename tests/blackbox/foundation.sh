@@ -38,6 +38,19 @@ ROWS
 run "$empty" "$ZAPTA_BIN/zapta8k-g"
 check "no line end after the message" "$(printf 'Open : file not found (EZapta00.ctl)' | od -c)" "$(od -c <"$WORK/out")"
 
+# --- a failure message into a pipe whose reader is gone: exit code 1, not
+# death by SIGPIPE. The FIFO is opened for reading and writing, then only
+# the write end is kept, so the reader is gone before the driver starts.
+mkfifo "$WORK/pipe"
+for program in zapta8k-g zapta8k; do
+  (
+    exec 4<>"$WORK/pipe" 5>"$WORK/pipe" 4<&-
+    cd "$empty" && "$ZAPTA_BIN/$program" >&5 2>"$WORK/err" </dev/null
+    echo $? >"$WORK/pipe-rc"
+  )
+  check "$program broken pipe: exit code" 1 "$(cat "$WORK/pipe-rc")"
+done
+
 # --- a task above 255 touches no work file of another task
 printf 'Modem 1 960 0 0 960\r\n' >"$empty/EZapta01.ctl"
 run "$empty" "$ZAPTA_BIN/zapta8k-g" -T257
@@ -59,6 +72,19 @@ if command -v tmux >/dev/null; then
   check "banner not in stdout" "Open : file not found (EZapta00.ctl)" "$(cat "$WORK/tty-out")"
   check "banner not in stderr" "" "$(cat "$WORK/tty-err")"
   check "exit code under a terminal" 1 "$(cat "$WORK/tty-rc")"
+
+  # A door: the caller's terminal is the standard input and port 1's line
+  # (ZAPTA_PORT1=-). That screen is the caller's: neither blanked nor
+  # written, so the line written before the driver is still at the top.
+  rm -f "$WORK/tty-rc"
+  tmux -L "$socket" new-session -d -x 100 -y 30 \
+    "cd '$empty' && echo 'the caller sees this'; ZAPTA_PORT1=- '$ZAPTA_BIN/zapta8k-g' >'$WORK/tty-out' 2>'$WORK/tty-err'; echo \$? >'$WORK/tty-rc'; sleep 30"
+  for _ in $(seq 100); do [ -s "$WORK/tty-rc" ] && break; sleep 0.1; done
+  screen=$(tmux -L "$socket" capture-pane -p | sed '/^$/d')
+  tmux -L "$socket" kill-server
+  check "door: the caller's screen untouched" "the caller sees this" "$screen"
+  check "door: the message on stdout" "Open : file not found (EZapta00.ctl)" "$(cat "$WORK/tty-out")"
+  check "door: exit code" 1 "$(cat "$WORK/tty-rc")"
 else
   skip "banner on the terminal" "no tmux"
 fi

@@ -121,20 +121,23 @@ check_absent "long tail: old result file erased" "$opus/EZapta01.log"
 check_absent "long tail: old transfer log erased" "$opus/xfer01.log"
 check_file "long tail: send list left" "$opus/EZapta01.lst" 'files/demo.zip\r\n'
 
-# --- a stop on a missing activity log: the result file holds what was
-# written, the work files stay
+# --- a stop on a missing activity log: found before the engine runs, so
+# nothing is transferred that cannot be logged; the old result file and
+# transfer log are gone, the send list stays
 opus="$WORK/nolog/opus"
 make_opus "$opus"
 write_control "$opus/EZapta01.ctl" "1 4B0 0 0 960" "$opus/NOPE.LOG" "$opus/upload/" \
   "Send $opus/files/demo.zip" "Send $opus/files/readme.txt"
 { record S 4 "$opus/files/demo.zip"; record S 7 "$opus/files/readme.txt"; } >"$WORK/log"
+printf 'Sent old.zip 1\r\n' >"$opus/EZapta01.log"
 ENGINE_LOG="$WORK/log" run_driver "$opus" zapta8k-g -T1
 check "missing activity log: exit code" 1 "$RC"
 check "missing activity log: message" "Open : file not found ($opus/NOPE.LOG)" "$OUT"
-check_file "missing activity log: result so far" "$opus/EZapta01.log" \
-  "Sent $opus/files/demo.zip 4\r\n"
-check "missing activity log: transfer log left" "$(cat "$WORK/log")" "$(cat "$opus/xfer01.log")"
+check_absent "missing activity log: engine not started" "$RECORD/started"
+check_absent "missing activity log: no result file" "$opus/EZapta01.log"
+check_absent "missing activity log: no transfer log" "$opus/xfer01.log"
 check_file "missing activity log: send list left" "$opus/EZapta01.lst" \
   "$opus/files/demo.zip\r\n$opus/files/readme.txt\r\n"
+check_absent "missing activity log: not created" "$opus/NOPE.LOG"
 
 finish

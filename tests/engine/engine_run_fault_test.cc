@@ -1,8 +1,9 @@
 // engine_run_fault_test.cc - the engine run's stops before the engine starts.
 //
-// A lack of memory for the block and a tail that would be cut both end
-// the program with their message and exit code 1, after the old result
-// file and transfer log are erased and before the engine is started.
+// A lack of memory for the block, a tail that would be cut and an activity
+// log that cannot be appended to all end the program with their message
+// and exit code 1, after the old result file and transfer log are erased
+// and before the engine is started.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -30,6 +31,7 @@ class EngineRunFaultTest : public ::testing::Test {
     test::WriteFileBytes("xfer01.log", "old log\r\n");
     test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     test::WriteFileBytes("EZapta01.lst", "files/demo.zip\r\n");
+    test::WriteFileBytes("opus.log", "");
   }
   void ExpectStoppedBeforeTheStart(const test::ChildOutcome& outcome,
                                    const std::string& message) {
@@ -71,6 +73,28 @@ TEST_F(EngineRunFaultTest, TailTooLong) {
   const test::ChildOutcome outcome =
       test::RunInChild([&] { RunEngine(SendRequest(home)); });
   ExpectStoppedBeforeTheStart(outcome, "Engine : command tail too long");
+}
+
+TEST_F(EngineRunFaultTest, ActivityLogThatCannotBeAppendedTo) {
+  ::mkdir("logdir", 0755);
+  const struct {
+    const char* Log;
+    const char* Message;
+  } rows[] = {
+      {"missing.log", "Open : file not found (missing.log)"},
+      {"nodir/opus.log", "Open : path not found (nodir/opus.log)"},
+      {"logdir", "Open : access denied (logdir)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Log);
+    SetUp();
+    const test::ChildOutcome outcome = test::RunInChild([&] {
+      EngineRequest request = SendRequest("/opus/");
+      request.ActivityLog = MakeFixed(row.Log);
+      RunEngine(request);
+    });
+    ExpectStoppedBeforeTheStart(outcome, row.Message);
+  }
 }
 
 TEST_F(EngineRunFaultTest, TailOfFullLengthRuns) {

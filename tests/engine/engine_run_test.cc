@@ -100,6 +100,7 @@ TEST_F(EngineRunTest, EngineThatCannotStart) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     test::ScopedTempDir fresh;
+    test::WriteFileBytes("opus.log", "");
     test::WriteFileBytes("xfer01.log", SentRecord);
     test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     row.Make();
@@ -193,13 +194,22 @@ TEST_F(EngineRunTest, BreakHandlerIsSetAsideForTheRunAndPutBack) {
 // An engine started by a driver that has breaks ignored still gets their
 // default handling, so a break ends it as it would end a program run
 // from the keyboard.
-TEST_F(EngineRunTest, EngineGetsDefaultBreakHandling) {
-  const test::ChildOutcome outcome = test::RunInChild([] {
-    signal(SIGINT, SIG_IGN);
-    WriteEngine("kill -INT $$; exit 0");
-    EndProcess(RunEngine(SendRequest()) == 256 ? 0 : 40);
-  });
-  EXPECT_EQ(0, outcome.ExitCode);
+// The engine gets the default handling of a break, though the driver
+// ignores breaks while it runs; a break the driver was started with
+// ignored (a background job's) stays ignored in the engine too.
+TEST_F(EngineRunTest, EngineGetsDefaultBreakHandlingUnlessInheritedIgnored) {
+  struct Row {
+    void (*Handler)(int);
+    std::uint16_t Status;
+  };
+  for (const Row row : {Row{SIG_DFL, 256}, Row{SIG_IGN, 7}}) {
+    const test::ChildOutcome outcome = test::RunInChild([&] {
+      signal(SIGINT, row.Handler);
+      WriteEngine("kill -INT $$; exit 7");
+      EndProcess(RunEngine(SendRequest()) == row.Status ? 0 : 40);
+    });
+    EXPECT_EQ(0, outcome.ExitCode) << row.Status;
+  }
 }
 
 // OPUS may start the driver with child statuses ignored, which would let

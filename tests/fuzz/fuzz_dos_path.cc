@@ -4,6 +4,7 @@
 // Drive C: is mapped to a directory that does not exist, so no component
 // is found and each is kept as written: the reference then decides the
 // whole outcome lexically, a way of its own (a vector of components).
+// Paths without a drive letter are taken from the node directory C:\NODE.
 // Every translated path lies under its root with no "." or ".." left in
 // it, and its DOS form is the drive, ":" and the upper-cased components.
 // Any disagreement is a crash.
@@ -29,11 +30,25 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
+// The node directory the driver runs in, C:\NODE: relative paths are taken
+// from there.
+constexpr char kNode[] = "/node";
+constexpr char kNodeDos[] = "C:\\NODE\\";
+
+Reference DrivePathTranslation(std::string_view path);
+
 Reference ReferenceTranslation(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':' || (Upper(path[0]) < 'A') ||
-      Upper(path[0]) > 'Z') {
+  const bool driveLetter = path.size() >= 2 && path[1] == ':' &&
+                           Upper(path[0]) >= 'A' && Upper(path[0]) <= 'Z';
+  if (driveLetter) return DrivePathTranslation(path);
+  if (path.empty() || path[0] == '/' || (path.size() >= 2 && path[1] == ':')) {
     return {DosPathOutcome::NotDosPath, ""};
   }
+  const std::string base = path[0] == '\\' ? "C:" : kNodeDos;
+  return DrivePathTranslation(base + std::string(path));
+}
+
+Reference DrivePathTranslation(std::string_view path) {
   if (Upper(path[0]) != 'C') return {DosPathOutcome::DriveNotMapped, ""};
   std::vector<std::string> components;
   std::string built = kRoot;
@@ -76,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   DriveMap map = EmptyDriveMap();
   MapDrive(map, 'C', kRoot);
+  SetDosCurrentDirectory(map, std::string(kRoot) + kNode);
+  if (std::string_view(View(map.CurrentDirectory)) != kNodeDos) {
+    fuzz::Broken("the node directory has another DOS form",
+                 std::string(View(map.CurrentDirectory)));
+  }
 
   FixedString posix = MakeFixed("");
   const DosPathOutcome outcome = TranslateDosPath(map, path, posix);

@@ -175,6 +175,33 @@ TEST_F(ResultFileTest, NameNotReadWholeGetsNoResultLine) {
   EXPECT_EQ(std::count(activity.begin(), activity.end(), '\n'), 3);
 }
 
+// With a drive at "/", a DOS form is two characters longer than its POSIX
+// name: one that would not fit keeps the name the engine gave, and the
+// file is reported all the same.
+TEST_F(ResultFileTest, ANameWhoseDosFormDoesNotFitIsWrittenAsGiven) {
+  DriveMap drives = EmptyDriveMap();
+  ASSERT_EQ(MapDrive(drives, 'C', "/"), RootFault::None);
+  struct Row {
+    std::size_t PosixLength;
+    bool InDosForm;
+  };
+  const Row rows[] = {{177, true}, {178, false}, {179, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.PosixLength);
+    const std::string name = "/up/" + std::string(row.PosixLength - 4, 'n');
+    const std::string dos = "C:\\UP\\" + std::string(row.PosixLength - 4, 'N');
+    WriteFileBytes("xfer01.log", Line('R', "7", name));
+    WriteFileBytes("OPUS.LOG", "");
+    ProcessTransferLog(MakeFixed("EZapta01.log"), MakeFixed("xfer01.log"),
+                       Direction::Get, MakeFixed("OPUS.LOG"), drives);
+    const std::string shown = row.InDosForm ? dos : name;
+    EXPECT_EQ(ReadFileBytes("EZapta01.log"), "Got " + shown + " 7\r\n");
+    EXPECT_NE(
+        ReadFileBytes("OPUS.LOG").find("UL-Zapta8K " + shown + " (rec'd)"),
+        std::string::npos);
+  }
+}
+
 int ResultWrites = 0;
 int ResultHandle = -1;
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "platform/system_calls.h"
@@ -132,6 +133,122 @@ TEST_F(DosPathTest, OnlyDriveLetterPathsOfMappedDrivesAreTranslated) {
   EXPECT_EQ(Translate(""), "not a DOS path");
   map_ = EmptyDriveMap();
   EXPECT_EQ(Translate("C:\\OPUS\\FILES\\DEMO.ZIP"), "not a DOS path");
+}
+
+// Paths without a drive letter, taken as DOS takes them from the directory
+// the driver runs in, here C:\OPUS\FILES.
+TEST_F(DosPathTest, RelativePathsAreTakenFromTheCurrentDirectory) {
+  SetDosCurrentDirectory(map_, root_ + "/Opus/Files/");
+  ASSERT_EQ(std::string(View(map_.CurrentDirectory)), "C:\\OPUS\\FILES\\");
+  struct Case {
+    const char* Dos;
+    const char* Posix;
+  };
+  const Case cases[] = {
+      {"DEMO.ZIP", "<c>/Opus/Files/demo.zip"},
+      {"readme.TXT", "<c>/Opus/Files/ReadMe.txt"},
+      {"SUB\\", "<c>/Opus/Files/sub/"},
+      {"sub/NEW.ZIP", "<c>/Opus/Files/sub/NEW.ZIP"},
+      {".\\DEMO.ZIP", "<c>/Opus/Files/demo.zip"},
+      {"..\\OPUS.LOG", "<c>/Opus/OPUS.LOG"},
+      {"\\OPUS\\UPLOAD\\", "<c>/Opus/Upload/"},
+      {"\\", "<c>/"},
+      {"..\\..\\..\\etc\\passwd", "outside"},
+      {"\\..\\x", "outside"},
+      // POSIX paths and the empty path stay as they are.
+      {"/opus/files/demo.zip", "not a DOS path"},
+      {"", "not a DOS path"},
+      {"1:\\x", "not a DOS path"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Translate(c.Dos), c.Posix) << c.Dos;
+
+  // The current directory on no mapped drive: a "\" names no drive.
+  SetDosCurrentDirectory(map_, dir_.Path() + "/elsewhere");
+  EXPECT_EQ(std::string(View(map_.CurrentDirectory)), "");
+  EXPECT_EQ(Translate("FILES\\DEMO.ZIP"), "not mapped");
+  EXPECT_EQ(Translate("\\OPUS\\X.ZIP"), "not mapped");
+  EXPECT_EQ(Translate("DEMO.ZIP"), "not a DOS path");
+  EXPECT_EQ(Translate("files/demo.zip"), "not a DOS path");
+}
+
+TEST_F(DosPathTest, TheCurrentDosDirectory) {
+  struct Case {
+    std::string Posix;
+    const char* Dos;
+  };
+  const Case cases[] = {
+      {root_ + "/Opus/Node1/", "C:\\OPUS\\NODE1\\"},
+      {root_ + "/Opus/Node1", "C:\\OPUS\\NODE1\\"},
+      {root_ + "/", "C:\\"},
+      {root_, "C:\\"},
+      {dir_.Path() + "/", ""},
+      {root_ + "/" + std::string(std::size_t(kFixedCapacity), 'x'), ""},
+  };
+  for (const Case& c : cases) {
+    SetDosCurrentDirectory(map_, c.Posix);
+    EXPECT_EQ(std::string(View(map_.CurrentDirectory)), c.Dos) << c.Posix;
+  }
+  DriveMap none = EmptyDriveMap();
+  SetDosCurrentDirectory(none, root_ + "/");
+  EXPECT_EQ(std::string(View(none.CurrentDirectory)), "");
+}
+
+// The work files of a node directory, as a DOS program in an emulator
+// leaves them (upper case) or a sysop writes them by hand.
+TEST_F(DosPathTest, WorkFilesAreFoundCaseBlindInTheCurrentDirectory) {
+  struct Row {
+    const char* Name;
+    std::vector<std::string> Present;
+    const char* Wanted;
+    const char* Found;
+  };
+  const Row rows[] = {
+      {"upper case", {"EZAPTA01.CTL"}, "EZapta01.ctl", "EZAPTA01.CTL"},
+      {"lower case", {"ezapta01.ctl"}, "EZapta01.ctl", "ezapta01.ctl"},
+      {"mixed case", {"eZaPtA01.Ctl"}, "EZapta01.ctl", "eZaPtA01.Ctl"},
+      {"exact name", {"EZapta01.ctl"}, "EZapta01.ctl", "EZapta01.ctl"},
+      {"two in case, the exact one first",
+       {"EZAPTA01.LOG", "EZapta01.log"},
+       "EZapta01.log",
+       "EZapta01.log"},
+      {"two in case, none exact: the first in byte order",
+       {"ezapta01.log", "EZAPTA01.LOG"},
+       "EZapta01.log",
+       "EZAPTA01.LOG"},
+      {"none: the name as written",
+       {"EZapta02.log"},
+       "EZapta01.log",
+       "EZapta01.log"},
+      {"a longer name is no match",
+       {"EZAPTA01.LOG.OLD"},
+       "EZapta01.log",
+       "EZapta01.log"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    test::ScopedTempDir node;
+    for (const std::string& name : row.Present) WriteFileBytes(name, "x");
+    FixedString names[] = {MakeFixed(row.Wanted), MakeFixed("xfer01.log")};
+    FindInCurrentDirectory(map_, names, 2);
+    EXPECT_EQ(std::string(View(names[0])), row.Found);
+    EXPECT_EQ(std::string(View(names[1])), "xfer01.log");
+
+    // With no drive mapped every name is used exactly as written.
+    FixedString plain[] = {MakeFixed(row.Wanted)};
+    FindInCurrentDirectory(EmptyDriveMap(), plain, 1);
+    EXPECT_EQ(std::string(View(plain[0])), row.Wanted);
+  }
+}
+
+TEST_F(DosPathTest, AnUnreadableCurrentDirectoryKeepsTheNamesWritten) {
+  WriteFileBytes(dir_.Path() + "/EZAPTA01.CTL", "x");
+  SystemCalls.OpenDirectory = [](const char*) -> DIR* {
+    errno = EACCES;
+    return nullptr;
+  };
+  FixedString names[] = {MakeFixed("EZapta01.ctl")};
+  FindInCurrentDirectory(map_, names, 1);
+  EXPECT_EQ(std::string(View(names[0])), "EZapta01.ctl");
 }
 
 TEST_F(DosPathTest, APathThatCannotBeHeldWholeIsTooLong) {
