@@ -43,25 +43,20 @@ while IFS='|' read -r fault word caller; do
     landed="$(whole "$FAR/a.bin" "$UP/a.bin") $(whole "$FAR/b.bin" "$UP/b.bin")"
     ;;
   esac
-  # each file's log status, S or R read as "whole", anything else "not"
-  logged=$(log_summary | awk '{ print ($1 == "S" || $1 == "R") ? "whole" : "not" }' | xargs)
-  reported=""
-  for state in $landed; do
-    reported="$reported ${state}"
-  done
   # A file reported moved must have landed whole; one not reported may
-  # have landed or not.
+  # have landed or not. A send logs every listed file; a receive every
+  # file the caller announced.
   bad=0
-  i=1
-  for state in $landed; do
-    log_state=$(awk -v n=$i '{ print $n }' <<<"$logged")
-    [ "$log_state" = whole ] && [ "$state" != whole ] && bad=$((bad + 1))
-    i=$((i + 1))
-  done
+  while read -r status _ name; do
+    case $status in
+    S) [ "$(whole "$OPUS/$name" "$FAR/$name")" = whole ] || bad=$((bad + 1)) ;;
+    R) [ "$(whole "$FAR/$(basename "$name")" "$name")" = whole ] || bad=$((bad + 1)) ;;
+    esac
+  done < <(log_summary)
   check "$word ${fault_argv[*]}: no file reported moved that is not whole" 0 "$bad"
-  check "$word ${fault_argv[*]}: both files in the log" 2 \
+  [ "${word:0:1}" = s ] && check "$word ${fault_argv[*]}: both files in the log" 2 \
     "$(log_summary | wc -l | tr -d ' ')"
-  echo "$word ${fault_argv[*]}: landed:$reported, logged: $logged"
+  echo "$word ${fault_argv[*]}: landed: $landed; logged: $(log_summary | awk '{ print $1 }' | xargs)"
 done <<'ROWS'
 --flip 0.0001|smb|rz -b -q
 --flip 0.0001|rmb|sz -b -q
