@@ -22,8 +22,8 @@ while IFS='|' read -r fault word caller; do
   fresh_dirs
   case $word in
   s*)
-    head -c 600000 /dev/urandom >"$OPUS/a.bin"
-    head -c 200000 /dev/urandom >"$OPUS/b.bin"
+    head -c 300000 /dev/urandom >"$OPUS/a.bin"
+    head -c 100000 /dev/urandom >"$OPUS/b.bin"
     printf 'a.bin\r\nb.bin\r\n' >"$OPUS/EZapta01.lst"
     start_line
     far "$FAR" "$RELAY" "${fault_argv[@]}" -- "${caller_argv[@]}"
@@ -33,8 +33,8 @@ while IFS='|' read -r fault word caller; do
     landed="$(whole "$OPUS/a.bin" "$FAR/a.bin") $(whole "$OPUS/b.bin" "$FAR/b.bin")"
     ;;
   r*)
-    head -c 600000 /dev/urandom >"$FAR/a.bin"
-    head -c 200000 /dev/urandom >"$FAR/b.bin"
+    head -c 300000 /dev/urandom >"$FAR/a.bin"
+    head -c 100000 /dev/urandom >"$FAR/b.bin"
     start_line
     far "$FAR" "$RELAY" "${fault_argv[@]}" -- "${caller_argv[@]}" a.bin b.bin
     engine p1 s38400 Lxfer01.log "$word" f "$UP/."
@@ -62,12 +62,12 @@ done <<'ROWS'
 --flip 0.0001|rmb|sz -b -q
 --flip 0.0001|ssb|rz --ymodem -b -q
 --flip 0.0001|rsb|sz --ymodem -b -q
---lose in:300000:4096|smb|rz -b -q
---lose out:300000:4096|rmb|sz -b -q
---lose in:300000:4096|ssb|rz --ymodem -b -q
---lose out:300000:4096|rsb|sz --ymodem -b -q
---stall in:300000:20|smb|rz -b -q
---stall out:300000:20|rsb|sz --ymodem -b -q
+--lose in:150000:4096|smb|rz -b -q
+--lose out:150000:4096|rmb|sz -b -q
+--lose in:150000:4096|ssb|rz --ymodem -b -q
+--lose out:150000:4096|rsb|sz --ymodem -b -q
+--stall in:150000:20|smb|rz -b -q
+--stall out:150000:20|rsb|sz --ymodem -b -q
 ROWS
 
 finish
