@@ -3,10 +3,11 @@
 // Steps: parse the arguments, take the current directory, create the
 // transfer log (under a temporary name), plan the files, take the line,
 // run one lrzsz session, give the line back, write one log line per file
-// and put the log in place. Exit codes: 0 all transferred, 1 some failed
-// (no log when the current directory cannot be had or the log cannot be
-// written whole), 2 bad arguments (no log), 3 the line could not be
-// opened.
+// and put the log in place; when the log cannot be written, withdraw the
+// uploads stored. Exit codes: 0 all transferred, 1 some failed
+// (no log when the driver is already gone, the current directory cannot
+// be had or the log cannot be written whole), 2 bad arguments (no log),
+// 3 the line could not be opened.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "names.h"
 #include "send_list.h"
 #include "stop.h"
+#include "stored_uploads.h"
 #include "transfer.h"
 #include "transfer_log.h"
 #include "usage.h"
@@ -90,13 +92,22 @@ bool WriteRecords(vizave::TransferLog& log,
   return true;
 }
 
+// An upload the log does not name would never reach OPUS: with no log,
+// every upload stored is taken back.
+void WithdrawUnlogged() {
+  std::vector<std::string> messages;
+  vizave::WithdrawStoredUploads(messages);
+  for (const std::string& message : messages) Complain(message, kExitFailed);
+}
+
 int Run(int argc, char** argv) {
   vizave::EngineArguments arguments;
   std::string error;
   if (!vizave::ParseArguments(argc, argv, arguments, error))
     return Complain(error, kExitBadArguments);
   vizave::InstallStopHandlers();
-  vizave::StopWhenParentEnds();
+  if (!vizave::StopWhenParentEnds())
+    return Complain("the program that started it is gone", kExitFailed);
   std::string cwd;
   if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
   vizave::TransferLog log;
@@ -130,6 +141,7 @@ int Run(int argc, char** argv) {
   }
   vizave::RestoreLine(line);
   bool written = WriteRecords(log, session.Records);
+  if (!written) WithdrawUnlogged();
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

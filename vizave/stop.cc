@@ -2,11 +2,20 @@
 //
 // Children get the default dispositions back before exec (child.cc), so
 // lrzsz still dies of SIGPIPE and of the terminal's Ctrl-C as it expects.
+//
+// The parent check: PR_SET_PDEATHSIG covers a parent that ends after the
+// request, and comparing getppid() with the id the driver handed down
+// covers one that ended before it. A parent gone before is seen as a new
+// parent (init, or a subreaper): the id read a moment before would be
+// that new one too, so only the driver's own word tells.
 #include "stop.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace vizave {
 namespace {
@@ -14,6 +23,20 @@ namespace {
 volatile sig_atomic_t StopFlag = 0;
 
 void OnStopSignal(int) { StopFlag = 1; }
+
+// The process id the driver handed down, or 0 when there is none (the
+// engine run by hand) or it is not a positive decimal number.
+pid_t GivenParent() {
+  const char* text = std::getenv(kParentIdVariable);
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value <= 0 ||
+      static_cast<pid_t>(value) != value)
+    return 0;
+  return static_cast<pid_t>(value);
+}
 
 }  // namespace
 
@@ -26,13 +49,16 @@ void InstallStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
-void StopWhenParentEnds() {
-  const pid_t parent = getppid();
+bool StopWhenParentEnds() {
+  const pid_t before = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  // The parent may have ended before the request was made.
-  if (getppid() != parent) StopFlag = 1;
+  const pid_t given = GivenParent();
+  if (getppid() == (given != 0 ? given : before)) return true;
+  StopFlag = 1;
+  return false;
 }
 
 bool StopRequested() { return StopFlag != 0; }

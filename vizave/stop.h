@@ -6,13 +6,23 @@
 
 namespace vizave {
 
+/// The environment variable in which the driver hands the engine its own
+/// process id, so that the engine can tell its driver is already gone.
+constexpr const char* kParentIdVariable = "VIZAVE_PARENT_PID";
+
 /// Installs the handlers (without SA_RESTART, so poll returns EINTR) and
-/// ignores SIGPIPE, so a closed pipe is an EPIPE error instead.
+/// ignores SIGPIPE, so a closed pipe is an EPIPE error instead, and
+/// SIGXFSZ, so a write past the file-size limit is an EFBIG error.
 void InstallStopHandlers();
 
 /// Asks for SIGTERM when the parent ends (the driver killed, or gone),
-/// so the engine stops instead of holding the line for nobody.
-void StopWhenParentEnds();
+/// so the engine stops instead of holding the line for nobody. Returns
+/// false, with the stop requested, when the parent has already ended:
+/// when `kParentIdVariable` holds a process id, the parent must be that
+/// process (a driver that died before the request was made, even before
+/// the engine began, is seen); without it, the parent must be the one of
+/// a moment before.
+bool StopWhenParentEnds();
 
 bool StopRequested();
 

@@ -27,7 +27,8 @@ std::uint16_t StartEngine(const CommandTail& tail) {
   if (block == nullptr) FailHeapOverflow();
   ArgumentList arguments;
   MakeArgumentList(tail, kEngineName, arguments);
-  const ChildRun run = RunChildProgram(kEnginePath, arguments.Pointers);
+  const ChildRun run =
+      RunChildProgram(kEnginePath, arguments.Pointers, kEngineParentIdVariable);
   FreeBlock(block);
   return run.StartError >= 2 ? run.StartError : run.Termination;
 }

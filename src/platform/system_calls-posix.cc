@@ -27,8 +27,8 @@ const SystemCallTable kRealSystemCalls = {
     OpenCall,    ::read,        ::write,       ::close,     ::unlink,
     StatCall,    StatOpenCall,  ::getcwd,      std::malloc, std::free,
     FcntlCall,   ::glob,        ::globfree,    ::isatty,    ::tcgetattr,
-    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::opendir,
-    ::readdir,   ::closedir,
+    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::getpid,
+    ::opendir,   ::readdir,     ::closedir,
 };
 
 SystemCallTable SystemCalls = kRealSystemCalls;
