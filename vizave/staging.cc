@@ -135,6 +135,16 @@ std::string RandomName() {
   return name;
 }
 
+// Makes the directory `name` in `dir` with mode 0700 exactly, whatever
+// the umask, so that it never needs a chmod; 0, or an errno.
+int MakePrivateDirectory(int dir, const char* name) {
+  const mode_t mask = umask(077);
+  const int made = mkdirat(dir, name, kPrivateMode);
+  const int error = errno;
+  umask(mask);
+  return made == 0 ? 0 : error;
+}
+
 // How taking a directory just made went.
 enum class Taken { Yes, Swapped, Failed };
 
@@ -201,8 +211,7 @@ Taken TakeMadeDirectory(int upload, const std::string& name,
   } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = errno;
     taken = error == EWOULDBLOCK ? Taken::Swapped : Taken::Failed;
-  } else if (mkdirat(fd, kMarkName, kPrivateMode) != 0) {
-    error = errno;
+  } else if ((error = MakePrivateDirectory(fd, kMarkName)) != 0) {
     taken = error == EEXIST ? Taken::Swapped : Taken::Failed;
   }
   if (taken == Taken::Failed) RemoveNamedDirectory(upload, name, fd);
@@ -276,12 +285,8 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
     const std::string name = RandomName();
     struct timespec since;
     clock_gettime(CLOCK_REALTIME_COARSE, &since);
-    // Made with mode 0700 exactly, whatever the umask, and never chmodded.
-    const mode_t mask = umask(077);
-    const int made = mkdirat(staging.UploadFd, name.c_str(), kPrivateMode);
-    const int makeError = errno;
-    umask(mask);
-    if (made != 0) {
+    const int makeError = MakePrivateDirectory(staging.UploadFd, name.c_str());
+    if (makeError != 0) {
       if (makeError == EEXIST) continue;
       error = "cannot make a staging directory in " + uploadDir + ": " +
               strerror(makeError);
