@@ -23,28 +23,33 @@ namespace {
 
 std::vector<StoredUpload> Stored;
 
+// The file named `name` in the directory open as `fd`, when it is the
+// file of `device` and `inode`: removed. 0, or why not as an errno (-1:
+// the name leads to another file now).
+int RemoveIfSame(int fd, const std::string& name, dev_t device, ino_t inode) {
+  struct stat file;
+  if (fstatat(fd, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (file.st_dev != device || file.st_ino != inode) return -1;
+  return unlinkat(fd, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
 // Why the noted upload cannot be removed, or empty when it was.
 std::string Withdraw(const StoredUpload& upload) {
   if (upload.DirectoryInode == 0) return "the upload directory was not known";
   int fd = open(upload.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return strerror(errno);
-  struct stat directory, file;
-  std::string why;
+  struct stat directory;
+  int result = -2;  // the directory is another one now
   if (fstat(fd, &directory) != 0) {
-    why = strerror(errno);
-  } else if (directory.st_dev != upload.DirectoryDevice ||
-             directory.st_ino != upload.DirectoryInode) {
-    why = "the upload directory is another one now";
-  } else if (fstatat(fd, upload.Name.c_str(), &file, AT_SYMLINK_NOFOLLOW) !=
-             0) {
-    why = strerror(errno);
-  } else if (file.st_dev != upload.Device || file.st_ino != upload.Inode) {
-    why = "the name is another file's now";
-  } else if (unlinkat(fd, upload.Name.c_str(), 0) != 0) {
-    why = strerror(errno);
+    result = errno;
+  } else if (directory.st_dev == upload.DirectoryDevice &&
+             directory.st_ino == upload.DirectoryInode) {
+    result = RemoveIfSame(fd, upload.Name, upload.Device, upload.Inode);
   }
   close(fd);
-  return why;
+  if (result == -2) return "the upload directory is another one now";
+  if (result == -1) return "the name is another file's now";
+  return result == 0 ? "" : strerror(result);
 }
 
 }  // namespace
@@ -70,10 +75,12 @@ void WithdrawStoredUploads(std::vector<std::string>& messages) {
   for (const StoredUpload& upload : Stored) {
     const std::string path = JoinPath(upload.Directory, upload.Name);
     const std::string why = Withdraw(upload);
-    messages.push_back(
-        why.empty()
-            ? "upload withdrawn, as it could not be logged: " + path
-            : "cannot withdraw the unlogged upload " + path + ": " + why);
+    std::string message = why.empty()
+                              ? "upload withdrawn, as it could not be logged: "
+                              : "cannot withdraw the unlogged upload ";
+    message += path;
+    if (!why.empty()) message += ": " + why;
+    messages.push_back(message);
   }
   Stored.clear();
 }
