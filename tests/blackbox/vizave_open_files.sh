@@ -10,14 +10,29 @@ source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
 
+# run_limited LIMIT: the engine receiving at that limit, with no
+# descriptor but the standard three (whatever ran this script may have
+# left some open); sets RC.
+run_limited() {
+  (
+    cd "$OPUS" || exit 99
+    exec 2>"$WORK/engine.err"
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    ulimit -Sn "$1" && ZAPTA_PORT1="$WORK/a" exec timeout 60 \
+      "$ENGINE" p1 s38400 Lxfer01.log rmb f "$OPUS/upload/."
+  )
+  RC=$?
+}
+
 for limit in 5 6 7 8; do
   fresh_dirs
   printf 'sixteen bytes..\n' >"$FAR/small.txt"
   start_line
   far "$FAR" sz -b -q small.txt
-  (cd "$OPUS" && ulimit -Sn "$limit" && ZAPTA_PORT1="$WORK/a" exec timeout 60 \
-    "$ENGINE" p1 s38400 Lxfer01.log rmb f "$OPUS/upload/." 2>"$WORK/engine.err")
-  RC=$?
+  run_limited "$limit"
   stop_line
   kill "$FAR_PID" 2>/dev/null
   wait "$FAR_PID" 2>/dev/null
