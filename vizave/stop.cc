@@ -7,7 +7,9 @@
 // request, and comparing getppid() with the id the driver handed down
 // covers one that ended before it. A parent gone before is seen as a new
 // parent (init, or a subreaper): the id read a moment before would be
-// that new one too, so only the driver's own word tells.
+// that new one too, so only the driver's own word tells. When the parent
+// is another process, the driver is taken as gone only when it has ended
+// (no such process, or a zombie): a wrapper between the two still runs.
 #include "stop.h"
 
 #include <signal.h>
@@ -15,7 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vizave {
 namespace {
@@ -38,6 +42,24 @@ pid_t GivenParent() {
   return static_cast<pid_t>(value);
 }
 
+// True when process `id` has ended: it is not there, or only as a zombie
+// its parent has not yet reaped (a killed driver is one for a while).
+bool ProcessEnded(pid_t id) {
+  if (kill(id, 0) != 0) return errno == ESRCH;
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(id));
+  std::FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return false;
+  char text[512];
+  const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[length] = '\0';
+  // "<pid> (<name>) <state> ...": the name may hold blanks and ')'.
+  const char* close = std::strrchr(text, ')');
+  return close != nullptr && close[1] == ' ' &&
+         (close[2] == 'Z' || close[2] == 'X');
+}
+
 }  // namespace
 
 void InstallStopHandlers() {
@@ -56,7 +78,13 @@ bool StopWhenParentEnds() {
   const pid_t before = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   const pid_t given = GivenParent();
-  if (getppid() == (given != 0 ? given : before)) return true;
+  const pid_t parent = getppid();
+  // A driver that is not the parent but still runs has a program of its
+  // own in between (a wrapper script that did not exec): that one's end
+  // is what the signal then tells.
+  const bool gone =
+      given != 0 ? parent != given && ProcessEnded(given) : parent != before;
+  if (!gone) return true;
   StopFlag = 1;
   return false;
 }

@@ -18,10 +18,11 @@ void InstallStopHandlers();
 /// Asks for SIGTERM when the parent ends (the driver killed, or gone),
 /// so the engine stops instead of holding the line for nobody. Returns
 /// false, with the stop requested, when the parent has already ended:
-/// when `kParentIdVariable` holds a process id, the parent must be that
-/// process (a driver that died before the request was made, even before
-/// the engine began, is seen); without it, the parent must be the one of
-/// a moment before.
+/// when `kParentIdVariable` holds a process id, either the parent is that
+/// process or that process still runs (a driver that died before the
+/// request was made, even before the engine began, is seen; a wrapper in
+/// between is let be); without it, the parent must be the one of a moment
+/// before.
 bool StopWhenParentEnds();
 
 bool StopRequested();

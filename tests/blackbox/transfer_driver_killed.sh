@@ -6,7 +6,8 @@
 # sleep) it gets SIGKILL. Many rounds, so that the kill falls at every
 # point of the engine's start: before its exec, before PR_SET_PDEATHSIG,
 # after it. In each the engine must end by itself, leave the line and not
-# store the upload: nobody would report it to OPUS.
+# store the upload: nobody would report it to OPUS. An engine started
+# through a wrapper of the sysop's, with the driver running, still works.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/transfer.bash"
 require_tools
@@ -58,6 +59,21 @@ for round in $(seq 1 $rounds); do
   check "$name nothing stored" "" "$(names "$UP")"
 done
 echo "engines that saw at their start that the driver was gone: $seen_at_start of $rounds"
+
+# A wrapper between the driver and the engine (a script that does not
+# exec it): the driver runs, so the engine does its work.
+fresh_node
+printf '#!/bin/sh\n%q "$@"\n' "$ZAPTA_BIN/vizave.com" >"$NODE/vizave.com"
+chmod 755 "$NODE/vizave.com"
+printf 'sixteen bytes..\n' >"$FAR/small.txt"
+node_control "$SAME_RATE" "Get $UP/"
+start_line
+far "$FAR" sz "${FAR_OPTS[@]}" small.txt
+driver
+wait_far
+stop_line
+check "through a wrapper: the driver" 0 "$RC"
+check "through a wrapper: stored" same "$(same "$FAR/small.txt" "$UP/small.txt")"
 echo "engines still running 20 s after the kill: $survived of $rounds"
 echo "uploads stored with the driver gone: $stored of $rounds"
 

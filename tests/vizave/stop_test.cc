@@ -3,10 +3,12 @@
 //
 // Each case runs in a child process of its own, whose parent is this
 // test: the parent-death request and the stop flag stay in that child.
+// The driver's id is this test's, or that of a process that has ended.
 #include "stop.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,12 +35,25 @@ int ParentCheck(const char* given) {
       .ExitCode;
 }
 
+// A process that has ended: reaped when `reap`, else left a zombie.
+std::string EndedProcess(bool reap) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  siginfo_t info;
+  waitid(P_PID, child, &info, WEXITED | (reap ? 0 : WNOWAIT));
+  return std::to_string(child);
+}
+
 TEST(StopTest, ParentGivenByTheDriver) {
   EXPECT_EQ(0, ParentCheck("parent"));
-  // the driver's id is not the parent's: the driver is gone, and the
-  // engine was taken in by another process
-  EXPECT_EQ(1, ParentCheck("1"));
-  EXPECT_EQ(1, ParentCheck("999999999"));
+  // the driver is gone, and the engine was taken in by another process
+  const std::string reaped = EndedProcess(true);
+  EXPECT_EQ(1, ParentCheck(reaped.c_str()));
+  const std::string zombie = EndedProcess(false);
+  EXPECT_EQ(1, ParentCheck(zombie.c_str()));
+  waitpid(std::stoi(zombie), nullptr, 0);
+  // the driver still runs with another program in between (here, init)
+  EXPECT_EQ(0, ParentCheck("1"));
 }
 
 TEST(StopTest, NoOrBadGivenIdFallsBackToTheParentSeen) {
