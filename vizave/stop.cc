@@ -2,6 +2,9 @@
 //
 // Children get the default dispositions back before exec (child.cc), so
 // lrzsz still dies of SIGPIPE and of the terminal's Ctrl-C as it expects.
+// SIGXFSZ stays ignored in lrzsz too: an upload past a file-size limit
+// fails there with EFBIG (rz reports "File too large") and is logged E,
+// as it was when rz died of the signal.
 //
 // The parent check: PR_SET_PDEATHSIG covers a parent that ends after the
 // request, and comparing getppid() with the id the driver handed down
