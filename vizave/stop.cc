@@ -28,6 +28,9 @@ namespace vizave {
 namespace {
 
 volatile sig_atomic_t StopFlag = 0;
+// The parent seen as the engine began, and the driver's word; 0 unknown.
+pid_t ParentBefore = 0;
+pid_t ParentGiven = 0;
 
 void OnStopSignal(int) { StopFlag = 1; }
 
@@ -78,18 +81,22 @@ void InstallStopHandlers() {
 }
 
 bool StopWhenParentEnds() {
-  const pid_t before = getppid();
+  ParentBefore = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  const pid_t given = GivenParent();
+  ParentGiven = GivenParent();
+  if (!ParentGone()) return true;
+  StopFlag = 1;
+  return false;
+}
+
+bool ParentGone() {
+  if (ParentBefore == 0) return false;
   const pid_t parent = getppid();
   // A driver that is not the parent but still runs has a program of its
   // own in between (a wrapper script that did not exec): that one's end
   // is what the signal then tells.
-  const bool gone =
-      given != 0 ? parent != given && ProcessEnded(given) : parent != before;
-  if (!gone) return true;
-  StopFlag = 1;
-  return false;
+  return ParentGiven != 0 ? parent != ParentGiven && ProcessEnded(ParentGiven)
+                          : parent != ParentBefore;
 }
 
 bool StopRequested() { return StopFlag != 0; }

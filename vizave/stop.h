@@ -25,6 +25,11 @@ void InstallStopHandlers();
 /// before.
 bool StopWhenParentEnds();
 
+/// True when the parent has ended since StopWhenParentEnds, by the same
+/// test (false before it was called): the driver that would read the log
+/// and report the uploads to OPUS is gone.
+bool ParentGone();
+
 bool StopRequested();
 
 }  // namespace vizave

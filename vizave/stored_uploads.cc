@@ -71,15 +71,25 @@ void NoteStoredUpload(int directoryFd, const std::string& directory,
 
 const std::vector<StoredUpload>& StoredUploads() { return Stored; }
 
-void WithdrawStoredUploads(std::vector<std::string>& messages) {
+void WithdrawStoredUploads(const std::string& reason,
+                           std::vector<std::string>& messages) {
   for (const StoredUpload& upload : Stored) {
     const std::string path = JoinPath(upload.Directory, upload.Name);
     const std::string why = Withdraw(upload);
-    std::string message = why.empty()
-                              ? "upload withdrawn, as it could not be logged: "
-                              : "cannot withdraw the unlogged upload ";
-    message += path;
-    if (!why.empty()) message += ": " + why;
+    std::string message;
+    if (why.empty()) {
+      message = "upload withdrawn, as ";
+      message += reason;
+      message += ": ";
+      message += path;
+    } else {
+      message = "cannot withdraw the upload ";
+      message += path;
+      message += " (";
+      message += reason;
+      message += "): ";
+      message += why;
+    }
     messages.push_back(message);
   }
   Stored.clear();

@@ -4,7 +4,8 @@
 // then cannot be written whole, the driver never hears of the upload, and
 // OPUS would never list a file that sits in its upload directory: so every
 // upload stored by this process is noted here as it is stored, and the
-// engine withdraws them all when the log fails. A note names the upload
+// engine withdraws them all when the log fails, or when the driver that
+// would read it is gone. A note names the upload
 // directory and the file by device and inode as well as by name; others
 // may write that directory, so a file is removed only while its name
 // still leads to that very file, in that very directory.
@@ -39,7 +40,9 @@ const std::vector<StoredUpload>& StoredUploads();
 
 /// Removes every noted upload whose name still leads to the very file
 /// stored, in the very directory, and forgets them all. Appends one line
-/// to `messages` per upload: the path withdrawn, or why it could not be.
-void WithdrawStoredUploads(std::vector<std::string>& messages);
+/// to `messages` per upload: "upload withdrawn, as <reason>: <path>", or
+/// "cannot withdraw the upload <path> (<reason>): <why not>".
+void WithdrawStoredUploads(const std::string& reason,
+                           std::vector<std::string>& messages);
 
 }  // namespace vizave

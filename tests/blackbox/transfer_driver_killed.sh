@@ -6,7 +6,8 @@
 # sleep) it gets SIGKILL. Many rounds, so that the kill falls at every
 # point of the engine's start: before its exec, before PR_SET_PDEATHSIG,
 # after it. In each the engine must end by itself, leave the line and not
-# store the upload: nobody would report it to OPUS. An engine started
+# store the upload: nobody would report it to OPUS. Then the kill comes
+# as the upload completes: what was stored is taken back. An engine started
 # through a wrapper of the sysop's, with the driver running, still works.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/transfer.bash"
@@ -59,6 +60,42 @@ for round in $(seq 1 $rounds); do
   check "$name nothing stored" "" "$(names "$UP")"
 done
 echo "engines that saw at their start that the driver was gone: $seen_at_start of $rounds"
+echo "engines still running 20 s after the kill: $survived of $rounds"
+echo "uploads stored with the driver gone: $stored of $rounds"
+
+# Later: a batch of a small file and a large one, the driver killed once
+# the large one is under way. The engine stops by its parent-death signal
+# and ends rz; the small file, complete and stored by then, is taken back
+# (nobody is left to report it), the large one is cut and not stored.
+late_rounds=5
+withdrawn=0
+for round in $(seq 1 $late_rounds); do
+  fresh_node
+  printf 'sixteen bytes..\n' >"$FAR/small.txt"
+  head -c 20000000 /dev/zero >"$FAR/large.bin"
+  node_control "$SAME_RATE" "Get $UP/"
+  start_line
+  far "$FAR" sz "${FAR_OPTS[@]}" small.txt large.bin
+  (cd "$NODE" && ZAPTA_PORT1="$WORK/a" exec "$ZAPTA_BIN/$PROGRAM" -T1 \
+    </dev/null >"$OUT/driver.out" 2>"$OUT/driver.err") &
+  DRIVER_PID=$!
+  wait_size "$UP/.vizave-*/large.bin"
+  read -r engine_pid _ <"/proc/$DRIVER_PID/task/$DRIVER_PID/children"
+  kill -KILL "$DRIVER_PID"
+  wait "$DRIVER_PID" 2>/dev/null
+  DRIVER_PID=
+  timeout 20 bash -c "while [ -n \"\$(ps -o stat= -p $engine_pid | grep -v '^Z')\" ]; do sleep 0.02; done"
+  grep -q 'upload withdrawn, as nobody is left to report it: .*/small.txt' "$OUT/driver.err" &&
+    withdrawn=$((withdrawn + 1))
+  kill "$FAR_PID" 2>/dev/null
+  wait "$FAR_PID" 2>/dev/null
+  stop_line
+  name="late round $round:"
+  check "$name the engine ended" "" "$(alive "$engine_pid")"
+  check "$name nothing stored" "" "$(names "$UP")"
+  check "$name no log left" absent "$([ -e "$NODE/xfer01.log" ] && echo present || echo absent)"
+done
+echo "late kills where a stored upload was taken back: $withdrawn of $late_rounds"
 
 # A wrapper between the driver and the engine (a script that does not
 # exec it): the driver runs, so the engine does its work.
@@ -74,7 +111,5 @@ wait_far
 stop_line
 check "through a wrapper: the driver" 0 "$RC"
 check "through a wrapper: stored" same "$(same "$FAR/small.txt" "$UP/small.txt")"
-echo "engines still running 20 s after the kill: $survived of $rounds"
-echo "uploads stored with the driver gone: $stored of $rounds"
 
 finish

@@ -38,12 +38,12 @@ TEST(StoredUploadsTest, WithdrawsTheVeryFilesStored) {
   ASSERT_EQ(0, rename(storedB.c_str(), (upload + "/moved").c_str()));
   test::WriteFileBytes(storedB, "another's");
   std::vector<std::string> messages;
-  WithdrawStoredUploads(messages);
+  WithdrawStoredUploads("it could not be logged", messages);
   ASSERT_EQ(2u, messages.size());
   EXPECT_EQ("upload withdrawn, as it could not be logged: " + storedA,
             messages[0]);
-  EXPECT_EQ("cannot withdraw the unlogged upload " + storedB +
-                ": the name is another file's now",
+  EXPECT_EQ("cannot withdraw the upload " + storedB +
+                " (it could not be logged): the name is another file's now",
             messages[1]);
   EXPECT_FALSE(test::PathExists(storedA));
   EXPECT_EQ("was there before", test::ReadFileBytes(upload + "/a"));
