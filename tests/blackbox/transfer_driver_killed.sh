@@ -13,6 +13,11 @@ source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/transfer.bash"
 require_tools
 use_deliverable zapta8k-g
+if [ ! -e "/proc/$$/task/$$/children" ]; then
+  skip "$(basename "$0")" "needs /proc/<pid>/task/<pid>/children to see the engine appear"
+  finish
+  exit
+fi
 
 # alive PID: PID when it still runs (a zombie does not).
 alive() {
