@@ -3,10 +3,11 @@
 // Steps: parse the arguments, take the current directory, create the
 // transfer log (under a temporary name), plan the files, take the line,
 // run one protocol session, give the line back, write one log line per file
-// and put the log in place. Exit codes: 0 all transferred, 1 some failed
-// (no log when the current directory cannot be had or the log cannot be
-// written whole), 2 bad arguments (no log), 3 the line could not be
-// opened.
+// and put the log in place; when the log cannot be written, or the driver
+// is gone, withdraw the uploads stored. Exit codes: 0 all transferred,
+// 1 some failed (no log when the driver is gone, the current directory
+// cannot be had or the log cannot be written whole), 2 bad arguments (no
+// log), 3 the line could not be opened.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "names.h"
 #include "send_list.h"
 #include "stop.h"
+#include "stored_uploads.h"
 #include "transfer.h"
 #include "transfer_log.h"
 #include "usage.h"
@@ -89,13 +91,22 @@ bool WriteRecords(vizave::TransferLog& log,
   return true;
 }
 
+// An upload the driver does not report would never reach OPUS: with no
+// log, or no driver to read it, every upload stored is taken back.
+void WithdrawUploads(const char* reason) {
+  std::vector<std::string> messages;
+  vizave::WithdrawStoredUploads(reason, messages);
+  for (const std::string& message : messages) Complain(message, kExitFailed);
+}
+
 int Run(int argc, char** argv) {
   vizave::EngineArguments arguments;
   std::string error;
   if (!vizave::ParseArguments(argc, argv, arguments, error))
     return Complain(error, kExitBadArguments);
   vizave::InstallStopHandlers();
-  vizave::StopWhenParentEnds();
+  if (!vizave::StopWhenParentEnds())
+    return Complain("the program that started it is gone", kExitFailed);
   std::string cwd;
   if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
   vizave::TransferLog log;
@@ -128,7 +139,13 @@ int Run(int argc, char** argv) {
     Complain(problem, kExitFailed);
   }
   vizave::RestoreLine(line);
+  if (vizave::ParentGone()) {
+    vizave::AbandonTransferLog(log);
+    WithdrawUploads("nobody is left to report it");
+    return Complain("the program that started it is gone", kExitFailed);
+  }
   bool written = WriteRecords(log, session.Records);
+  if (!written) WithdrawUploads("it could not be logged");
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

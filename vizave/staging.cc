@@ -5,6 +5,14 @@
 // replace; where the file system has no hard links, renameat2 with
 // RENAME_NOREPLACE does the same. The directory is on the upload
 // directory's file system, so both are plain renames of the inode.
+//
+// What proves a directory is an engine's own: it belongs to the engine's
+// user and has mode 0700 exactly, so nobody else can have put anything in
+// it, and it holds the mark, a mode-0700 directory of that user named
+// kMarkName, which an engine makes right after it has locked the staging
+// directory. A directory of that user and mode is still no proof on its
+// own (a local user may rename one of root's into a staging name), and a
+// mark made by anyone else could only sit in a directory others may write.
 #include "staging.h"
 
 #include <dirent.h>
@@ -12,6 +20,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,13 +29,21 @@
 
 #include "engine_limits.h"
 #include "names.h"
+#include "stored_uploads.h"
 
 namespace vizave {
 namespace {
 
 constexpr char kStagingPrefix[] = ".vizave-";
+constexpr char kMarkName[] = ".vizave-mark";
+constexpr mode_t kPrivateMode = 0700;
 constexpr int kRemoveDepthLimit = 16;
 constexpr int kMakeTries = 100;
+// How much older than the moment before mkdirat a new directory's birth
+// time may read: file systems keep it to as little as 2 s.
+constexpr time_t kBirthSlackSeconds = 2;
+
+void (*MadeHook)(int upload, const char* name) = nullptr;
 
 int OpenDirectoryAt(int dir, const char* name) {
   return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -74,17 +91,34 @@ void RemoveNamedDirectory(int parent, const std::string& name, int fd) {
     unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
-// Removes the staging directories in the upload directory that no living
-// engine holds locked: ours (same owner), real directories, not links.
+// True when `info` is of a directory of the engine's user with mode 0700
+// exactly: nobody else can add anything to it.
+bool PrivateDirectory(const struct stat& info) {
+  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 07777) == kPrivateMode;
+}
+
+// True when the directory open as `fd` is an engine's staging directory:
+// private (above) and holding the mark.
+bool ProvedStaging(int fd) {
+  struct stat info, mark;
+  return fstat(fd, &info) == 0 && PrivateDirectory(info) &&
+         fstatat(fd, kMarkName, &mark, AT_SYMLINK_NOFOLLOW) == 0 &&
+         PrivateDirectory(mark);
+}
+
+// Removes the staging directories in the upload directory that were
+// proved to be an engine's (ProvedStaging) and that no living engine
+// holds locked. The mark is looked at before the lock is tried: a fresh
+// directory has no mark until its engine has locked it, so the sweep
+// never takes a lock on one and makes its engine give up its name.
 void Sweep(int upload) {
   for (const std::string& name : Entries(upload)) {
     if (name.compare(0, sizeof kStagingPrefix - 1, kStagingPrefix) != 0)
       continue;
     int fd = OpenDirectoryAt(upload, name.c_str());
     if (fd < 0) continue;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (ProvedStaging(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
       EmptyDirectory(fd, 0);
       RemoveNamedDirectory(upload, name, fd);
     }
@@ -101,19 +135,91 @@ std::string RandomName() {
   return name;
 }
 
-// Opens and locks the directory just made as `name`; -1 when it is gone
-// or is not ours any more (swept by another engine, or swapped).
-int TakeMadeDirectory(int upload, const std::string& name) {
-  int fd = OpenDirectoryAt(upload, name.c_str());
-  if (fd < 0) return -1;
-  struct stat info;
-  // The lock waits for a sweeping engine; a swept directory has no links.
-  if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0 ||
-      info.st_uid != geteuid() || info.st_nlink == 0 || fchmod(fd, 0700) != 0) {
-    close(fd);
-    return -1;
+// Makes the directory `name` in `dir` with mode 0700 exactly, whatever
+// the umask, so that it never needs a chmod; 0, or an errno.
+int MakePrivateDirectory(int dir, const char* name) {
+  const mode_t mask = umask(077);
+  const int made = mkdirat(dir, name, kPrivateMode);
+  const int error = errno;
+  umask(mask);
+  return made == 0 ? 0 : error;
+}
+
+// How taking a directory just made went.
+enum class Taken { Yes, Swapped, Failed };
+
+// True when the directory open as `fd` holds nothing; false with `error`
+// set when it cannot be read.
+bool HoldsNothing(int fd, int& error) {
+  int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
+  if (stream == nullptr) {
+    error = errno;
+    if (copy >= 0) close(copy);
+    return false;
   }
-  return fd;
+  bool empty = true;
+  errno = 0;
+  while (struct dirent* entry = readdir(stream)) {
+    if (std::strcmp(entry->d_name, ".") != 0 &&
+        std::strcmp(entry->d_name, "..") != 0)
+      empty = false;
+  }
+  error = errno;
+  closedir(stream);
+  return empty && error == 0;
+}
+
+// True unless the file system says the directory open as `fd` was made
+// before `since` (less the slack): a directory made long ago and renamed
+// into the new name is not the one just made. Where no birth time is
+// kept, the other checks alone decide.
+bool BornSince(int fd, const struct timespec& since) {
+  struct statx info;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 ||
+      (info.stx_mask & STATX_BTIME) == 0)
+    return true;
+  return info.stx_btime.tv_sec >= since.tv_sec - kBirthSlackSeconds;
+}
+
+// Opens, locks and marks the directory just made as `name` (at `since`).
+// Swapped when what the name now leads to cannot be proved to be it (gone,
+// a link, another's, not mode 0700, not new, not empty, locked): it is
+// left exactly as it is. Failed, with `error`, on any other failure; the
+// directory made is then removed.
+Taken TakeMadeDirectory(int upload, const std::string& name,
+                        const struct timespec& since, int& fd, int& error) {
+  fd = OpenDirectoryAt(upload, name.c_str());
+  if (fd < 0) {
+    error = errno;
+    if (error == ENOENT || error == ELOOP || error == ENOTDIR ||
+        error == EACCES || error == EPERM)
+      return Taken::Swapped;
+    // Only an empty directory goes, and the name is still the one made.
+    unlinkat(upload, name.c_str(), AT_REMOVEDIR);
+    return Taken::Failed;
+  }
+  struct stat info;
+  Taken taken = Taken::Yes;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+    taken = Taken::Failed;
+  } else if (!PrivateDirectory(info) || !BornSince(fd, since)) {
+    taken = Taken::Swapped;
+  } else if (!HoldsNothing(fd, error)) {
+    taken = error == 0 ? Taken::Swapped : Taken::Failed;
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno;
+    taken = error == EWOULDBLOCK ? Taken::Swapped : Taken::Failed;
+  } else if ((error = MakePrivateDirectory(fd, kMarkName)) != 0) {
+    taken = error == EEXIST ? Taken::Swapped : Taken::Failed;
+  }
+  if (taken == Taken::Failed) RemoveNamedDirectory(upload, name, fd);
+  if (taken != Taken::Yes) {
+    close(fd);
+    fd = -1;
+  }
+  return taken;
 }
 
 // Places the staged `name` as `target` without replacing anything: 0, or
@@ -134,11 +240,11 @@ int PlaceNoReplace(const Staging& staging, const std::string& name,
 }
 
 // rz applies the sender's mode bits; an upload is data, never a program.
+// `info` gets the file's identity, which it keeps when it is moved out.
 bool MakeData(const Staging& staging, const std::string& name,
-              const std::string& shown, std::string& error) {
+              const std::string& shown, struct stat& info, std::string& error) {
   int fd = openat(staging.Fd, name.c_str(),
                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       fchmod(fd, 0644) != 0) {
     error = "cannot store upload " + shown + ": " +
@@ -160,6 +266,11 @@ bool TakenForDos(const std::vector<std::string>& names,
 
 }  // namespace
 
+void SetStagingMadeHookForTesting(void (*hook)(int uploadFd,
+                                               const char* name)) {
+  MadeHook = hook;
+}
+
 bool MakeStaging(const std::string& uploadDir, Staging& staging,
                  std::string& error) {
   staging.UploadFd =
@@ -170,18 +281,31 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
     return false;
   }
   Sweep(staging.UploadFd);
-  for (int tries = 0; tries < kMakeTries; ++tries) {
+  for (int tries = 0; tries < kMakeTries && error.empty(); ++tries) {
     const std::string name = RandomName();
-    if (mkdirat(staging.UploadFd, name.c_str(), 0700) != 0) {
-      if (errno == EEXIST) continue;
+    struct timespec since;
+    clock_gettime(CLOCK_REALTIME_COARSE, &since);
+    const int makeError = MakePrivateDirectory(staging.UploadFd, name.c_str());
+    if (makeError != 0) {
+      if (makeError == EEXIST) continue;
       error = "cannot make a staging directory in " + uploadDir + ": " +
-              strerror(errno);
+              strerror(makeError);
       break;
     }
-    staging.Fd = TakeMadeDirectory(staging.UploadFd, name);
-    if (staging.Fd >= 0) {
-      staging.Name = name;
-      return true;
+    if (MadeHook != nullptr) MadeHook(staging.UploadFd, name.c_str());
+    int fd = -1;
+    int takeError = 0;
+    switch (TakeMadeDirectory(staging.UploadFd, name, since, fd, takeError)) {
+      case Taken::Yes:
+        staging.Fd = fd;
+        staging.Name = name;
+        return true;
+      case Taken::Swapped:
+        break;
+      case Taken::Failed:
+        error = "cannot open the staging directory " +
+                JoinPath(uploadDir, name) + ": " + strerror(takeError);
+        break;
     }
   }
   if (error.empty())
@@ -207,7 +331,8 @@ std::vector<StagedFile> ListStaged(const Staging& staging) {
 bool StoreUpload(const Staging& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
                  std::string& stored, std::string& error) {
-  if (!MakeData(staging, name, clean, error)) return false;
+  struct stat info;
+  if (!MakeData(staging, name, clean, info, error)) return false;
   // The full path, with a suffix of up to ".999", stays readable whole.
   const std::size_t used = JoinPath(uploadDir, "").size() + 4;
   const std::string fitted = FitUploadName(
@@ -218,6 +343,8 @@ bool StoreUpload(const Staging& staging, const std::string& name,
     int result = PlaceNoReplace(staging, name, candidate);
     if (result == 0) {
       stored = JoinPath(uploadDir, candidate);
+      NoteStoredUpload(staging.UploadFd, uploadDir, candidate, info.st_dev,
+                       info.st_ino);
       return true;
     }
     if (result != EEXIST) {
@@ -233,7 +360,8 @@ bool StoreUpload(const Staging& staging, const std::string& name,
 bool StoreDosUpload(const Staging& staging, const std::string& name,
                     const std::string& uploadDir, const DosName& dos,
                     std::string& stored, std::string& error) {
-  if (!MakeData(staging, name, DosNameText(dos, 0), error)) return false;
+  struct stat info;
+  if (!MakeData(staging, name, DosNameText(dos, 0), info, error)) return false;
   std::vector<std::string> names = Entries(staging.UploadFd);
   for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
     const std::string candidate = DosNameText(dos, suffix);
@@ -246,6 +374,8 @@ bool StoreDosUpload(const Staging& staging, const std::string& name,
     int result = PlaceNoReplace(staging, name, candidate);
     if (result == 0) {
       stored = target;
+      NoteStoredUpload(staging.UploadFd, uploadDir, candidate, info.st_dev,
+                       info.st_ino);
       return true;
     }
     if (result != EEXIST) {

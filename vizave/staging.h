@@ -10,7 +10,10 @@
 // made nothing goes through its name: every step works on descriptors of
 // the two directories (rz starts in it by fchdir). An engine holds a lock
 // on its staging directory for as long as it lives; one left by an engine
-// that was killed carries no lock and is swept by the next receive there.
+// that was killed carries no lock and is swept by the next receive there,
+// but only when it is proved to be an engine's: of the engine's user, mode
+// 0700 and holding the mark the engine made in it. Nothing else of that
+// name is ever emptied, chmodded or waited on.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +36,27 @@ struct Staging {
 };
 
 /// Sweeps staging directories left by engines that are gone, then makes
-/// <uploadDir>/.vizave-XXXXXX; false with `error` on failure.
+/// <uploadDir>/.vizave-XXXXXX with mode 0700, opens it, locks it without
+/// waiting and marks it. When what the new name leads to by then cannot
+/// be proved to be the directory made (a link, another's, not new, not
+/// empty, locked), that name is given up untouched and another is made.
+/// False with `error` on failure, naming the real error; a directory made
+/// and then not taken is removed.
 bool MakeStaging(const std::string& uploadDir, Staging& staging,
                  std::string& error);
+
+/// For tests: called in MakeStaging between making the directory `name`
+/// in the upload directory open as `uploadFd` and opening it, where
+/// another user could swap it; null puts the plain run back.
+void SetStagingMadeHookForTesting(void (*hook)(int uploadFd, const char* name));
 
 /// The regular files directly inside the staging directory.
 std::vector<StagedFile> ListStaged(const Staging& staging);
 
 /// Moves the staged file `name` into the upload directory (uploadDir) as
 /// `clean`, or clean.1, clean.2 ... when taken; never replaces a file.
-/// Drops set-id and execute bits. Sets `stored` to the path it now has.
+/// Drops set-id and execute bits. Sets `stored` to the path it now has,
+/// and notes the upload (stored_uploads.h) so that it can be withdrawn.
 bool StoreUpload(const Staging& staging, const std::string& name,
                  const std::string& uploadDir, const std::string& clean,
                  std::string& stored, std::string& error);
@@ -52,7 +66,7 @@ bool StoreUpload(const Staging& staging, const std::string& name,
 /// no name in it may equal the new one with letters compared upper-cased,
 /// so "OLDFILE.ZIP" is taken when "oldfile.zip" is there, and then
 /// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... are tried. Never replaces a file.
-/// Sets `stored` to the path it now has.
+/// Sets `stored` to the path it now has, and notes the upload.
 bool StoreDosUpload(const Staging& staging, const std::string& name,
                     const std::string& uploadDir, const DosName& dos,
                     std::string& stored, std::string& error);

@@ -1,19 +1,68 @@
 // stop.cc - the stop flag and its signal handlers.
 //
-// Children get the default dispositions back before exec (child.cc), so
-// lrzsz still dies of SIGPIPE and of the terminal's Ctrl-C as it expects.
+// SIGXFSZ is ignored: an upload or a log past a file-size limit fails
+// with EFBIG ("File too large"), which the engine reports, instead of
+// killing it with the upload stored and no log.
+//
+// The parent check: PR_SET_PDEATHSIG covers a parent that ends after the
+// request, and comparing getppid() with the id the driver handed down
+// covers one that ended before it. A parent gone before is seen as a new
+// parent (init, or a subreaper): the id read a moment before would be
+// that new one too, so only the driver's own word tells. When the parent
+// is another process, the driver is taken as gone only when it has ended
+// (no such process, or a zombie): a wrapper between the two still runs.
 #include "stop.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace vizave {
 namespace {
 
 volatile sig_atomic_t StopFlag = 0;
+// The parent seen as the engine began, and the driver's word; 0 unknown.
+pid_t ParentBefore = 0;
+pid_t ParentGiven = 0;
 
 void OnStopSignal(int) { StopFlag = 1; }
+
+// The process id the driver handed down, or 0 when there is none (the
+// engine run by hand) or it is not a positive decimal number.
+pid_t GivenParent() {
+  const char* text = std::getenv(kParentIdVariable);
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value <= 0 ||
+      static_cast<pid_t>(value) != value)
+    return 0;
+  return static_cast<pid_t>(value);
+}
+
+// True when process `id` has ended: it is not there, or only as a zombie
+// its parent has not yet reaped (a killed driver is one for a while).
+bool ProcessEnded(pid_t id) {
+  if (kill(id, 0) != 0) return errno == ESRCH;
+  char path[48];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(id));
+  std::FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return false;
+  char text[512];
+  const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[length] = '\0';
+  // "<pid> (<name>) <state> ...": the name may hold blanks and ')'.
+  const char* close = std::strrchr(text, ')');
+  return close != nullptr && close[1] == ' ' &&
+         (close[2] == 'Z' || close[2] == 'X');
+}
 
 }  // namespace
 
@@ -26,13 +75,26 @@ void InstallStopHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
-void StopWhenParentEnds() {
-  const pid_t parent = getppid();
+bool StopWhenParentEnds() {
+  ParentBefore = getppid();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
-  // The parent may have ended before the request was made.
-  if (getppid() != parent) StopFlag = 1;
+  ParentGiven = GivenParent();
+  if (!ParentGone()) return true;
+  StopFlag = 1;
+  return false;
+}
+
+bool ParentGone() {
+  if (ParentBefore == 0) return false;
+  const pid_t parent = getppid();
+  // A driver that is not the parent but still runs has a program of its
+  // own in between (a wrapper script that did not exec): that one's end
+  // is what the signal then tells.
+  return ParentGiven != 0 ? parent != ParentGiven && ProcessEnded(ParentGiven)
+                          : parent != ParentBefore;
 }
 
 bool StopRequested() { return StopFlag != 0; }

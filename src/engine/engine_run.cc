@@ -63,7 +63,8 @@ std::uint16_t StartEngine(const CommandTail& tail) {
   if (block == nullptr) FailHeapOverflow();
   ArgumentList arguments;
   MakeArgumentList(tail, kEngineName, arguments);
-  const ChildRun run = RunChildProgram(kEnginePath, arguments.Pointers);
+  const ChildRun run =
+      RunChildProgram(kEnginePath, arguments.Pointers, kEngineParentIdVariable);
   FreeBlock(block);
   if (run.StartError >= 2) {
     ReportStartError(run.StartError);

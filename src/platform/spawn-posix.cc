@@ -4,12 +4,16 @@
 // and no shell fallback, and a failed exec comes back as its error number.
 // The signal handling of this process is changed only for the length of
 // the run and always put back; nothing here prints or stops the program.
+// The child's environment is this process's own, or a copy of its list
+// with one variable set (the parent's id), never a change to this
+// process's environment.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/spawn.h"
 #include "platform/system_calls.h"
@@ -77,12 +81,63 @@ void PutSignalsBack(const SavedSignals& saved) {
   SystemCalls.SigAction(SIGINT, &saved.Interrupt, nullptr);
 }
 
+// The child's environment: this process's, with `entry` ("NAME=value")
+// in place of every variable of that name. Held in a block of the heap.
+struct ChildEnvironment {
+  char** Pointers = nullptr;  ///< null-terminated; null when not made
+  char Entry[kMaxParentIdName + 24];
+};
+
+// True when `variable` ("NAME=value") is of the name that ends `entry`'s
+// first `nameLength` characters and its '='.
+bool SameName(const char* variable, const char* entry, int nameLength) {
+  for (int i = 0; i <= nameLength; ++i) {
+    if (variable[i] != entry[i]) return false;
+  }
+  return true;
+}
+
+// Fills `environment` for a child told this process's id under `name`;
+// false when there is no memory for it or the name is too long.
+bool MakeChildEnvironment(const char* name, ChildEnvironment& environment) {
+  int nameLength = 0;
+  while (name[nameLength] != '\0') {
+    if (++nameLength > kMaxParentIdName) return false;
+  }
+  char* out = environment.Entry;
+  for (int i = 0; i < nameLength; ++i) *out++ = name[i];
+  *out++ = '=';
+  char digits[24];
+  int count = 0;
+  unsigned long id = static_cast<unsigned long>(SystemCalls.GetPid());
+  do {
+    digits[count++] = static_cast<char>('0' + id % 10);
+    id /= 10;
+  } while (id != 0);
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
+  std::size_t variables = 0;
+  while (environ[variables] != nullptr) ++variables;
+  environment.Pointers = static_cast<char**>(
+      SystemCalls.Allocate((variables + 2) * sizeof(char*)));
+  if (environment.Pointers == nullptr) return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < variables; ++i) {
+    if (!SameName(environ[i], environment.Entry, nameLength)) {
+      environment.Pointers[kept++] = environ[i];
+    }
+  }
+  environment.Pointers[kept++] = environment.Entry;
+  environment.Pointers[kept] = nullptr;
+  return true;
+}
+
 // Starts the child with the default handling of the signals set aside
-// above, and of SIGPIPE, which this process ignores; a keyboard break this
-// process was started with ignored stays ignored in the child too. Returns
-// 0 or the error number.
+// above, and of SIGPIPE, which this process ignores, in `environment`; a
+// keyboard break this process was started with ignored stays ignored in
+// the child too. Returns 0 or the error number.
 int Start(const char* path, const char* const* arguments,
-          const SavedSignals& saved, pid_t& child) {
+          char* const* environment, const SavedSignals& saved, pid_t& child) {
   posix_spawnattr_t attributes;
   int error = posix_spawnattr_init(&attributes);
   if (error != 0) return error;
@@ -102,7 +157,7 @@ int Start(const char* path, const char* const* arguments,
     // posix_spawn leaves the argument strings alone; its prototype predates
     // const.
     error = SystemCalls.Spawn(&child, path, nullptr, &attributes,
-                              const_cast<char* const*>(arguments), environ);
+                              const_cast<char* const*>(arguments), environment);
   }
   posix_spawnattr_destroy(&attributes);
   return error;
@@ -159,10 +214,19 @@ std::uint16_t WaitForEnd(pid_t child) {
 
 }  // namespace
 
-ChildRun RunChildProgram(const char* path, const char* const* arguments) {
+ChildRun RunChildProgram(const char* path, const char* const* arguments,
+                         const char* parentIdName) {
+  ChildEnvironment environment;
+  if (parentIdName != nullptr &&
+      !MakeChildEnvironment(parentIdName, environment)) {
+    return ChildRun{8, 0};
+  }
   const SavedSignals saved = SetSignalsForRun();
   pid_t child = -1;
-  const int error = Start(path, arguments, saved, child);
+  const int error = Start(
+      path, arguments,
+      environment.Pointers != nullptr ? environment.Pointers : environ, saved,
+      child);
   ChildRun run{0, 0};
   if (error != 0) {
     run.StartError = StartErrorCode(error);
@@ -173,5 +237,6 @@ ChildRun RunChildProgram(const char* path, const char* const* arguments) {
     RunningChild = 0;
   }
   PutSignalsBack(saved);
+  if (environment.Pointers != nullptr) SystemCalls.Free(environment.Pointers);
   return run;
 }

@@ -36,4 +36,15 @@ inline constexpr std::uint16_t kSignalEnding = 2;
 /// SIGPIPE), so a keyboard break reaches the child alone; a break signal
 /// that was ignored before the run stays ignored in the child. The
 /// handling in force before is put back afterwards.
-ChildRun RunChildProgram(const char* path, const char* const* arguments);
+///
+/// With `parentIdName` (a name of at most kMaxParentIdName characters),
+/// the child's environment also holds `<parentIdName>=<this process's
+/// id>`, in place of any such variable of this process's own: the child
+/// compares it with its parent's id to tell that this process ended even
+/// before the child could ask to be told. Start error 8 when there is no
+/// memory for that environment.
+ChildRun RunChildProgram(const char* path, const char* const* arguments,
+                         const char* parentIdName = nullptr);
+
+/// The longest name RunChildProgram hands its id down in.
+inline constexpr int kMaxParentIdName = 40;

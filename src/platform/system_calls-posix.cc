@@ -28,8 +28,8 @@ const SystemCallTable kRealSystemCalls = {
     OpenCall,    ::read,        ::write,       ::close,     ::unlink,
     StatCall,    StatOpenCall,  ::getcwd,      std::malloc, std::free,
     FcntlCall,   ::glob,        ::globfree,    ::isatty,    ::tcgetattr,
-    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::opendir,
-    ::readdir,   ::closedir,    ::tcgetsid,    ::getsid,
+    std::getenv, SigActionCall, ::posix_spawn, ::waitpid,   ::getpid,
+    ::opendir,   ::readdir,     ::closedir,    ::tcgetsid,  ::getsid,
 };
 
 SystemCallTable SystemCalls = kRealSystemCalls;

@@ -43,6 +43,7 @@ struct SystemCallTable {
                const posix_spawnattr_t* attributes, char* const* arguments,
                char* const* environment);
   pid_t (*WaitPid)(pid_t child, int* status, int options);
+  pid_t (*GetPid)();
   DIR* (*OpenDirectory)(const char* path);
   struct dirent* (*ReadDirectory)(DIR* directory);
   int (*CloseDirectory)(DIR* directory);

@@ -56,8 +56,9 @@ TEST_F(EngineRunFaultTest, NoMemoryForTheBlock) {
 TEST_F(EngineRunFaultTest, BlockIsTakenAndGivenBack) {
   static std::size_t asked = 0;
   const test::ChildOutcome outcome = test::RunInChild([] {
+    // (the engine's environment is taken from the heap too)
     SystemCalls.Allocate = [](std::size_t size) {
-      asked = size;
+      if (size == kEngineBlockSize) asked = size;
       return kRealSystemCalls.Allocate(size);
     };
     RunEngine(SendRequest("/opus/"));

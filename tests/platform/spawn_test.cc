@@ -2,8 +2,11 @@
 #include "platform/spawn.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "capture.h"
 #include "platform/system_calls.h"
@@ -34,6 +37,29 @@ TEST(SpawnTest, StartErrorCodes) {
     EXPECT_EQ(row.Code, RunChildProgram("./vizave.com", arguments).StartError);
   }
   SystemCalls = kRealSystemCalls;
+}
+
+// The child is told this process's id under the name asked for, once,
+// in place of a value of this process's own; this process's environment
+// is left as it was.
+TEST(SpawnTest, ChildIsToldTheParentsId) {
+  test::ScopedTempDir directory;
+  ASSERT_EQ(0, setenv("ZAPTA_TEST_PARENT", "1", 1));
+  const std::string script =
+      "test \"$(env | grep -c '^ZAPTA_TEST_PARENT=')\" = 1 && "
+      "test \"$ZAPTA_TEST_PARENT\" = " +
+      std::to_string(getpid());
+  const char* const arguments[] = {"sh", "-c", script.c_str(), nullptr};
+  const ChildRun told =
+      RunChildProgram("/bin/sh", arguments, "ZAPTA_TEST_PARENT");
+  EXPECT_EQ(0, told.StartError);
+  EXPECT_EQ(0, told.Termination);
+  EXPECT_STREQ("1", getenv("ZAPTA_TEST_PARENT"));
+  // without a name, the environment as it is
+  const char* const plain[] = {"sh", "-c", "test \"$ZAPTA_TEST_PARENT\" = 1",
+                               nullptr};
+  EXPECT_EQ(0, RunChildProgram("/bin/sh", plain).Termination);
+  unsetenv("ZAPTA_TEST_PARENT");
 }
 
 TEST(SpawnTest, PathIsNotSearched) {

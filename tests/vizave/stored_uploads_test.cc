@@ -1,0 +1,55 @@
+// stored_uploads_test.cc - uploads noted as they are stored, and taken
+// back only while their names lead to the very files stored.
+#include "stored_uploads.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "staging.h"
+
+namespace vizave {
+namespace {
+
+TEST(StoredUploadsTest, WithdrawsTheVeryFilesStored) {
+  test::ScopedTempDir directory;
+  const std::string upload = directory.Path() + "/up";
+  ASSERT_EQ(0, mkdir(upload.c_str(), 0755));
+  Staging staging;
+  std::string error;
+  ASSERT_TRUE(MakeStaging(upload, staging, error)) << error;
+  const std::string staged = upload + "/" + staging.Name + "/";
+  test::WriteFileBytes(staged + "a", "first");
+  test::WriteFileBytes(staged + "b", "second");
+  test::WriteFileBytes(upload + "/a", "was there before");
+  std::string storedA, storedB;
+  ASSERT_TRUE(StoreUpload(staging, "a", upload, "a", storedA, error)) << error;
+  ASSERT_TRUE(StoreUpload(staging, "b", upload, "b", storedB, error)) << error;
+  RemoveStaging(staging);
+  ASSERT_EQ(upload + "/a.1", storedA);
+  ASSERT_EQ(2u, StoredUploads().size());
+  EXPECT_EQ("a.1", StoredUploads()[0].Name);
+
+  // b swapped for another file under its name
+  ASSERT_EQ(0, rename(storedB.c_str(), (upload + "/moved").c_str()));
+  test::WriteFileBytes(storedB, "another's");
+  std::vector<std::string> messages;
+  WithdrawStoredUploads("it could not be logged", messages);
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_EQ("upload withdrawn, as it could not be logged: " + storedA,
+            messages[0]);
+  EXPECT_EQ("cannot withdraw the upload " + storedB +
+                " (it could not be logged): the name is another file's now",
+            messages[1]);
+  EXPECT_FALSE(test::PathExists(storedA));
+  EXPECT_EQ("was there before", test::ReadFileBytes(upload + "/a"));
+  EXPECT_EQ("another's", test::ReadFileBytes(storedB));
+  EXPECT_TRUE(StoredUploads().empty());
+}
+
+}  // namespace
+}  // namespace vizave
