@@ -208,6 +208,9 @@ TEST(YmodemReceiveTest, DamagedAndLostBlocks) {
       {"doubled byte", doubled, 1000},
       // Garbage after a bad frame keeps the purge going.
       {"bad CRC then noise", badCrc + "\x01\x02zz", 1000},
+      // Nothing may follow a block before our answer: a good check with
+      // bytes behind it is a frame cut in the wrong place.
+      {"good block with a byte behind it", two + "z", 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -394,7 +397,9 @@ TEST(YmodemReceiveTest, EotHandshake) {
     Rig rig;
     rig.Take();
     rig.Open("f", 3);
-    rig.In(last + kEotS + kEotS);
+    rig.In(last);
+    rig.In(kEotS);
+    rig.In(kEotS);
     EXPECT_EQ(kAckS + kC, rig.In(kEotS));
     EXPECT_EQ(1, rig.Sink.Ends);
     EXPECT_EQ(kAckS, rig.In(kEndBlock));
@@ -425,10 +430,14 @@ TEST(YmodemReceiveTest, Cancels) {
     bool Ours;
     SessionEnd End;
   } cases[] = {
-      {"the sender's cancel", "x" + kCanS + kCanS, false,
-       SessionEnd::PeerCancelled},
+      {"the sender's cancel", kCanS + kCanS, false, SessionEnd::PeerCancelled},
       {"our cancel", "", true, SessionEnd::WeCancelled},
-      {"a lone CAN is noise", kCanS + "x" + kCanS, false, SessionEnd::Running},
+      {"a lone CAN is noise", kCanS + kEotS + kCanS, false,
+       SessionEnd::Running},
+      // Noise starts a purge: what follows may be the data of a block
+      // whose start byte was hit, so its CAN bytes are not read.
+      {"CANs behind noise are purged", "x" + kCanS + kCanS, false,
+       SessionEnd::Running},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -436,7 +445,7 @@ TEST(YmodemReceiveTest, Cancels) {
     rig.Take();
     rig.Open("f", 5000);
     rig.In(DataBlock(1, withCans, 1024));
-    EXPECT_EQ("", rig.In(c.Peer));
+    rig.In(c.Peer);
     if (c.Ours) {
       Cancel(rig.R, rig.Now);
       EXPECT_EQ(CancelBytes(), rig.Take());
@@ -493,7 +502,8 @@ TEST(YmodemReceiveTest, SinkRefusesOrFails) {
     rig.Take();
     rig.Sink.EndResult = false;
     rig.Open("f", 1);
-    rig.In(DataBlock(1, "z", 128) + kEotS);
+    rig.In(DataBlock(1, "z", 128));
+    rig.In(kEotS);
     EXPECT_EQ(kAckS + kC, rig.In(kEotS));
     EXPECT_EQ(FileEnd::Failed, rig.R.Io.Events.back().End);
     EXPECT_EQ(SessionEnd::Running, rig.R.Io.End);

@@ -3,10 +3,11 @@
 // Bytes between frames are looked at one by one: SOH or STX starts a
 // frame, EOT ends the file, two CANs in a row are the sender's cancel and
 // anything else is noise. Inside a frame every byte belongs to it, so data
-// that happens to hold CAN or EOT is never mistaken for them. A frame that
-// fails its check is followed by a purge (input dropped until the line is
-// quiet for a second) so that the rest of a garbled block cannot pass for
-// a new one; only then is the retransmission asked for.
+// that happens to hold CAN or EOT is never mistaken for them. Noise, or a
+// frame that fails its check, is followed by a purge (input dropped until
+// the line is quiet for a second) so that the rest of a garbled block
+// cannot pass for a new one or for control bytes; only then is the
+// retransmission asked for.
 #include "protocol/ymodem_receive.h"
 
 #include <algorithm>
@@ -184,16 +185,25 @@ void TakeData(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
   Event(r, EventKind::Progress, r.Stored);
 }
 
-void TakeFrame(YmodemReceiver& r, std::int64_t now) {
+// Drops input until the line is quiet, then asks again (see Retry).
+void StartPurge(YmodemReceiver& r, bool looksReal, std::int64_t now) {
+  r.Purging = true;
+  r.PurgeLooksReal = looksReal;
+  r.PurgeLimitAt = now + kYmodemBlockWaitMillis;
+  r.TimerAt = now + kYmodemQuietMillis;
+}
+
+// `more`: bytes follow the frame in the same input. A sender that waits
+// for our answer sends nothing behind a block, so they mean the frame was
+// cut in the wrong place (a byte doubled or inserted) and its check may
+// have passed by chance: it is treated as damaged.
+void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
   YmodemBlock block;
   const BlockStatus status =
       DecodeYmodemBlock(r.Frame.data(), r.Fill, r.Check, block);
   r.Fill = 0;
-  if (status != BlockStatus::Good) {
-    r.Purging = true;
-    r.PurgeLooksReal = NumberLooksReal(r, r.Frame[1], r.Frame[2]);
-    r.PurgeLimitAt = now + kYmodemBlockWaitMillis;
-    r.TimerAt = now + kYmodemQuietMillis;
+  if (status != BlockStatus::Good || more) {
+    StartPurge(r, NumberLooksReal(r, r.Frame[1], r.Frame[2]), now);
     return;
   }
   if (r.State == YmodemReceiveState::WaitHeader) {
@@ -246,11 +256,13 @@ void TakeEot(YmodemReceiver& r, std::int64_t now) {
     r.TimerAt = now + WaitInterval(r);
     return;
   }
+  // Before our NAK has left, the sender cannot have answered it.
+  if (!r.Io.Out.empty()) return;
   Put(r, kAck);
   FinishFile(r, now);
 }
 
-void OnByte(YmodemReceiver& r, std::uint8_t byte, std::int64_t now) {
+void OnByte(YmodemReceiver& r, std::uint8_t byte, bool more, std::int64_t now) {
   if (r.Purging) {
     r.TimerAt = std::min(now + kYmodemQuietMillis, r.PurgeLimitAt);
     return;
@@ -258,7 +270,7 @@ void OnByte(YmodemReceiver& r, std::uint8_t byte, std::int64_t now) {
   if (r.Fill > 0) {
     r.Frame[r.Fill++] = byte;
     r.TimerAt = now + kYmodemQuietMillis;
-    if (r.Fill == r.Need) TakeFrame(r, now);
+    if (r.Fill == r.Need) TakeFrame(r, more, now);
     return;
   }
   if (byte == kCan) {
@@ -279,6 +291,10 @@ void OnByte(YmodemReceiver& r, std::uint8_t byte, std::int64_t now) {
     r.TimerAt = now + kYmodemQuietMillis;
   } else if (byte == kEot) {
     TakeEot(r, now);
+  } else {
+    // Noise where a block should start: most likely a block whose start
+    // byte was hit, and its data must not be read as EOT or CAN bytes.
+    StartPurge(r, false, now);
   }
 }
 
@@ -299,7 +315,7 @@ void Input(YmodemReceiver& receiver, const std::uint8_t* data, std::size_t size,
            std::int64_t nowMillis) {
   for (std::size_t i = 0; i < size; ++i) {
     if (receiver.State == YmodemReceiveState::Done) return;
-    OnByte(receiver, data[i], nowMillis);
+    OnByte(receiver, data[i], i + 1 < size, nowMillis);
   }
 }
 

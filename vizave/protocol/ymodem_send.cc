@@ -1,9 +1,10 @@
 // ymodem_send.cc - the YMODEM batch sender.
 //
 // One frame is in flight at a time except while streaming: it is kept in
-// Frame and sent again on a NAK or when its answer is late. A NAK that
-// comes while the previous copy still waits in Out is answered by that
-// copy, so a burst of NAKs sends one copy, not one per NAK. A 'C' while a
+// Frame and sent again on a NAK or when its answer is late. An ACK or NAK
+// that comes while the frame still waits in Out cannot be its answer and
+// is dropped: so a burst of NAKs sends one copy, and a doubled ACK does
+// not count for the next block. A 'C' while a
 // frame waits for its answer is not a resend request here: a request that
 // crossed our frame would otherwise put two copies on the line and every
 // later ACK would be taken for the next block.
@@ -146,8 +147,6 @@ void StartData(YmodemSender& s, bool stream, std::int64_t now) {
 }
 
 void Resend(YmodemSender& s, std::int64_t now) {
-  // The copy still waiting in Out answers this request as well.
-  if (!s.Io.Out.empty()) return;
   if (s.Sends >= kYmodemSendTries) {
     GiveUp(s, "no answer after " + std::to_string(kYmodemSendTries) + " tries");
     return;
@@ -157,16 +156,22 @@ void Resend(YmodemSender& s, std::int64_t now) {
   s.DeadlineAt = now + kYmodemAnswerMillis;
 }
 
-// Whether `byte` asks for the next block 0 or data in this session.
+// Whether `byte` asks for the next block 0 or data in this session. The
+// first request sets the kind for the whole session: one bit turns 'C'
+// into 'G', and taking that for a switch to streaming would send a whole
+// file unasked and take a stale ACK for the ACK of its EOT.
 bool IsRequest(const YmodemSender& s, std::uint8_t byte) {
   if (!s.SessionKnown) {
     return byte == kRequestCrc || byte == kRequestStream || byte == kNak;
   }
   if (s.Check == YmodemCheck::Checksum) return byte == kNak;
-  return byte == kRequestCrc || byte == kRequestStream;
+  return byte == (s.StreamSession ? kRequestStream : kRequestCrc);
 }
 
 void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
+  // Nothing can answer a frame that has not all left yet: an ACK or NAK
+  // now is for an earlier one (a doubled byte, a stale answer).
+  if ((byte == kAck || byte == kNak) && !s.Io.Out.empty()) return;
   switch (s.State) {
     case YmodemSendState::WaitHeaderRequest:
       if (!IsRequest(s, byte)) return;
