@@ -24,7 +24,8 @@ namespace {
 using vizave::YmodemCheck;
 
 std::uint8_t Pattern(std::uint8_t number, std::size_t at) {
-  return static_cast<std::uint8_t>(number * 37 + at * 11 + (at >> 7));
+  return static_cast<std::uint8_t>(std::size_t{number} * 37 + at * 11 +
+                                   (at >> 7));
 }
 
 struct CheckingSink : vizave::FileSink {
@@ -208,14 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         rig.Wait(vizave::kYmodemQuietMillis);
         break;
       }
-      case 5:
-        rig.Feed(
-            std::string(1 + code / 9 % 3, static_cast<char>(vizave::kEot)));
+      case 5:  // one to three EOT or CAN bytes
+      case 6: {
+        const std::uint8_t control =
+            code % 9 == 5 ? vizave::kEot : vizave::kCan;
+        rig.Feed(std::string(1 + code / 9 % 3, static_cast<char>(control)));
         break;
-      case 6:
-        rig.Feed(
-            std::string(1 + code / 9 % 3, static_cast<char>(vizave::kCan)));
-        break;
+      }
       case 7: {  // noise that starts no frame
         std::string noise;
         const std::size_t n = 1 + script.Next() % 16;
@@ -228,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         break;
       }
       case 8:  // time passes
-        rig.Wait(script.Next() * 97);
+        rig.Wait(std::int64_t{script.Next()} * 97);
         break;
     }
   }

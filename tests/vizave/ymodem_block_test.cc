@@ -89,70 +89,37 @@ TEST(YmodemBlockTest, HeaderSizeAndProblems) {
 
 TEST(YmodemBlockTest, ParseHeaderFields) {
   struct Case {
-    std::string Text;
     std::string Name;
+    std::string Fields;  // after the name's NUL
     std::uint64_t Bytes;
     std::int64_t Modified;
     std::uint32_t Mode;
   } cases[] = {
-      {std::string("foo\0", 4), "foo", kUnknownSize, 0, 0},
-      {std::string("foo\0"
-                   "0",
-                   5),
-       "foo", 0, 0, 0},
-      {std::string("foo\0"
-                   "3232",
-                   8),
-       "foo", 3232, 0, 0},
-      {std::string("foo\0"
-                   "3232 17 644",
-                   15),
-       "foo", 3232, 15, 420},
+      {"foo", "", kUnknownSize, 0, 0},
+      {"foo", "0", 0, 0, 0},
+      {"foo", "3232", 3232, 0, 0},
+      {"foo", "3232 17 644", 3232, 15, 420},
       // More fields (serial number and so on) are ignored.
-      {std::string("a b\0"
-                   "12 14 100644 0 3 4567",
-                   24),
-       "a b", 12, 12, 0100644},
+      {"a b", "12 14 100644 0 3 4567", 12, 12, 0100644},
       // Overflow makes a field "not given", never a wrapped value.
-      {std::string("f\0"
-                   "99999999999999999999 7",
-                   25),
-       "f", kUnknownSize, 7, 0},
-      {std::string("f\0"
-                   "18446744073709551615",
-                   22),
-       "f", kUnknownSize, 0, 0},
-      {std::string("f\0"
-                   "1 1000000000000000000000 1",
-                   28),
-       "f", 1, 0, 1},
-      {std::string("f\0"
-                   "1 2 77777777777",
-                   17),
-       "f", 1, 2, 0},
+      {"f", "99999999999999999999 7", kUnknownSize, 7, 0},
+      {"f", "18446744073709551615", kUnknownSize, 0, 0},
+      {"f", "1 1000000000000000000000 1", 1, 0, 1},
+      {"f", "1 2 77777777777", 1, 2, 0},
       // Malformed: stops at the first byte that does not fit.
-      {std::string("f\0"
-                   "12x 5",
-                   7),
-       "f", 12, 0, 0},
-      {std::string("f\0"
-                   " 5",
-                   4),
-       "f", kUnknownSize, 5, 0},
-      {std::string("f\0"
-                   "5 9",
-                   5),
-       "f", 5, 0, 0},
+      {"f", "12x 5", 12, 0, 0},
+      {"f", " 5", kUnknownSize, 5, 0},
+      {"f", "5 9", 5, 0, 0},
   };
   for (const Case& c : cases) {
-    std::string block = c.Text;
+    std::string block = c.Name + std::string(1, '\0') + c.Fields;
     block.resize(128, '\0');
     const ReceivedHeader header = ParseYmodemHeader(U8(block), block.size());
     EXPECT_FALSE(header.EndOfBatch);
     EXPECT_EQ(c.Name, header.File.Name);
-    EXPECT_EQ(c.Bytes, header.File.Bytes) << c.Text;
-    EXPECT_EQ(c.Modified, header.File.ModifiedSeconds) << c.Text;
-    EXPECT_EQ(c.Mode, header.File.Mode) << c.Text;
+    EXPECT_EQ(c.Bytes, header.File.Bytes) << c.Fields;
+    EXPECT_EQ(c.Modified, header.File.ModifiedSeconds) << c.Fields;
+    EXPECT_EQ(c.Mode, header.File.Mode) << c.Fields;
   }
 }
 

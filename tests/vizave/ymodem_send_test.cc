@@ -402,7 +402,7 @@ TEST(YmodemSendTest, SourceFailingMidFileCancels) {
 }
 
 TEST(YmodemSendTest, BlockNumbersWrap) {
-  Rig rig({std::string(257 * 1024, 'w')});
+  Rig rig({std::string(std::size_t{257} * 1024, 'w')});
   ToFirstBlock(rig);
   std::string out;
   for (int n = 2; n <= 256; ++n) out = rig.In(kAckS);
