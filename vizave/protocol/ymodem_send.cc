@@ -4,10 +4,10 @@
 // Frame and sent again on a NAK or when its answer is late. An ACK or NAK
 // that comes while the frame still waits in Out cannot be its answer and
 // is dropped: so a burst of NAKs sends one copy, and a doubled ACK does
-// not count for the next block. A 'C' while a
-// frame waits for its answer is not a resend request here: a request that
-// crossed our frame would otherwise put two copies on the line and every
-// later ACK would be taken for the next block.
+// not count for the next block. A 'C' while a frame waits for its answer
+// is not a resend request here: a request that crossed our frame would
+// otherwise put two copies on the line, and every later ACK would be
+// taken for the next block.
 #include "protocol/ymodem_send.h"
 
 #include <algorithm>
