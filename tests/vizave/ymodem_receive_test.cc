@@ -432,6 +432,8 @@ TEST(YmodemReceiveTest, Cancels) {
   } cases[] = {
       {"the sender's cancel", kCanS + kCanS, false, SessionEnd::PeerCancelled},
       {"our cancel", "", true, SessionEnd::WeCancelled},
+      {"our cancel mid-block", DataBlock(2, "x", 1024).substr(0, 500), true,
+       SessionEnd::WeCancelled},
       {"a lone CAN is noise", kCanS + kEotS + kCanS, false,
        SessionEnd::Running},
       // Noise starts a purge: what follows may be the data of a block

@@ -355,6 +355,19 @@ TEST(YmodemSendTest, Cancels) {
   }
 }
 
+TEST(YmodemSendTest, CancelKeepsTheBlockOnItsWayWhole) {
+  // Bytes still in Out go first, so the receiver sees a whole block and
+  // then the cancel between blocks, where it looks for it.
+  Rig rig({std::string(3000, 'a')});
+  ToFirstBlock(rig);
+  Input(rig.S, U8(kAckS), 1, rig.Now);
+  Cancel(rig.S, rig.Now);
+  std::string cancel;
+  AppendYmodemCancel(cancel);
+  EXPECT_EQ(rig.Block(0, 2) + cancel, rig.Take());
+  EXPECT_EQ(SessionEnd::WeCancelled, rig.S.Io.End);
+}
+
 TEST(YmodemSendTest, FilesThatCannotBeSentAreSkipped) {
   Rig rig({"one", "two", "three", "four"});
   rig.Files[2].Name = "";
