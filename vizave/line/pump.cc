@@ -60,6 +60,9 @@ struct Pump {
 
 std::size_t Pending(const Pump& p) { return p.Out.size() - p.OutSent; }
 
+// Tells the machine how much of what it gave still waits here.
+void NoteUnsent(Pump& p) { p.Machine.Io->Unsent = Pending(p); }
+
 // Moves what the machine has to say into the pump: its bytes to our
 // buffer, its events and notices to the observer.
 void Collect(Pump& p, std::int64_t now) {
@@ -76,6 +79,7 @@ void Collect(Pump& p, std::int64_t now) {
     if (p.LineUp) p.Out.append(p.Telnet.Replies);
     p.Telnet.Replies.clear();
   }
+  NoteUnsent(p);
   if (!io.Events.empty()) {
     // The observer may take its time; the events are moved out first so
     // that nothing it does can touch them.
@@ -94,6 +98,7 @@ void LineFailed(Pump& p) {
   p.LineUp = false;
   p.Out.clear();
   p.OutSent = 0;
+  NoteUnsent(p);
 }
 
 void WriteOut(Pump& p) {
@@ -116,6 +121,7 @@ void WriteOut(Pump& p) {
     p.Out.erase(0, p.OutSent);
     p.OutSent = 0;
   }
+  NoteUnsent(p);
 }
 
 void ReadIn(Pump& p, std::int64_t now) {
@@ -148,6 +154,7 @@ void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
   if (p.LineUp && Pending(p) > 0 && !p.Options.Telnet) {
     p.Out.clear();
     p.OutSent = 0;
+    NoteUnsent(p);
   }
   if (!Ended(p)) p.Machine.Cancel(p.Machine.Self, now);
 }

@@ -88,6 +88,10 @@ enum class SessionEnd {
 /// Out and events from the front of Events and erases what it took.
 struct MachineIo {
   std::string Out;                ///< bytes to write to the line
+  /// Bytes the pump has taken from Out but not yet written to the line:
+  /// an answer that comes while our frame is still unsent cannot be its
+  /// answer, and a timer should not fire on a frame still waiting to go.
+  std::size_t Unsent = 0;
   std::vector<FileEvent> Events;  ///< in the order they happened
   SessionEnd End = SessionEnd::Running;
   /// Lines for the sysop (no newline), for example a refused ZCOMMAND.
@@ -103,6 +107,11 @@ struct MachineIo {
   /// offset), for a display while streaming. Receiving: bytes stored.
   std::uint64_t FileOffset = 0;
 };
+
+/// True when every byte the machine gave has been written to the line.
+inline bool AllSent(const MachineIo& io) {
+  return io.Out.empty() && io.Unsent == 0;
+}
 
 /// A file to send.
 struct OutgoingFile {

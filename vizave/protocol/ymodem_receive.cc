@@ -257,7 +257,7 @@ void TakeEot(YmodemReceiver& r, std::int64_t now) {
     return;
   }
   // Before our NAK has left, the sender cannot have answered it.
-  if (!r.Io.Out.empty()) return;
+  if (!AllSent(r.Io)) return;
   Put(r, kAck);
   FinishFile(r, now);
 }
@@ -334,7 +334,7 @@ void Tick(YmodemReceiver& receiver, std::int64_t nowMillis) {
     return;
   }
   // A timer runs from when our last bytes left, not from when we made them.
-  if (!receiver.Io.Out.empty() && !receiver.Purging) {
+  if (!AllSent(receiver.Io) && !receiver.Purging) {
     receiver.TimerAt = nowMillis + WaitInterval(receiver);
     return;
   }

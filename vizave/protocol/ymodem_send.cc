@@ -171,7 +171,7 @@ bool IsRequest(const YmodemSender& s, std::uint8_t byte) {
 void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
   // Nothing can answer a frame that has not all left yet: an ACK or NAK
   // now is for an earlier one (a doubled byte, a stale answer).
-  if ((byte == kAck || byte == kNak) && !s.Io.Out.empty()) return;
+  if ((byte == kAck || byte == kNak) && !AllSent(s.Io)) return;
   switch (s.State) {
     case YmodemSendState::WaitHeaderRequest:
       if (!IsRequest(s, byte)) return;
@@ -276,7 +276,7 @@ void Tick(YmodemSender& sender, std::int64_t nowMillis) {
       sender.State == YmodemSendState::WaitHeaderRequest ||
       sender.State == YmodemSendState::WaitDataRequest;
   // A timer runs from when our last bytes left, not from when we made them.
-  if (!sender.Io.Out.empty()) {
+  if (!AllSent(sender.Io)) {
     sender.DeadlineAt = nowMillis + (waitsForRequest ? kYmodemRequestMillis
                                                      : kYmodemAnswerMillis);
     return;
