@@ -26,28 +26,26 @@ constexpr std::uint8_t kXon = 0x11;
 constexpr std::uint8_t kXoff = 0x13;
 
 /// Frame types.
-enum ZmodemType : std::uint8_t {
-  kZRqInit = 0,
-  kZRInit = 1,
-  kZSInit = 2,
-  kZAck = 3,
-  kZFile = 4,
-  kZSkip = 5,
-  kZNak = 6,
-  kZAbort = 7,
-  kZFin = 8,
-  kZRPos = 9,
-  kZData = 10,
-  kZEof = 11,
-  kZFErr = 12,
-  kZCrc = 13,
-  kZChallenge = 14,
-  kZCompl = 15,
-  kZCan = 16,
-  kZFreeCnt = 17,
-  kZCommand = 18,
-  kZStdErr = 19,
-};
+constexpr std::uint8_t kZRqInit = 0;
+constexpr std::uint8_t kZRInit = 1;
+constexpr std::uint8_t kZSInit = 2;
+constexpr std::uint8_t kZAck = 3;
+constexpr std::uint8_t kZFile = 4;
+constexpr std::uint8_t kZSkip = 5;
+constexpr std::uint8_t kZNak = 6;
+constexpr std::uint8_t kZAbort = 7;
+constexpr std::uint8_t kZFin = 8;
+constexpr std::uint8_t kZRPos = 9;
+constexpr std::uint8_t kZData = 10;
+constexpr std::uint8_t kZEof = 11;
+constexpr std::uint8_t kZFErr = 12;
+constexpr std::uint8_t kZCrc = 13;
+constexpr std::uint8_t kZChallenge = 14;
+constexpr std::uint8_t kZCompl = 15;
+constexpr std::uint8_t kZCan = 16;
+constexpr std::uint8_t kZFreeCnt = 17;
+constexpr std::uint8_t kZCommand = 18;
+constexpr std::uint8_t kZStdErr = 19;
 
 /// Subpacket frame ends (the byte after ZDLE).
 constexpr std::uint8_t kZCrcE = 'h';  ///< end of frame, no answer wanted

@@ -22,7 +22,7 @@
 namespace vizave {
 
 /// Streaming: a ZCRCQ (and so a ZACK back) at least this often.
-constexpr std::uint64_t kZStreamAckEvery = 64 * 1024;
+constexpr std::uint64_t kZStreamAckEvery = 65536;
 
 /// Streaming: at most this much sent beyond the last acknowledgement.
 constexpr std::uint64_t kZStreamWindow = 4 * kZStreamAckEvery;
