@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     // A piece of 1 to 64 bytes, then up to 16.5 s of silence.
     const std::size_t piece =
         std::min<std::size_t>(size - at - 1, 1 + data[at] % 64);
-    const std::int64_t pause = (data[at] >> 6) * 5500;
+    const std::int64_t pause = std::int64_t(data[at] >> 6) * 5500;
     ++at;
     for (std::size_t i = 0; i < piece; ++i) {
       vizave::Input(receiver, data + at + i, 1, now);

@@ -117,10 +117,9 @@ TEST(ZmodemReceiveTest, NormalBatch) {
   EXPECT_EQ(FileEnd::Delivered, s.LastEnd());
 
   // A 16-bit-CRC sender, and an empty file.
-  std::string zfile =
-      "b\0"
-      "3 0 0";
-  zfile.push_back('\0');
+  const std::string zfile =
+      Lit("b\0"
+          "3 0 0\0");
   s.Feed(ztest::Binary(ZHeaderFlags(kZFile, kZCBin), false) +
          ztest::Subpacket(zfile, kZCrcW, false));
   EXPECT_EQ(Types{kZRPos}, s.Answers());
@@ -130,6 +129,8 @@ TEST(ZmodemReceiveTest, NormalBatch) {
   s.Feed(FileFrame("empty", "0") + ztest::Hex(kZEof, 0));
   EXPECT_EQ((Types{kZRPos, kZRInit}), s.Answers());
   ASSERT_EQ(3u, s.Sink.Files.size());
+  EXPECT_EQ(3u, s.Sink.Files[1].Offer.Bytes);
+  EXPECT_EQ(0u, s.Sink.Files[1].Offer.Mode);
   EXPECT_EQ("xyz", s.Sink.Files[1].Data);
   EXPECT_EQ("", s.Sink.Files[2].Data);
 

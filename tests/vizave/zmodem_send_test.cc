@@ -304,7 +304,7 @@ TEST(ZmodemSendTest, ProduceIsBoundedByRoom) {
   for (const std::size_t room : {std::size_t(0), std::size_t(100),
                                  std::size_t(3000), std::size_t(20000)}) {
     Produce(s.Sender, room, s.Now);
-    EXPECT_LE(s.Sender.Io.Out.size(), room + 2 * 256 + 64) << room;
+    EXPECT_LE(s.Sender.Io.Out.size(), room + std::size_t(2 * 256 + 64)) << room;
     s.Take();
   }
 }
