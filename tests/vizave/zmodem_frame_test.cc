@@ -199,6 +199,27 @@ TEST(ZmodemFrameTest, EscapingCoversWhatTheLineMayEat) {
   EXPECT_EQ(S("a\r\x18k", 4), ztest::Subpacket("a\r", kZCrcW).substr(0, 4));
 }
 
+TEST(ZmodemFrameTest, DataAfterAHexHeader) {
+  // Some senders put a subpacket after a hex header (a ZSINIT, say): its
+  // CR LF (LF maybe with bit 7) and XON come before the data, which has a
+  // CRC-16.
+  for (const char* tail : {"\r\n\x11", "\r\x8a\x11", "\r\x8a", ""}) {
+    const std::string bytes =
+        std::string(
+            "**\x18"
+            "B0200000040") +
+        "0c47" + tail + ztest::Subpacket(std::string(1, '\0'), kZCrcW, false);
+    // (0c47 is the CRC-16 of 02 00 00 00 40.)
+    FrameReader reader;
+    const std::vector<Frame> frames = reader.Read(bytes);
+    ASSERT_EQ(2u, frames.size()) << tail;
+    EXPECT_EQ(kZSInit, frames[0].Header.Type);
+    EXPECT_EQ(kTEscCtl, ZF0(frames[0].Header));
+    EXPECT_EQ(std::string(1, '\0'), frames[1].Data);
+    EXPECT_EQ(0, reader.Bad);
+  }
+}
+
 TEST(ZmodemFrameTest, DamagedSubpacketsAreBad) {
   const std::string header = ztest::Binary(ZHeaderAt(kZData, 0));
   std::string flipped = ztest::Subpacket("hello world", kZCrcG);

@@ -45,6 +45,7 @@ ZRead HeaderDone(ZmodemReader& reader) {
   reader.Header.Type = b[0];
   for (int i = 0; i < 4; ++i) reader.Header.P[i] = b[i + 1];
   reader.State = ZmodemReader::Mode::Seek;
+  reader.HexTail = reader.Header.Format == ZmodemFormat::Hex;
   return ZRead::Header;
 }
 
@@ -74,6 +75,13 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
   if (reader.ClearData) {
     reader.Data.clear();
     reader.ClearData = false;
+  }
+  if (reader.HexTail) {
+    // A hex header's CR and LF (either may have bit 7) before its data.
+    const auto low = static_cast<std::uint8_t>(byte & 0x7F);
+    if (low == '\r') return ZRead::Nothing;
+    reader.HexTail = false;
+    if (low == '\n') return ZRead::Nothing;
   }
   if (!reader.Escaped && byte == kZDle) {
     reader.Escaped = true;
@@ -114,6 +122,7 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
 
 void ZSeekHeader(ZmodemReader& reader) {
   reader.State = ZmodemReader::Mode::Seek;
+  reader.HexTail = false;
   reader.Escaped = false;
   reader.Count = 0;
 }

@@ -5,7 +5,8 @@
 // introduction and from hex headers, and ignores XON and XOFF (with or
 // without bit 7) wherever they come: a sender escapes them, so raw ones are
 // flow control or noise. After a header that carries data the machine calls
-// ZExpectData; the subpackets then come until one ends its frame (ZCRCE,
+// ZExpectData (after a hex header, its CR and LF are skipped first); the
+// subpackets then come until one ends its frame (ZCRCE,
 // ZCRCW) or fails, and the reader hunts for the next header again. Five CAN
 // bytes in a row are the peer's cancel, whatever state the reader is in.
 // Memory is bounded: a subpacket longer than its limit is an error.
@@ -48,6 +49,7 @@ struct ZmodemReader {
   bool Crc32Data = false;          ///< subpackets use CRC-32
   bool Escaped = false;            ///< a ZDLE is pending
   bool ClearData = false;          ///< a subpacket was returned
+  bool HexTail = false;            ///< a hex header's CR LF may follow
   int Cans = 0;                    ///< CAN bytes in a row
   std::size_t Count = 0;           ///< bytes of the current part
   std::uint8_t Bytes[9] = {};      ///< header or CRC bytes so far

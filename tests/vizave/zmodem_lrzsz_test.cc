@@ -1,0 +1,193 @@
+// zmodem_lrzsz_test.cc - our ZMODEM machines against a real peer: lrzsz's
+// rz and sz, run as children on a socket pair, with a small pump here that
+// waits on the socket and the machine's deadline (poll), never a sleep.
+// Skipped where lrzsz is not installed (Debian package lrzsz).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "protocol/zmodem_receive.h"
+#include "protocol/zmodem_send.h"
+#include "zmodem_peers.h"
+
+namespace vizave {
+namespace {
+
+constexpr std::int64_t kLimitMillis = 60000;
+
+std::int64_t NowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool Installed(const char* path) { return access(path, X_OK) == 0; }
+
+// Runs `argv` with its standard input and output on one end of a socket
+// pair; the other end, non-blocking, is returned in `fd`.
+pid_t Spawn(const std::vector<std::string>& argv, int& fd) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pair[1], 0);
+    dup2(pair[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(pair[0]);
+    close(pair[1]);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+      args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pair[1]);
+  fd = pair[0];
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return pid;
+}
+
+// Runs the machine against the peer on `fd` until it ends and its output
+// is written, or the time limit passes; then the peer's exit status.
+template <typename Machine>
+int Pump(Machine& machine, int fd, pid_t pid) {
+  const std::int64_t start = NowMillis();
+  Start(machine, start);
+  bool peerGone = false;
+  while (NowMillis() - start < kLimitMillis) {
+    std::int64_t now = NowMillis();
+    if (machine.Io.Out.empty() && machine.Io.End == SessionEnd::Running) {
+      Produce(machine, 16384, now);
+    }
+    if (machine.Io.End != SessionEnd::Running && machine.Io.Out.empty()) {
+      break;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (!machine.Io.Out.empty()) p.events |= POLLOUT;
+    const std::int64_t deadline = Deadline(machine);
+    const std::int64_t wait =
+        deadline == kNever ? 1000 : std::max<std::int64_t>(0, deadline - now);
+    poll(&p, 1, int(std::min<std::int64_t>(wait, 1000)));
+    now = NowMillis();
+    if ((p.revents & POLLOUT) != 0) {
+      const ssize_t n = write(fd, machine.Io.Out.data(), machine.Io.Out.size());
+      if (n > 0) machine.Io.Out.erase(0, std::size_t(n));
+    }
+    if ((p.revents & (POLLIN | POLLHUP)) != 0) {
+      std::uint8_t buffer[4096];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        Input(machine, buffer, std::size_t(n), now);
+      } else if (n == 0) {
+        peerGone = true;
+      }
+    }
+    if (peerGone && machine.Io.End == SessionEnd::Running) {
+      Cancel(machine, now);  // as the pump does when the line goes
+      break;
+    }
+    Tick(machine, now);
+  }
+  close(fd);
+  int status = 0;
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 100);  // the peer ends once it sees our last bytes
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
+std::vector<std::string> Contents() {
+  std::vector<std::string> contents;
+  for (const std::size_t size : {0, 1, 1023, 8193, 100000, 300000}) {
+    contents.push_back(ztest::Pattern(size, std::uint32_t(size)));
+  }
+  return contents;
+}
+
+TEST(ZmodemLrzszTest, OurSenderToRz) {
+  if (!Installed("/usr/bin/rz")) GTEST_SKIP() << "lrzsz is not installed";
+  for (const char* option : {"--binary", "--escape"}) {
+    test::ScopedTempDir dir;
+    const std::vector<std::string> contents = Contents();
+    ztest::MemorySource source;
+    source.Contents = contents;
+    std::vector<OutgoingFile> files;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      files.push_back(OutgoingFile{"f" + std::to_string(i), contents[i].size(),
+                                   1700000000, 0644});
+    }
+    ZmodemSender sender;
+    InitZmodemSender(sender, files, &source);
+    int fd = -1;
+    const pid_t pid = Spawn({"/usr/bin/rz", option}, fd);
+    ASSERT_GT(pid, 0);
+    const int status = Pump(sender, fd, pid);
+    EXPECT_EQ(SessionEnd::Complete, sender.Io.End) << option;
+    EXPECT_EQ(0, status) << option;
+    const auto ended = ztest::EventsOf(sender.Io, EventKind::Ended);
+    ASSERT_EQ(files.size(), ended.size()) << option;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(FileEnd::Delivered, ended[i].End) << option << " " << i;
+      EXPECT_EQ(contents[i], test::ReadFileBytes(files[i].Name)) << option;
+    }
+  }
+}
+
+TEST(ZmodemLrzszTest, SzToOurReceiver) {
+  if (!Installed("/usr/bin/sz")) GTEST_SKIP() << "lrzsz is not installed";
+  const std::vector<std::vector<std::string>> variants = {
+      {"/usr/bin/sz"},
+      {"/usr/bin/sz", "--try-8k"},
+      {"/usr/bin/sz", "--escape", "--16-bit-crc"},
+      {"/usr/bin/sz", "--window", "4096"},
+  };
+  for (const std::vector<std::string>& variant : variants) {
+    test::ScopedTempDir dir;
+    const std::vector<std::string> contents = Contents();
+    std::vector<std::string> argv = variant;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      const std::string name = "up " + std::to_string(i) + ".bin";
+      test::WriteFileBytes(name, contents[i]);
+      argv.push_back(name);
+    }
+    ztest::MemorySink sink;
+    ZmodemReceiver receiver;
+    InitZmodemReceiver(receiver, &sink);
+    int fd = -1;
+    const pid_t pid = Spawn(argv, fd);
+    ASSERT_GT(pid, 0);
+    const int status = Pump(receiver, fd, pid);
+    const std::string what = argv.size() > 1 ? argv[1] : "plain";
+    EXPECT_EQ(SessionEnd::Complete, receiver.Io.End) << what;
+    EXPECT_EQ(0, status) << what;
+    ASSERT_EQ(contents.size(), sink.Files.size()) << what;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      EXPECT_EQ("up " + std::to_string(i) + ".bin", sink.Files[i].Offer.Name);
+      EXPECT_EQ(contents[i].size(), sink.Files[i].Offer.Bytes) << what;
+      EXPECT_EQ(contents[i], sink.Files[i].Data) << what << " " << i;
+      EXPECT_TRUE(sink.Files[i].Complete) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vizave
