@@ -135,6 +135,8 @@ TEST(ZmodemLrzszTest, OurSenderToRz) {
       files.push_back(OutgoingFile{"f" + std::to_string(i), contents[i].size(),
                                    1700000000, 0644});
     }
+    // A file already there: rz keeps it and skips ours.
+    test::WriteFileBytes("f2", "already here");
     ZmodemSender sender;
     InitZmodemSender(sender, files, &source);
     int fd = -1;
@@ -146,6 +148,11 @@ TEST(ZmodemLrzszTest, OurSenderToRz) {
     const auto ended = ztest::EventsOf(sender.Io, EventKind::Ended);
     ASSERT_EQ(files.size(), ended.size()) << option;
     for (std::size_t i = 0; i < files.size(); ++i) {
+      if (i == 2) {
+        EXPECT_EQ(FileEnd::Refused, ended[i].End) << option;
+        EXPECT_EQ("already here", test::ReadFileBytes(files[i].Name));
+        continue;
+      }
       EXPECT_EQ(FileEnd::Delivered, ended[i].End) << option << " " << i;
       EXPECT_EQ(contents[i], test::ReadFileBytes(files[i].Name)) << option;
     }
@@ -170,6 +177,7 @@ TEST(ZmodemLrzszTest, SzToOurReceiver) {
       argv.push_back(name);
     }
     ztest::MemorySink sink;
+    sink.RefuseName = "up 2.bin";  // sz goes on with the next file
     ZmodemReceiver receiver;
     InitZmodemReceiver(receiver, &sink);
     int fd = -1;
@@ -179,12 +187,20 @@ TEST(ZmodemLrzszTest, SzToOurReceiver) {
     const std::string what = argv.size() > 1 ? argv[1] : "plain";
     EXPECT_EQ(SessionEnd::Complete, receiver.Io.End) << what;
     EXPECT_EQ(0, status) << what;
-    ASSERT_EQ(contents.size(), sink.Files.size()) << what;
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      EXPECT_EQ("up " + std::to_string(i) + ".bin", sink.Files[i].Offer.Name);
-      EXPECT_EQ(contents[i].size(), sink.Files[i].Offer.Bytes) << what;
-      EXPECT_EQ(contents[i], sink.Files[i].Data) << what << " " << i;
-      EXPECT_TRUE(sink.Files[i].Complete) << what;
+    ASSERT_EQ(contents.size() - 1, sink.Files.size()) << what;
+    const auto ended = ztest::EventsOf(receiver.Io, EventKind::Ended);
+    ASSERT_EQ(contents.size(), ended.size()) << what;
+    for (std::size_t i = 0, taken = 0; i < contents.size(); ++i) {
+      if (i == 2) {
+        EXPECT_EQ(FileEnd::Refused, ended[i].End) << what;
+        continue;
+      }
+      const ztest::SunkFile& file = sink.Files[taken++];
+      EXPECT_EQ(FileEnd::Delivered, ended[i].End) << what << " " << i;
+      EXPECT_EQ("up " + std::to_string(i) + ".bin", file.Offer.Name);
+      EXPECT_EQ(contents[i].size(), file.Offer.Bytes) << what;
+      EXPECT_EQ(contents[i], file.Data) << what << " " << i;
+      EXPECT_TRUE(file.Complete) << what;
     }
   }
 }

@@ -56,10 +56,13 @@ struct SunkFile {
 struct MemorySink : FileSink {
   std::vector<SunkFile> Files;
   bool Refuse = false;
+  std::string RefuseName;  ///< refuse only the file of this name
   bool FailWrite = false;
   bool FailEnd = false;
   bool Begin(const IncomingFile& file) override {
-    if (Refuse) return false;
+    if (Refuse || (!RefuseName.empty() && file.Name == RefuseName)) {
+      return false;
+    }
     Files.push_back(SunkFile{file, {}, false, false});
     return true;
   }
