@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int& fd) {
     close(pair[0]);
     close(pair[1]);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) {
       args.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -203,6 +205,40 @@ TEST(ZmodemLrzszTest, SzToOurReceiver) {
       EXPECT_TRUE(file.Complete) << what;
     }
   }
+}
+
+}  // namespace
+}  // namespace vizave
+
+namespace vizave {
+namespace {
+
+TEST(ZmodemLrzszTest, SzWhenOurSinkFails) {
+  // A write fails: the file is Failed, sz hears ZFERR and goes on with the
+  // next file, which we take (the sink works again).
+  if (!Installed("/usr/bin/sz")) GTEST_SKIP() << "lrzsz is not installed";
+  test::ScopedTempDir dir;
+  test::WriteFileBytes("a", ztest::Pattern(50000));
+  test::WriteFileBytes("b", "bee");
+  struct FailFirst : ztest::MemorySink {
+    bool Write(const std::uint8_t* data, std::size_t size) override {
+      return Files.size() > 1 && MemorySink::Write(data, size);
+    }
+  } sink;
+  ZmodemReceiver receiver;
+  InitZmodemReceiver(receiver, &sink);
+  int fd = -1;
+  const pid_t pid = Spawn({"/usr/bin/sz", "a", "b"}, fd);
+  ASSERT_GT(pid, 0);
+  const std::int64_t start = NowMillis();
+  Pump(receiver, fd, pid);
+  EXPECT_EQ(SessionEnd::Complete, receiver.Io.End);
+  EXPECT_LT(NowMillis() - start, 9000);  // no retry timeout was needed
+  const auto ended = ztest::EventsOf(receiver.Io, EventKind::Ended);
+  ASSERT_EQ(2u, ended.size());
+  EXPECT_EQ(FileEnd::Failed, ended[0].End);
+  EXPECT_EQ(FileEnd::Delivered, ended[1].End);
+  EXPECT_EQ("bee", sink.Files.at(1).Data);
 }
 
 }  // namespace

@@ -220,16 +220,23 @@ TEST(ZmodemReceiveTest, EndOfFileAtAnotherOffset) {
 }
 
 TEST(ZmodemReceiveTest, SinkDecisions) {
+  // After a failed write, ZFERR; the sender's next header for that file
+  // (here its ZEOF) gets ZRINIT: ready for the next file.
   struct Case {
     const char* What;
     bool Refuse, FailWrite, FailEnd;
-    std::uint8_t Answer;  // the last answer
+    Types Answers;
     FileEnd End;
   };
   const Case cases[] = {
-      {"refused", true, false, false, kZSkip, FileEnd::Refused},
-      {"write fails", false, true, false, kZFErr, FileEnd::Failed},
-      {"end fails", false, false, true, kZRInit, FileEnd::Failed},
+      {"refused", true, false, false, {kZSkip}, FileEnd::Refused},
+      {"write fails",
+       false,
+       true,
+       false,
+       {kZRPos, kZFErr, kZRInit},
+       FileEnd::Failed},
+      {"end fails", false, false, true, {kZRPos, kZRInit}, FileEnd::Failed},
   };
   for (const Case& c : cases) {
     Session s;
@@ -240,11 +247,15 @@ TEST(ZmodemReceiveTest, SinkDecisions) {
     s.Take();
     s.Feed(FileFrame("f", "5"));
     if (!c.Refuse) s.Feed(DataFrame(0, "hello") + ztest::Hex(kZEof, 5));
-    const Types answers = s.Answers();
-    ASSERT_FALSE(answers.empty()) << c.What;
-    EXPECT_EQ(c.Answer, answers.back()) << c.What;
+    EXPECT_EQ(c.Answers, s.Answers()) << c.What;
     EXPECT_EQ(c.End, s.LastEnd()) << c.What;
     EXPECT_EQ(1u, ztest::EventsOf(s.Receiver.Io, EventKind::Ended).size());
+    // The batch goes on.
+    s.Sink.Refuse = false;
+    s.Feed(FileFrame("g", "0") + ztest::Hex(kZEof, 0) + ztest::Hex(kZFin));
+    EXPECT_EQ(2u, ztest::EventsOf(s.Receiver.Io, EventKind::Ended).size())
+        << c.What;
+    EXPECT_EQ(kZFin, s.Answers().back()) << c.What;
   }
 }
 

@@ -252,7 +252,15 @@ void OnEof(ZmodemReceiver& r, std::uint64_t position, std::int64_t now) {
 
 void OnHeader(ZmodemReceiver& r, const ZmodemHeader& header, std::int64_t now) {
   r.Reading = kNone;
-  switch (header.Type) {
+  const std::uint8_t type = header.Type;
+  if (r.State == Phase::Aborting && type != kZFin && type != kZFile &&
+      type != kZSInit && type != kZCommand) {
+    // The sender heard our ZFERR and is done with that file (sz sends a
+    // header at its end): ready for the next one.
+    WaitForFile(r, now);
+    return;
+  }
+  switch (type) {
     case kZRqInit:
       if (r.State == Phase::WaitFile) SendInit(r);
       return;
@@ -260,7 +268,7 @@ void OnHeader(ZmodemReceiver& r, const ZmodemHeader& header, std::int64_t now) {
     case kZCommand:
     case kZFile:
       if (r.State == Phase::Fin) return;
-      r.Reading = header.Type;
+      r.Reading = type;
       r.SinitFlags = ZF0(header);
       ZExpectData(r.Reader, kZMaxInfo);
       return;
