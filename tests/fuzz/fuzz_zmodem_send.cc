@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   CheckingSource source;
   std::vector<vizave::OutgoingFile> files;
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bytes = (data[0] >> (2 * i) & 3) * 9000;
+    const std::uint64_t bytes = std::uint64_t(data[0] >> (2 * i) & 3) * 9000;
     source.Sizes.push_back(bytes);
     files.push_back(vizave::OutgoingFile{"f" + std::to_string(i), bytes, 0, 0});
   }
