@@ -131,6 +131,20 @@ TEST(ZmodemSendTest, NormalBatch) {
   EXPECT_EQ(kNever, Deadline(s.Sender));
 }
 
+TEST(ZmodemSendTest, SixteenBitFramesWithoutCanFc32) {
+  const std::string data = ztest::Pattern(10000);
+  Session s({data});
+  const std::vector<Frame> offer = s.Open(kCanFdx | kCanOvio);
+  ASSERT_EQ(2u, offer.size());
+  EXPECT_EQ(ZmodemFormat::Bin16, offer[0].Header.Format);
+  s.Feed(ztest::Hex(kZRPos, 0));
+  std::vector<Frame> frames;
+  EXPECT_EQ(data, s.Stream(&frames));
+  EXPECT_EQ(ZmodemFormat::Bin16, frames[0].Header.Format);
+  EXPECT_EQ(ZmodemFormat::Bin16, frames.back().Header.Format);
+  EXPECT_FALSE(s.Peer.Reader.Crc32Data);
+}
+
 TEST(ZmodemSendTest, ReceiverAnswersToTheOffer) {
   // What the receiver says to ZFILE, and what becomes of the file.
   struct Case {
