@@ -17,35 +17,38 @@
 namespace vizave {
 
 /// Framing bytes.
-constexpr std::uint8_t kZPad = '*';
+constexpr std::uint8_t kZPad = '*';    ///< pads a header
 constexpr std::uint8_t kZDle = 0x18;   ///< also CAN
 constexpr std::uint8_t kZBin = 'A';    ///< binary header, CRC-16
 constexpr std::uint8_t kZHex = 'B';    ///< hex header
 constexpr std::uint8_t kZBin32 = 'C';  ///< binary header, CRC-32
-constexpr std::uint8_t kXon = 0x11;
-constexpr std::uint8_t kXoff = 0x13;
+constexpr std::uint8_t kXon = 0x11;    ///< flow control: go on
+constexpr std::uint8_t kXoff = 0x13;   ///< flow control: stop
 
 /// Frame types.
-constexpr std::uint8_t kZRqInit = 0;
-constexpr std::uint8_t kZRInit = 1;
-constexpr std::uint8_t kZSInit = 2;
-constexpr std::uint8_t kZAck = 3;
-constexpr std::uint8_t kZFile = 4;
-constexpr std::uint8_t kZSkip = 5;
-constexpr std::uint8_t kZNak = 6;
-constexpr std::uint8_t kZAbort = 7;
-constexpr std::uint8_t kZFin = 8;
-constexpr std::uint8_t kZRPos = 9;
-constexpr std::uint8_t kZData = 10;
-constexpr std::uint8_t kZEof = 11;
-constexpr std::uint8_t kZFErr = 12;
-constexpr std::uint8_t kZCrc = 13;
-constexpr std::uint8_t kZChallenge = 14;
-constexpr std::uint8_t kZCompl = 15;
-constexpr std::uint8_t kZCan = 16;
-constexpr std::uint8_t kZFreeCnt = 17;
-constexpr std::uint8_t kZCommand = 18;
-constexpr std::uint8_t kZStdErr = 19;
+constexpr std::uint8_t kZRqInit = 0;  ///< sender: please send ZRINIT
+constexpr std::uint8_t kZRInit = 1;   ///< receiver: ready, with its abilities
+constexpr std::uint8_t kZSInit = 2;   ///< sender: its flags and Attn string
+constexpr std::uint8_t kZAck = 3;     ///< acknowledges a position or answer
+constexpr std::uint8_t kZFile = 4;  ///< sender: a file, its information follows
+constexpr std::uint8_t kZSkip = 5;  ///< receiver: skip this file
+constexpr std::uint8_t kZNak = 6;   ///< the last header was garbled
+constexpr std::uint8_t kZAbort = 7;  ///< receiver: abort the batch
+constexpr std::uint8_t kZFin = 8;    ///< end of the session
+constexpr std::uint8_t kZRPos = 9;   ///< receiver: send from this position
+constexpr std::uint8_t kZData =
+    10;  ///< data subpackets follow, from this position
+constexpr std::uint8_t kZEof = 11;   ///< end of the file, at this length
+constexpr std::uint8_t kZFErr = 12;  ///< a file could not be read or written
+constexpr std::uint8_t kZCrc =
+    13;  ///< a file CRC: asked (receiver), given (sender)
+constexpr std::uint8_t kZChallenge = 14;  ///< receiver: echo this number
+constexpr std::uint8_t kZCompl =
+    15;                             ///< a request is complete, with its status
+constexpr std::uint8_t kZCan = 16;  ///< the other end cancelled
+constexpr std::uint8_t kZFreeCnt = 17;  ///< sender: how much room is there
+constexpr std::uint8_t kZCommand = 18;  ///< sender: run this command
+constexpr std::uint8_t kZStdErr = 19;   ///< sender: text for standard error
 
 /// Subpacket frame ends (the byte after ZDLE).
 constexpr std::uint8_t kZCrcE = 'h';  ///< end of frame, no answer wanted
@@ -75,8 +78,8 @@ enum class ZmodemFormat : std::uint8_t { Hex, Bin16, Bin32 };
 
 /// A frame header.
 struct ZmodemHeader {
-  std::uint8_t Type = 0;
-  std::uint8_t P[4] = {0, 0, 0, 0};
+  std::uint8_t Type = 0;                    ///< the frame type
+  std::uint8_t P[4] = {0, 0, 0, 0};         ///< ZP0..ZP3 (ZF3..ZF0)
   ZmodemFormat Format = ZmodemFormat::Hex;  ///< as read
 };
 

@@ -41,7 +41,7 @@ struct ZmodemReader {
     Data,     ///< subpacket data
     DataCrc,  ///< subpacket CRC, after its frame end
   };
-  Mode State = Mode::Seek;
+  Mode State = Mode::Seek;         ///< what the next byte is part of
   ZmodemHeader Header;             ///< the last good header
   std::vector<std::uint8_t> Data;  ///< the last subpacket's data
   std::uint8_t FrameEnd = 0;       ///< the last subpacket's frame end

@@ -35,23 +35,23 @@ struct ZmodemReceiver {
     Fin,       ///< our ZFIN out, waiting briefly for "OO"
     Done,
   };
-  MachineIo Io;
-  Phase State = Phase::WaitFile;
-  FileSink* Sink = nullptr;
-  ZmodemReader Reader;
-  ZmodemEncoder Encoder;
+  MachineIo Io;                   ///< what the pump reads
+  Phase State = Phase::WaitFile;  ///< where the session is
+  FileSink* Sink = nullptr;       ///< where files go
+  ZmodemReader Reader;            ///< reads the sender's frames
+  ZmodemEncoder Encoder;          ///< escaping of what we send
   /// The frame type whose subpackets are being read; 0xFF: none.
   std::uint8_t Reading = 0xFF;
-  std::uint8_t SinitFlags = 0;
+  std::uint8_t SinitFlags = 0;  ///< ZF0 of the header being read
 
-  std::size_t FileCount = 0;  ///< files offered so far
-  bool FileOpen = false;      ///< Begin taken, End not yet called
-  std::string Name;           ///< the open file's name
-  std::uint64_t Stored = 0;   ///< bytes of it written to the sink
-  int Errors = 0;             ///< errors since the last good data
-  int Tries = 0;              ///< sends of the current request
-  int Os = 0;                 ///< 'O' bytes seen after our ZFIN
-  std::int64_t Timeout = kNever;
+  std::size_t FileCount = 0;      ///< files offered so far
+  bool FileOpen = false;          ///< Begin taken, End not yet called
+  std::string Name;               ///< the open file's name
+  std::uint64_t Stored = 0;       ///< bytes of it written to the sink
+  int Errors = 0;                 ///< errors since the last good data
+  int Tries = 0;                  ///< sends of the current request
+  int Os = 0;                     ///< 'O' bytes seen after our ZFIN
+  std::int64_t Timeout = kNever;  ///< when Tick acts next
 };
 
 /// Sets up a receiver that stores what arrives through `sink`.

@@ -38,17 +38,17 @@ struct ZmodemSender {
     Fin,      ///< ZFIN out, waiting for the receiver's ZFIN
     Done,
   };
-  MachineIo Io;
-  Phase State = Phase::Init;
-  std::vector<OutgoingFile> Files;
-  FileSource* Source = nullptr;
-  std::size_t MaxBlock = 8192;
-  ZmodemReader Reader;
-  ZmodemEncoder Encoder;
+  MachineIo Io;                     ///< what the pump reads
+  Phase State = Phase::Init;        ///< where the session is
+  std::vector<OutgoingFile> Files;  ///< the list to send
+  FileSource* Source = nullptr;     ///< where the files are read
+  std::size_t MaxBlock = 8192;      ///< the largest subpacket
+  ZmodemReader Reader;              ///< reads the receiver's headers
+  ZmodemEncoder Encoder;            ///< escaping of what we send
 
   // What the receiver offered in ZRINIT.
-  bool Crc32 = false;
-  bool FullDuplex = false;
+  bool Crc32 = false;                ///< CRC-32 frames (CANFC32)
+  bool FullDuplex = false;           ///< the receiver has CANFDX
   std::uint32_t ReceiverBuffer = 0;  ///< 0: none given
 
   // The file in flight.
@@ -65,8 +65,8 @@ struct ZmodemSender {
   int RposRepeats = 0;           ///< ZRPOS at RposAt with no progress
   bool Aborted = false;          ///< the receiver aborted the batch
 
-  int Tries = 0;  ///< sends of the current request
-  std::int64_t Timeout = kNever;
+  int Tries = 0;                     ///< sends of the current request
+  std::int64_t Timeout = kNever;     ///< when Tick acts next
   std::vector<std::uint8_t> Buffer;  ///< one block read from the source
 };
 
