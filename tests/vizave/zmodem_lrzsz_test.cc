@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,19 @@ pid_t Spawn(const std::vector<std::string>& argv, int& fd) {
 
 // Runs the machine against the peer on `fd` until it ends and its output
 // is written, or the time limit passes; then the peer's exit status.
+// Flips one bit in about one byte of `oneIn` (0: none), seeded.
+struct Noise {
+  std::mt19937 Random{7};
+  std::uint32_t OneIn = 0;
+  void Apply(std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; OneIn != 0 && i < size; ++i) {
+      if (Random() % OneIn == 0) data[i] ^= std::uint8_t(1u << (Random() % 8));
+    }
+  }
+};
+
 template <typename Machine>
-int Pump(Machine& machine, int fd, pid_t pid) {
+int Pump(Machine& machine, int fd, pid_t pid, Noise noise = {}) {
   const std::int64_t start = NowMillis();
   Start(machine, start);
   bool peerGone = false;
@@ -92,6 +104,7 @@ int Pump(Machine& machine, int fd, pid_t pid) {
       std::uint8_t buffer[4096];
       const ssize_t n = read(fd, buffer, sizeof buffer);
       if (n > 0) {
+        noise.Apply(buffer, std::size_t(n));
         Input(machine, buffer, std::size_t(n), now);
       } else if (n == 0) {
         peerGone = true;
@@ -239,6 +252,70 @@ TEST(ZmodemLrzszTest, SzWhenOurSinkFails) {
   EXPECT_EQ(FileEnd::Failed, ended[0].End);
   EXPECT_EQ(FileEnd::Delivered, ended[1].End);
   EXPECT_EQ("bee", sink.Files.at(1).Data);
+}
+
+}  // namespace
+}  // namespace vizave
+
+namespace vizave {
+namespace {
+
+TEST(ZmodemLrzszTest, NoisyLineBothWays) {
+  // Bits flipped both ways: what is reported delivered is exact.
+  if (!Installed("/usr/bin/sz")) GTEST_SKIP() << "lrzsz is not installed";
+  const std::vector<std::string> contents = Contents();
+  {
+    test::ScopedTempDir dir;
+    ztest::MemorySource source;
+    source.Contents = contents;
+    std::vector<OutgoingFile> files;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      files.push_back(OutgoingFile{"f" + std::to_string(i), contents[i].size(),
+                                   1700000000, 0644});
+    }
+    ZmodemSender sender;
+    InitZmodemSender(sender, files, &source);
+    int fd = -1;
+    const pid_t pid = Spawn({"/usr/bin/rz"}, fd);
+    ASSERT_GT(pid, 0);
+    Noise noise;
+    noise.OneIn = 5000;
+    Pump(sender, fd, pid, noise);
+    std::size_t delivered = 0;
+    for (const FileEvent& e : ztest::EventsOf(sender.Io, EventKind::Ended)) {
+      if (e.End != FileEnd::Delivered) continue;
+      ++delivered;
+      EXPECT_EQ(contents[e.Index], test::ReadFileBytes(files[e.Index].Name));
+    }
+    std::printf("our sender to rz: %zu of %zu delivered, session %d\n",
+                delivered, files.size(), int(sender.Io.End));
+  }
+  {
+    test::ScopedTempDir dir;
+    std::vector<std::string> argv = {"/usr/bin/sz"};
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      test::WriteFileBytes("u" + std::to_string(i), contents[i]);
+      argv.push_back("u" + std::to_string(i));
+    }
+    ztest::MemorySink sink;
+    ZmodemReceiver receiver;
+    InitZmodemReceiver(receiver, &sink);
+    int fd = -1;
+    const pid_t pid = Spawn(argv, fd);
+    ASSERT_GT(pid, 0);
+    Noise noise;
+    noise.OneIn = 5000;
+    Pump(receiver, fd, pid, noise);
+    std::size_t delivered = 0;
+    for (const FileEvent& e : ztest::EventsOf(receiver.Io, EventKind::Ended)) {
+      if (e.End != FileEnd::Delivered) continue;
+      ++delivered;
+      const ztest::SunkFile& file = sink.Files.at(e.Index);
+      EXPECT_EQ(contents.at(std::stoul(file.Offer.Name.substr(1))), file.Data);
+    }
+    std::printf("sz to our receiver: %zu of %zu delivered, session %d\n",
+                delivered, contents.size(), int(receiver.Io.End));
+  }
 }
 
 }  // namespace
