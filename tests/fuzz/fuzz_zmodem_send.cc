@@ -1,0 +1,103 @@
+// fuzz_zmodem_send.cc - the ZMODEM sender fed any answers, in pieces, with
+// time passing and the line taking data between them.
+//
+// The first byte sets the files' sizes and which one cannot be opened. The
+// sender reads only inside the file it has open, ends each file once (and
+// only one it offered, or could not open), closes what it opened, keeps
+// its output to each call within bounds and never calls a file Delivered
+// before it has handed out all of it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "protocol/zmodem_send.h"
+
+namespace {
+
+struct CheckingSource : vizave::FileSource {
+  std::vector<std::uint64_t> Sizes;
+  std::size_t FailOpen = 99;
+  bool IsOpen = false;
+  std::size_t Index = 0;
+  bool Open(std::size_t index) override {
+    if (IsOpen) fuzz::Broken("Open with a file open");
+    if (index == FailOpen) return false;
+    IsOpen = true;
+    Index = index;
+    return true;
+  }
+  long Read(std::uint64_t offset, std::uint8_t* data,
+            std::size_t size) override {
+    if (!IsOpen) fuzz::Broken("Read with no file open");
+    if (offset >= Sizes[Index]) return 0;
+    const std::size_t n =
+        std::size_t(std::min<std::uint64_t>(size, Sizes[Index] - offset));
+    for (std::size_t i = 0; i < n; ++i) {
+      data[i] = static_cast<std::uint8_t>((offset + i) * 131);
+    }
+    return long(n);
+  }
+  void Close() override {
+    if (!IsOpen) fuzz::Broken("Close with no file open");
+    IsOpen = false;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size < 1) return 0;
+  CheckingSource source;
+  std::vector<vizave::OutgoingFile> files;
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t bytes = std::uint64_t(data[0] >> (2 * i) & 3) * 9000;
+    source.Sizes.push_back(bytes);
+    files.push_back(vizave::OutgoingFile{"f" + std::to_string(i), bytes, 0, 0});
+  }
+  source.FailOpen = data[0] >> 6;
+  vizave::ZmodemSender sender;
+  vizave::InitZmodemSender(sender, files, &source, 1024);
+  std::int64_t now = 1000;
+  vizave::Start(sender, now);
+
+  std::vector<int> offered(files.size(), 0);
+  std::vector<int> ended(files.size(), 0);
+  std::size_t at = 1;
+  while (at < size && sender.Io.End == vizave::SessionEnd::Running) {
+    const std::size_t piece =
+        std::min<std::size_t>(size - at - 1, 1 + data[at] % 64);
+    const std::int64_t pause = std::int64_t(data[at] >> 6) * 5500;
+    ++at;
+    vizave::Input(sender, data + at, piece, now);
+    at += piece;
+    now += pause;
+    vizave::Tick(sender, now);
+    sender.Io.Out.clear();
+    vizave::Produce(sender, 4096, now);
+    if (sender.Io.Out.size() > 4096 + 4096) fuzz::Broken("Produce past room");
+    sender.Io.Out.clear();
+    for (const vizave::FileEvent& event : sender.Io.Events) {
+      if (event.Index >= files.size()) fuzz::Broken("an event for no file");
+      if (event.Kind == vizave::EventKind::Offered) ++offered[event.Index];
+      if (event.Kind != vizave::EventKind::Ended) continue;
+      if (++ended[event.Index] > 1) fuzz::Broken("a file ended twice");
+      if (offered[event.Index] == 0 && event.Index != source.FailOpen) {
+        fuzz::Broken("a file ended that was never offered");
+      }
+      if (event.End == vizave::FileEnd::Delivered &&
+          event.Bytes != files[event.Index].Bytes) {
+        fuzz::Broken("delivered at another length");
+      }
+    }
+    sender.Io.Events.clear();
+    if (sender.Reader.Data.capacity() > 0) fuzz::Broken("a sender read data");
+  }
+  if (sender.Io.End != vizave::SessionEnd::Running && source.IsOpen) {
+    fuzz::Broken("the session ended with a file left open");
+  }
+  return 0;
+}

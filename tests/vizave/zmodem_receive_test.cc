@@ -1,0 +1,399 @@
+// zmodem_receive_test.cc - the ZMODEM receiver against a scripted sender:
+// the test writes the sender's frames (damaged where a case says) and
+// reads the receiver's answers and what reached the sink.
+#include "protocol/zmodem_receive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zmodem_peers.h"
+
+namespace vizave {
+namespace {
+
+using ztest::Frame;
+
+template <std::size_t N>
+std::string Lit(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// A ZFILE frame for `name` with the given information.
+std::string FileFrame(const std::string& name, const std::string& info,
+                      std::uint8_t conversion = kZCBin) {
+  std::string data = name;
+  data.push_back('\0');
+  data += info;
+  data.push_back('\0');
+  return ztest::Binary(ZHeaderFlags(kZFile, conversion)) +
+         ztest::Subpacket(data, kZCrcW);
+}
+
+// A ZDATA frame at `at` carrying `data` in subpackets of `block`, the last
+// one ending `end`.
+std::string DataFrame(std::uint32_t at, const std::string& data,
+                      std::size_t block = 1024, std::uint8_t end = kZCrcE) {
+  std::string out = ztest::Binary(ZHeaderAt(kZData, at));
+  for (std::size_t i = 0; i < data.size() || i == 0; i += block) {
+    const bool last = i + block >= data.size();
+    out += ztest::Subpacket(data.substr(i, block), last ? end : kZCrcG);
+  }
+  return out;
+}
+
+struct Session {
+  ztest::MemorySink Sink;
+  ZmodemReceiver Receiver;
+  ztest::FrameReader Peer;
+  std::int64_t Now = 5000;
+
+  Session() { InitZmodemReceiver(Receiver, &Sink); }
+  void Feed(const std::string& bytes) {
+    Input(Receiver, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+          bytes.size(), Now);
+  }
+  std::vector<Frame> Take() {
+    std::vector<Frame> frames = Peer.Read(Receiver.Io.Out);
+    Receiver.Io.Out.clear();
+    return frames;
+  }
+  // The types of the headers written since the last call.
+  std::vector<std::uint8_t> Answers() {
+    std::vector<std::uint8_t> types;
+    for (const Frame& frame : Take()) types.push_back(frame.Header.Type);
+    return types;
+  }
+  // Started, and a file offered and taken.
+  void Open(const std::string& info = "100 0 100644") {
+    Start(Receiver, Now);
+    Take();
+    Feed(FileFrame("up.bin", info));
+    const std::vector<Frame> answer = Take();
+    ASSERT_EQ(1u, answer.size());
+    ASSERT_EQ(kZRPos, answer[0].Header.Type);
+    ASSERT_EQ(0u, ZPosition(answer[0].Header));
+  }
+  FileEnd LastEnd() {
+    const auto ended = ztest::EventsOf(Receiver.Io, EventKind::Ended);
+    return ended.empty() ? FileEnd::CutShort : ended.back().End;
+  }
+};
+
+using Types = std::vector<std::uint8_t>;
+
+TEST(ZmodemReceiveTest, NormalBatch) {
+  Session s;
+  Start(s.Receiver, s.Now);
+  EXPECT_EQ(Lit("**\x18"
+                "B0100000023be50\r\n\x11"),
+            s.Receiver.Io.Out);
+  s.Take();
+  s.Feed("rz\r" + ztest::Hex(kZRqInit));
+  EXPECT_EQ(Types{kZRInit}, s.Answers());
+
+  const std::string one = ztest::Pattern(5000);
+  s.Feed(FileFrame("Report 1.TXT", "5000 14371573600 100600 0 2 5003"));
+  ASSERT_EQ(1u, s.Sink.Files.size());
+  EXPECT_EQ("Report 1.TXT", s.Sink.Files[0].Offer.Name);
+  EXPECT_EQ(5000u, s.Sink.Files[0].Offer.Bytes);
+  EXPECT_EQ(014371573600, s.Sink.Files[0].Offer.ModifiedSeconds);
+  EXPECT_EQ(0100600u, s.Sink.Files[0].Offer.Mode);
+  EXPECT_EQ(Types{kZRPos}, s.Answers());
+  // Subpackets ending in each way: ZACK for ZCRCQ and ZCRCW.
+  s.Feed(ztest::Binary(ZHeaderAt(kZData, 0)) +
+         ztest::Subpacket(one.substr(0, 1000), kZCrcG) +
+         ztest::Subpacket(one.substr(1000, 1000), kZCrcQ) +
+         ztest::Subpacket(one.substr(2000, 1000), kZCrcW));
+  std::vector<Frame> acks = s.Take();
+  ASSERT_EQ(2u, acks.size());
+  EXPECT_EQ(2000u, ZPosition(acks[0].Header));
+  EXPECT_EQ(3000u, ZPosition(acks[1].Header));
+  s.Feed(DataFrame(3000, one.substr(3000)) +
+         ztest::Binary(ZHeaderAt(kZEof, 5000)));
+  EXPECT_EQ(Types{kZRInit}, s.Answers());
+  EXPECT_EQ(one, s.Sink.Files[0].Data);
+  EXPECT_TRUE(s.Sink.Files[0].Complete);
+  EXPECT_EQ(FileEnd::Delivered, s.LastEnd());
+
+  // A 16-bit-CRC sender, and an empty file.
+  const std::string zfile =
+      Lit("b\0"
+          "3 0 0\0");
+  s.Feed(ztest::Binary(ZHeaderFlags(kZFile, kZCBin), false) +
+         ztest::Subpacket(zfile, kZCrcW, false));
+  EXPECT_EQ(Types{kZRPos}, s.Answers());
+  s.Feed(ztest::Binary(ZHeaderAt(kZData, 0), false) +
+         ztest::Subpacket("xyz", kZCrcE, false) + ztest::Hex(kZEof, 3));
+  EXPECT_EQ(Types{kZRInit}, s.Answers());
+  s.Feed(FileFrame("empty", "0") + ztest::Hex(kZEof, 0));
+  EXPECT_EQ((Types{kZRPos, kZRInit}), s.Answers());
+  ASSERT_EQ(3u, s.Sink.Files.size());
+  EXPECT_EQ(3u, s.Sink.Files[1].Offer.Bytes);
+  EXPECT_EQ(0u, s.Sink.Files[1].Offer.Mode);
+  EXPECT_EQ("xyz", s.Sink.Files[1].Data);
+  EXPECT_EQ("", s.Sink.Files[2].Data);
+
+  s.Feed(ztest::Hex(kZFin));
+  EXPECT_EQ(Types{kZFin}, s.Answers());
+  EXPECT_EQ(SessionEnd::Running, s.Receiver.Io.End);
+  s.Feed("OO");
+  EXPECT_EQ(SessionEnd::Complete, s.Receiver.Io.End);
+
+  const auto ended = ztest::EventsOf(s.Receiver.Io, EventKind::Ended);
+  ASSERT_EQ(3u, ended.size());
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(i, ended[i].Index);
+    EXPECT_EQ(FileEnd::Delivered, ended[i].End);
+  }
+  const auto offered = ztest::EventsOf(s.Receiver.Io, EventKind::Offered);
+  ASSERT_EQ(3u, offered.size());
+  EXPECT_EQ("Report 1.TXT", offered[0].Name);
+  EXPECT_EQ(5000u, offered[0].Bytes);
+}
+
+TEST(ZmodemReceiveTest, DamagedDataIsAskedForAgain) {
+  // Each case spoils the first frame; the receiver answers ZRPOS at its
+  // length, drops the rest of the frame, and the sender's resend from
+  // there completes the file exactly.
+  const std::string data = ztest::Pattern(4096);
+  const std::string good = DataFrame(0, data.substr(0, 2048));
+  struct Case {
+    const char* What;
+    std::string First;
+    std::uint32_t Resume;
+  };
+  std::string lost = DataFrame(0, data);
+  lost.erase(lost.size() * 5 / 8, 1);  // in the third subpacket
+  std::string flipped = DataFrame(0, data);
+  flipped[flipped.size() * 5 / 8] ^= 0x20;
+  std::string badHeader = DataFrame(0, data);
+  badHeader[5] ^= 0x01;
+  std::string duplicatedFrame = good + good;
+  const Case cases[] = {
+      {"lost byte", lost, 2048},
+      {"corrupt CRC", flipped, 2048},
+      {"garbled ZDATA header", badHeader, 0},
+      {"whole frame twice", duplicatedFrame, 2048},
+      {"wrong offset", DataFrame(100, data), 0},
+      {"oversized subpacket",
+       ztest::Binary(ZHeaderAt(kZData, 0)) +
+           ztest::Subpacket(std::string(kZMaxData + 1, 'x'), kZCrcW),
+       0},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.Open("4096");
+    s.Feed(c.First);
+    bool asked = false;
+    for (const Frame& frame : s.Take()) {
+      if (frame.Header.Type == kZRPos) {
+        EXPECT_EQ(c.Resume, ZPosition(frame.Header)) << c.What;
+        asked = true;
+      }
+    }
+    EXPECT_TRUE(asked) << c.What;
+    s.Feed(DataFrame(c.Resume, data.substr(c.Resume), 1024, kZCrcW) +
+           ztest::Hex(kZEof, 4096));
+    ASSERT_EQ(1u, s.Sink.Files.size()) << c.What;
+    EXPECT_EQ(data, s.Sink.Files[0].Data) << c.What;
+    EXPECT_EQ(FileEnd::Delivered, s.LastEnd()) << c.What;
+  }
+}
+
+TEST(ZmodemReceiveTest, EndOfFileAtAnotherOffset) {
+  // Past our length: data still to come, ignored. Before it: we hold more
+  // than was sent (a subpacket seen twice), so the file is not whole.
+  Session s;
+  s.Open("1000");
+  const std::string data = ztest::Pattern(1000);
+  s.Feed(ztest::Binary(ZHeaderAt(kZData, 0)) + ztest::Subpacket(data, kZCrcG) +
+         ztest::Subpacket(data, kZCrcE) + ztest::Hex(kZEof, 3000));
+  EXPECT_TRUE(s.Answers().empty());
+  EXPECT_TRUE(ztest::EventsOf(s.Receiver.Io, EventKind::Ended).empty());
+  s.Feed(ztest::Hex(kZEof, 1000));
+  EXPECT_EQ(Types{kZFErr}, s.Answers());
+  EXPECT_EQ(FileEnd::Failed, s.LastEnd());
+  EXPECT_FALSE(s.Sink.Files[0].Complete);
+  s.Feed(ztest::Hex(kZFin));
+  EXPECT_EQ(Types{kZFin}, s.Answers());
+}
+
+TEST(ZmodemReceiveTest, SinkDecisions) {
+  // After a failed write, ZFERR; the sender's next header for that file
+  // (here its ZEOF) gets ZRINIT: ready for the next file.
+  struct Case {
+    const char* What;
+    bool Refuse, FailWrite, FailEnd;
+    Types Answers;
+    FileEnd End;
+  };
+  const Case cases[] = {
+      {"refused", true, false, false, {kZSkip}, FileEnd::Refused},
+      {"write fails",
+       false,
+       true,
+       false,
+       {kZRPos, kZFErr, kZRInit},
+       FileEnd::Failed},
+      {"end fails", false, false, true, {kZRPos, kZRInit}, FileEnd::Failed},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.Sink.Refuse = c.Refuse;
+    s.Sink.FailWrite = c.FailWrite;
+    s.Sink.FailEnd = c.FailEnd;
+    Start(s.Receiver, s.Now);
+    s.Take();
+    s.Feed(FileFrame("f", "5"));
+    if (!c.Refuse) s.Feed(DataFrame(0, "hello") + ztest::Hex(kZEof, 5));
+    EXPECT_EQ(c.Answers, s.Answers()) << c.What;
+    EXPECT_EQ(c.End, s.LastEnd()) << c.What;
+    EXPECT_EQ(1u, ztest::EventsOf(s.Receiver.Io, EventKind::Ended).size());
+    // The batch goes on.
+    s.Sink.Refuse = false;
+    s.Feed(FileFrame("g", "0") + ztest::Hex(kZEof, 0) + ztest::Hex(kZFin));
+    EXPECT_EQ(2u, ztest::EventsOf(s.Receiver.Io, EventKind::Ended).size())
+        << c.What;
+    EXPECT_EQ(kZFin, s.Answers().back()) << c.What;
+  }
+}
+
+TEST(ZmodemReceiveTest, NeverResumesAndToleratesARepeatedOffer) {
+  // A crash-recovery offer (ZCRESUM) still starts at 0; the same ZFILE
+  // again (our ZRPOS lost) gets ZRPOS(0) again, not a second file.
+  Session s;
+  Start(s.Receiver, s.Now);
+  s.Take();
+  s.Feed(FileFrame("f", "10", 3));
+  s.Feed(FileFrame("f", "10", 3));
+  const std::vector<Frame> answers = s.Take();
+  ASSERT_EQ(2u, answers.size());
+  for (const Frame& frame : answers) {
+    EXPECT_EQ(kZRPos, frame.Header.Type);
+    EXPECT_EQ(0u, ZPosition(frame.Header));
+  }
+  EXPECT_EQ(1u, ztest::EventsOf(s.Receiver.Io, EventKind::Offered).size());
+  EXPECT_EQ(1u, s.Sink.Files.size());
+}
+
+TEST(ZmodemReceiveTest, CommandsAndAttnAreRefused) {
+  Session s;
+  Start(s.Receiver, s.Now);
+  s.Take();
+  s.Feed(ztest::Binary(ZHeaderFlags(kZCommand, 1)) +
+         ztest::Subpacket(Lit("rm -rf /\0"), kZCrcW));
+  std::vector<Frame> frames = s.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZCompl, frames[0].Header.Type);
+  EXPECT_NE(0u, ZPosition(frames[0].Header));
+  ASSERT_EQ(1u, s.Receiver.Io.Notices.size());
+  EXPECT_NE(std::string::npos, s.Receiver.Io.Notices[0].find("rm -rf /"));
+
+  s.Feed(ztest::Binary(ZHeaderFlags(kZSInit, kTEscCtl)) +
+         ztest::Subpacket(Lit("\x03\xdd\0"), kZCrcW));
+  EXPECT_EQ(Types{kZAck}, s.Answers());
+  EXPECT_EQ(2u, s.Receiver.Io.Notices.size());
+  EXPECT_TRUE(s.Receiver.Encoder.EscapeControls);
+  // The Attn string is never sent, even when the data goes wrong.
+  s.Feed(FileFrame("f", "10"));
+  s.Feed(DataFrame(7, "x"));
+  const std::string& out = s.Receiver.Io.Out;
+  EXPECT_EQ(std::string::npos, out.find('\x03'));
+  EXPECT_EQ(std::string::npos, out.find('\xdd'));
+  EXPECT_TRUE(s.Sink.Files.at(0).Data.empty());
+}
+
+TEST(ZmodemReceiveTest, InformationHasABound) {
+  Session s;
+  Start(s.Receiver, s.Now);
+  s.Take();
+  s.Feed(ztest::Binary(ZHeaderFlags(kZFile, kZCBin)) +
+         ztest::Subpacket(std::string(kZMaxInfo + 1, 'n'), kZCrcW));
+  EXPECT_EQ(Types{kZNak}, s.Answers());
+  EXPECT_TRUE(s.Receiver.Io.Events.empty());
+  EXPECT_TRUE(s.Sink.Files.empty());
+  EXPECT_LE(s.Receiver.Reader.Data.capacity(), 2 * kZMaxData);
+}
+
+TEST(ZmodemReceiveTest, CancelEitherWay) {
+  for (const bool ours : {false, true}) {
+    Session s;
+    s.Open("4000");
+    const std::string frame = DataFrame(0, ztest::Pattern(3000));
+    // The cancel comes in the middle of a subpacket.
+    s.Feed(frame.substr(0, 2500));
+    if (ours) {
+      Cancel(s.Receiver, s.Now);
+      EXPECT_EQ(std::string(8, '\x18') + std::string(8, '\b'),
+                s.Receiver.Io.Out);
+      EXPECT_EQ(SessionEnd::WeCancelled, s.Receiver.Io.End);
+    } else {
+      s.Feed(std::string(5, '\x18') + frame.substr(2500));
+      EXPECT_EQ(SessionEnd::PeerCancelled, s.Receiver.Io.End);
+    }
+    EXPECT_EQ(FileEnd::CutShort, s.LastEnd());
+    EXPECT_TRUE(s.Sink.Files[0].Ended);
+    EXPECT_FALSE(s.Sink.Files[0].Complete);
+    EXPECT_EQ(kNever, Deadline(s.Receiver));
+  }
+}
+
+TEST(ZmodemReceiveTest, SilentSenderTimesOut) {
+  // Waiting for a file: ZRINIT every 10 s, ten in all, then failure.
+  Session s;
+  Start(s.Receiver, s.Now);
+  int inits = int(s.Answers().size());
+  while (s.Receiver.Io.End == SessionEnd::Running) {
+    ASSERT_EQ(s.Now + 10000, Deadline(s.Receiver));
+    s.Now = Deadline(s.Receiver);
+    Tick(s.Receiver, s.Now);
+    for (const std::uint8_t type : s.Answers()) inits += type == kZRInit;
+  }
+  EXPECT_EQ(10, inits);
+  EXPECT_EQ(SessionEnd::Failed, s.Receiver.Io.End);
+
+  // Silent in the middle of a file: ZRPOS at our length, then failure.
+  Session t;
+  t.Open("5000");
+  t.Feed(DataFrame(0, ztest::Pattern(1500), 1024, kZCrcG));
+  t.Take();
+  t.Now = Deadline(t.Receiver);
+  Tick(t.Receiver, t.Now);
+  const std::vector<Frame> frames = t.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZRPos, frames[0].Header.Type);
+  EXPECT_EQ(1500u, ZPosition(frames[0].Header));
+  for (int i = 0; i < 20 && t.Receiver.Io.End == SessionEnd::Running; ++i) {
+    t.Now = Deadline(t.Receiver);
+    Tick(t.Receiver, t.Now);
+  }
+  EXPECT_EQ(SessionEnd::Failed, t.Receiver.Io.End);
+  EXPECT_EQ(FileEnd::Failed, t.LastEnd());
+  EXPECT_EQ(1500u, t.Sink.Files[0].Data.size());
+
+  // After our ZFIN: no long wait for "OO".
+  Session u;
+  Start(u.Receiver, u.Now);
+  u.Feed(ztest::Hex(kZFin));
+  ASSERT_LE(Deadline(u.Receiver), u.Now + 3000);
+  Tick(u.Receiver, Deadline(u.Receiver));
+  EXPECT_EQ(SessionEnd::Complete, u.Receiver.Io.End);
+}
+
+TEST(ZmodemReceiveTest, AdvancedAtMovesOnlyOnNewGoodData) {
+  Session s;
+  s.Open("3000");
+  const std::string data = ztest::Pattern(3000);
+  s.Now += 100;
+  s.Feed(DataFrame(0, data.substr(0, 1000)));
+  EXPECT_EQ(s.Now, s.Receiver.Io.AdvancedAt);
+  const std::int64_t advanced = s.Now;
+  s.Now += 100;
+  s.Feed("noise noise" + DataFrame(0, data.substr(0, 1000)));  // a resend
+  EXPECT_EQ(advanced, s.Receiver.Io.AdvancedAt);
+  EXPECT_EQ(1000u, s.Receiver.Io.FileOffset);
+}
+
+}  // namespace
+}  // namespace vizave
