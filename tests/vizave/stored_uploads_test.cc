@@ -17,6 +17,10 @@ namespace {
 
 TEST(StoredUploadsTest, WithdrawsTheVeryFilesStored) {
   test::ScopedTempDir directory;
+  // Uploads other tests of this program stored are forgotten first (their
+  // directories are gone with them).
+  std::vector<std::string> earlier;
+  WithdrawStoredUploads("an earlier test stored it", earlier);
   const std::string upload = directory.Path() + "/up";
   ASSERT_EQ(0, mkdir(upload.c_str(), 0755));
   Staging staging;
