@@ -1,14 +1,15 @@
 # vizave_idle.sh - the idle limit counts only signs of life from the caller.
 #
 # A caller frozen mid-upload (its sz stopped with SIGSTOP, the line still
-# up) must not hold the node: rz keeps writing a retry header to the line
-# every 10 to 20 s for about 400 s, and those bytes are no sign of life.
-# With the limit set to 25 s (VIZAVE_IDLE_SECONDS), longer than rz's retry
+# up) must not hold the node: the receiver keeps writing a retry header to
+# the line every 10 s, and those bytes are no sign of life.
+# With the limit set to 25 s (VIZAVE_IDLE_SECONDS), longer than the retry
 # interval, the engine must end by itself soon after it.
 #
 # The other side of the rule: a download on a slow line, where the caller
-# says nothing for seconds while sz streams the file, is alive as long as
-# sz gets further; with a limit of 1 s it must still complete.
+# says nothing for seconds while the engine streams the file, is alive as
+# long as the file's data leaves for the line; with a limit of 1 s it must
+# still complete.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
@@ -41,21 +42,23 @@ rmb|-b -q
 rsb|--ymodem -b -q
 ROWS
 
-# A download on a line of 100000 bytes a second (bench/paced_line.c): the
-# caller is silent while sz streams 500 000 bytes for about 5 s.
+# A download on a line of 50000 bytes a second (bench/paced_line.c): the
+# caller's receiver acknowledges only every 64 KiB (about 1.3 s) while the
+# engine streams 300 000 bytes for about 6 s; data leaving for the line
+# keeps it alive under a limit of 1 s.
 if command -v cc >/dev/null; then
   cc -O2 -o "$WORK/paced_line" "$ZAPTA_TESTS/../bench/paced_line.c"
   fresh_dirs
-  head -c 500000 /dev/urandom >"$OPUS/slow.bin"
+  head -c 300000 /dev/urandom >"$OPUS/slow.bin"
   printf 'slow.bin\r\n' >"$OPUS/EZapta01.lst"
   start_line
-  (cd "$FAR" && exec timeout 60 "$WORK/paced_line" 100000 "$WORK/b" rz -b -q) &
+  (cd "$FAR" && exec timeout 60 "$WORK/paced_line" 50000 "$WORK/b" rz -b -q) &
   FAR_PID=$!
   VIZAVE_IDLE_SECONDS=1 engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
   wait "$FAR_PID"
   stop_line
   check "slow download: complete" 0 "$RC"
-  check "slow download: logged sent" "S 500000 slow.bin" "$(log_summary)"
+  check "slow download: logged sent" "S 300000 slow.bin" "$(log_summary)"
   check "slow download: arrived whole" yes \
     "$(cmp -s "$OPUS/slow.bin" "$FAR/slow.bin" && echo yes || echo no)"
 else

@@ -54,7 +54,11 @@ struct Pump {
   std::int64_t StopAt = 0;  // when Stopping began
   std::int64_t LastCheck = 0;
   std::uint64_t LineQueue = 0;  // the line's output queue, last asked
-  TelnetCodec Telnet;           // used when Options.Telnet
+  // The most of the current file's data known to have left for the line,
+  // and when that last grew (see Watch).
+  std::uint64_t OnLineMost = 0;
+  std::int64_t OnLineGrewAt = 0;
+  TelnetCodec Telnet;  // used when Options.Telnet
   PumpResult Result;
 };
 
@@ -85,7 +89,12 @@ void Collect(Pump& p, std::int64_t now) {
     // that nothing it does can touch them.
     std::vector<FileEvent> events;
     events.swap(io.Events);
-    for (const FileEvent& event : events) p.Observer->OnEvent(event, now);
+    for (const FileEvent& event : events) {
+      // A new file's data, or a resume, counts from its own start.
+      if (event.Kind == EventKind::Offered || event.Kind == EventKind::Started)
+        p.OnLineMost = 0;
+      p.Observer->OnEvent(event, now);
+    }
   }
   if (!io.Notices.empty()) {
     std::vector<std::string> notices;
@@ -166,8 +175,9 @@ bool CarrierLost(Pump& p) {
   return carrier == Carrier::Lost;
 }
 
+// The bytes written but not yet sent by the line's device (a terminal's
+// output queue, a socket's send queue); 0 where it cannot tell.
 std::uint64_t LineQueue(const Line& line) {
-  if (!line.IsTerminal) return 0;
   int queued = 0;
   if (ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
   return static_cast<std::uint64_t>(queued);
@@ -176,9 +186,14 @@ std::uint64_t LineQueue(const Line& line) {
 // What ends the transfer from outside, asked once a round.
 void Watch(Pump& p, std::int64_t now, bool check) {
   if (p.Stopping || Ended(p)) return;
-  const std::int64_t advanced = p.Machine.Io->AdvancedAt > p.StartedAt
-                                    ? p.Machine.Io->AdvancedAt
-                                    : p.StartedAt;
+  // The transfer moves on when the machine says so (a protocol answer
+  // that gets it further, new good data) and, while a sender streams, when
+  // new data of the file leaves for the line: on a slow modem line the
+  // receiver's next acknowledgement may be minutes away, and a caller that
+  // types instead of receiving never gets that far.
+  std::int64_t advanced = p.StartedAt;
+  if (p.Machine.Io->AdvancedAt > advanced) advanced = p.Machine.Io->AdvancedAt;
+  if (p.OnLineGrewAt > advanced) advanced = p.OnLineGrewAt;
   if (!p.LineUp) {
     StopMachine(p, PumpEnd::LineDropped, now);
   } else if (StopRequested()) {
@@ -286,7 +301,12 @@ PumpResult RunPump(Line& line, MachineHandle machine,
     WriteOut(p);
     const std::uint64_t queued = Pending(p) + p.LineQueue;
     const std::uint64_t offset = machine.Io->FileOffset;
-    observer.OnRound(now, offset > queued ? offset - queued : 0);
+    const std::uint64_t onLine = offset > queued ? offset - queued : 0;
+    if (onLine > p.OnLineMost) {
+      p.OnLineMost = onLine;
+      p.OnLineGrewAt = now;
+    }
+    observer.OnRound(now, onLine);
     if (Done(p, now)) break;
   }
   if (p.LineUp) DrainLine(line, kDrainMillis);
