@@ -180,4 +180,38 @@ timeout 60 socat -r "$WORK/wire" \
 check "line is the terminal: caller's rz" 0 "$(cat "$WORK/far.rc" 2>/dev/null || echo none)"
 check_quiet "line is the terminal"
 
+# --- the window shrinks from 100 to 40 columns while a file moves: the
+# lines drawn after it fit 40 columns. A line drawn for 100 would wrap on
+# the narrow screen and each redraw leave its tail behind.
+batch
+start_line
+far_throttled 40k
+: >"$WORK/pane.err"
+in_pane "" "" tty
+timeout 20 bash -c "until tmux -L '$SOCKET' capture-pane -p -t 'display$PANE' | grep -q 'bytes'; do sleep 0.1; done"
+tmux -L "$SOCKET" resize-window -t "display$PANE" -x 40 -y 20
+widest=0
+rows=0
+for _ in $(seq 20); do
+  sleep 0.1
+  shot=$(screen)
+  while IFS= read -r line; do
+    [ ${#line} -gt "$widest" ] && widest=${#line}
+  done <<<"$shot"
+  n=$(grep -c . <<<"$shot")
+  [ "$n" -gt "$rows" ] && rows=$n
+done
+timeout 30 bash -c "until [ -s '$WORK/pane.rc' ]; do sleep 0.1; done"
+wait "$FAR_PID"
+FAR_PID=
+stop_line
+final=$(screen)
+check "narrowed: exit" 0 "$(cat "$WORK/pane.rc" 2>/dev/null || echo 'still running')"
+check "narrowed: no line wider than the window" yes \
+  "$([ "$widest" -le 40 ] && echo yes || echo "no: $widest")"
+check "narrowed: no tails of wrapped lines left behind" yes \
+  "$([ "$rows" -le 4 ] && echo yes || echo "no: $rows rows")"
+check "narrowed: the last lines fit" 0 \
+  "$(awk 'length > 39' <<<"$final" | wc -l | tr -d ' ')"
+
 finish
