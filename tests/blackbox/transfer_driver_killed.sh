@@ -70,7 +70,7 @@ echo "uploads stored with the driver gone: $stored of $rounds"
 
 # Later: a batch of a small file and a large one, the driver killed once
 # the large one is under way. The engine stops by its parent-death signal
-# and ends rz; the small file, complete and stored by then, is taken back
+# and cancels the transfer; the small file, complete and stored by then, is taken back
 # (nobody is left to report it), the large one is cut and not stored.
 late_rounds=5
 withdrawn=0
@@ -84,7 +84,7 @@ for round in $(seq 1 $late_rounds); do
   (cd "$NODE" && ZAPTA_PORT1="$WORK/a" exec "$ZAPTA_BIN/$PROGRAM" -T1 \
     </dev/null >"$OUT/driver.out" 2>"$OUT/driver.err") &
   DRIVER_PID=$!
-  wait_size "$UP/.vizave-*/large.bin"
+  wait_size "$UP/.vizave-*/2"
   read -r engine_pid _ <"/proc/$DRIVER_PID/task/$DRIVER_PID/children"
   kill -KILL "$DRIVER_PID"
   wait "$DRIVER_PID" 2>/dev/null

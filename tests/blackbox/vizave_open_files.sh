@@ -3,9 +3,11 @@
 # At `ulimit -n 6` the engine cannot open the staging directory it has
 # just made. That is no swap by another user: the engine must not try
 # name after name, but remove the one directory it made and name the real
-# error. Limits from 5 to 8 move the failure from the upload directory to
-# the staging directory, its mark and lrzsz's pipes: at each, the engine
-# ends with exit code 1 and leaves no staging directory and no upload.
+# error. Limits from 5 to 7 move the failure from the upload directory to
+# the staging directory and its mark: at each, the engine ends with exit
+# code 1 and leaves no staging directory and no upload. At 8 it has all
+# it needs (the standard three, the log, the line, the two directories
+# and the file it receives) and the upload is stored.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
@@ -28,6 +30,8 @@ run_limited() {
 }
 
 for limit in 5 6 7 8; do
+  expected=1
+  [ "$limit" = 8 ] && expected=0
   fresh_dirs
   printf 'sixteen bytes..\n' >"$FAR/small.txt"
   start_line
@@ -43,8 +47,12 @@ for limit in 5 6 7 8; do
     check "$name the staging directory is what failed" 1 \
       "$(grep -c 'cannot open the staging directory' "$WORK/engine.err")"
   fi
-  check "$name exit" 1 "$RC"
+  check "$name exit" "$expected" "$RC"
   check "$name no staging directory left" 0 "$left"
+  if [ "$expected" = 0 ]; then
+    check "$name stored" "small.txt" "$(ls -A "$OPUS/upload")"
+    continue
+  fi
   check "$name nothing stored" "" "$(ls -A "$OPUS/upload")"
   check "$name the real error named" 1 \
     "$(grep -c -i 'too many open files' "$WORK/engine.err")"
