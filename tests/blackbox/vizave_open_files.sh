@@ -5,9 +5,11 @@
 # name after name, but remove the one directory it made and name the real
 # error. Limits from 5 to 7 move the failure from the upload directory to
 # the staging directory and its mark: at each, the engine ends with exit
-# code 1 and leaves no staging directory and no upload. At 8 it has all
-# it needs (the standard three, the log, the line, the two directories
-# and the file it receives) and the upload is stored.
+# code 1 and leaves no staging directory and no upload. From 8 on it has
+# all it needs (the standard three, the log, the line, the two directories
+# and the file it receives) and the upload is stored; the check runs at 20,
+# where a build under the sanitizers, whose run-time wants descriptors of
+# its own, has room too.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
@@ -29,9 +31,9 @@ run_limited() {
   RC=$?
 }
 
-for limit in 5 6 7 8; do
+for limit in 5 6 7 20; do
   expected=1
-  [ "$limit" = 8 ] && expected=0
+  [ "$limit" = 20 ] && expected=0
   fresh_dirs
   printf 'sixteen bytes..\n' >"$FAR/small.txt"
   start_line
