@@ -1,7 +1,8 @@
 # vizave_line_noise.sh - transfers through a faulty line between the engine
 # and the caller's lrzsz (support/caller_relay.c): bits flipped at 1e-4 of
-# the bytes both ways, 4 KiB of the engine's bytes lost once, the line
-# frozen both ways for 20 s.
+# the bytes both ways, a burst lost once (4 KiB of a ZMODEM stream; in
+# YMODEM, where one block is in flight at a time and every resend of it
+# would be lost too, one block's worth), the line frozen both ways for 20 s.
 #
 # ZMODEM and YMODEM, download and upload: every file is whole where it
 # landed or is not reported as moved. A wrong S or R would be a wrong
@@ -54,6 +55,9 @@ while IFS='|' read -r fault word caller; do
     esac
   done < <(log_summary)
   check "$word ${fault_argv[*]}: no file reported moved that is not whole" 0 "$bad"
+  # ZMODEM recovers from each of these: both files arrive.
+  [ "${word:1:1}" = m ] && check "$word ${fault_argv[*]}: both files whole" \
+    "whole whole" "$landed"
   [ "${word:0:1}" = s ] && check "$word ${fault_argv[*]}: both files in the log" 2 \
     "$(log_summary | wc -l | tr -d ' ')"
   echo "$word ${fault_argv[*]}: landed: $landed; logged: $(log_summary | awk '{ print $1 }' | xargs)"
@@ -64,8 +68,8 @@ done <<'ROWS'
 --flip 0.0001|rsb|sz --ymodem -b -q
 --lose in:150000:4096|smb|rz -b -q
 --lose out:150000:4096|rmb|sz -b -q
---lose in:150000:4096|ssb|rz --ymodem -b -q
---lose out:150000:4096|rsb|sz --ymodem -b -q
+--lose in:150000:1029|ssb|rz --ymodem -b -q
+--lose out:150000:1029|rsb|sz --ymodem -b -q
 --stall in:150000:20|smb|rz -b -q
 --stall out:150000:20|rsb|sz --ymodem -b -q
 ROWS

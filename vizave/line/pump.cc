@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,10 +68,24 @@ std::size_t Pending(const Pump& p) { return p.Out.size() - p.OutSent; }
 // Tells the machine how much of what it gave still waits here.
 void NoteUnsent(Pump& p) { p.Machine.Io->Unsent = Pending(p); }
 
+// Drops what waits here and in the line's output queue. Not on a telnet
+// line: a cut there could split a doubled 0xFF or a command, and a lone
+// IAC would start a command at the caller's end.
+void DropPending(Pump& p) {
+  if (p.Options.Telnet || !p.LineUp) return;
+  p.Out.clear();
+  p.OutSent = 0;
+  if (p.Link->IsTerminal) tcflush(p.Link->WriteFd, TCOFLUSH);
+}
+
 // Moves what the machine has to say into the pump: its bytes to our
 // buffer, its events and notices to the observer.
 void Collect(Pump& p, std::int64_t now) {
   MachineIo& io = *p.Machine.Io;
+  if (io.DropUnsent) {
+    io.DropUnsent = false;
+    DropPending(p);
+  }
   if (!io.Out.empty()) {
     if (p.LineUp && p.Options.Telnet) {
       TelnetEncode(io.Out.data(), io.Out.size(), p.Out);
@@ -157,14 +172,9 @@ void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
   p.Stopping = true;
   p.StopAt = now;
   p.Result.End = why;
-  // Data still queued here would only delay the cancel. On a telnet line
-  // it stays: cutting it could split a doubled 0xFF, and a lone IAC would
-  // start a command at the caller's end.
-  if (p.LineUp && Pending(p) > 0 && !p.Options.Telnet) {
-    p.Out.clear();
-    p.OutSent = 0;
-    NoteUnsent(p);
-  }
+  // Data still queued would only delay the cancel.
+  DropPending(p);
+  NoteUnsent(p);
   if (!Ended(p)) p.Machine.Cancel(p.Machine.Self, now);
 }
 

@@ -92,6 +92,11 @@ struct MachineIo {
   /// an answer that comes while our frame is still unsent cannot be its
   /// answer, and a timer should not fire on a frame still waiting to go.
   std::size_t Unsent = 0;
+  /// Set by a machine when what the pump holds unsent is worthless (a
+  /// sender told to go back to an earlier offset): the pump drops it, and
+  /// what the line's device still queues, before it takes Out, so that the
+  /// receiver is not buried in stale data. The pump clears the flag.
+  bool DropUnsent = false;
   std::vector<FileEvent> Events;  ///< in the order they happened
   SessionEnd End = SessionEnd::Running;
   /// Lines for the sysop (no newline), for example a refused ZCOMMAND.

@@ -202,6 +202,10 @@ void OnZrpos(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
   if (position > s.Acked) s.Io.AdvancedAt = now;
   s.Acked = position;
   s.CleanBytes = 0;
+  // Everything queued past the error is stale: the receiver waits for our
+  // next header and counts what comes before it as garbage.
+  s.Io.Out.clear();
+  s.Io.DropUnsent = true;
   s.Block =
       s.Block > kErrorBlock ? kErrorBlock : std::max(kMinBlock, s.Block / 2);
   StartData(s, position, now);
