@@ -43,6 +43,7 @@ while IFS='|' read -r word kind; do
     "$ENGINE" p1 s38400 Lxfer01.log "$word" f "$target" 2>"$WORK/engine.err")
   RC=$?
   took=$((SECONDS - started))
+  echo "  $word, a caller typing ($kind): the engine ended $took s after it started"
   kill "$TYPIST_PID" 2>/dev/null
   wait "$TYPIST_PID" 2>/dev/null
   stop_line
