@@ -181,9 +181,12 @@ TEST(ZmodemFrameTest, EscapingCoversWhatTheLineMayEat) {
         raw.push_back(bytes[i]);
       }
     }
-    for (const char c : std::string("\x10\x11\x13\x90\x91\x93\x98", 7)) {
+    for (const char c : std::string("\x10\x11\x13\x90\x91\x93", 6)) {
       EXPECT_EQ(std::string::npos, raw.find(c)) << controls << int(c);
     }
+    // ZDLE with bit 7 is not on the description's list: it goes raw
+    // unless every control is escaped (a receiver takes it either way).
+    EXPECT_EQ(!controls, raw.find('\x98') != std::string::npos);
     for (const char c : raw) {
       const auto byte = static_cast<std::uint8_t>(c);
       if (controls) {

@@ -105,14 +105,17 @@ TEST(ZmodemSendTest, NormalBatch) {
   EXPECT_TRUE(ztest::EventsOf(s.Sender.Io, EventKind::Ended).empty());
 
   s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));
-  offer = s.Take();  // the empty file: offered, then ZEOF at once
+  offer = s.Take();  // the empty file: offered, then an empty frame, ZEOF
   EXPECT_EQ(Lit("file1.bin\0"
                 "0 575360400 100644 0 1 0\0"),
             InfoOf(offer));
   s.Feed(ztest::Hex(kZRPos, 0));
   frames = s.Take();
-  ASSERT_EQ(1u, frames.size());
-  EXPECT_EQ(kZEof, frames[0].Header.Type);
+  ASSERT_EQ(3u, frames.size());
+  EXPECT_EQ(kZData, frames[0].Header.Type);
+  EXPECT_EQ(kZCrcE, frames[1].End);
+  EXPECT_EQ(0u, frames[1].Data.size());
+  EXPECT_EQ(kZEof, frames[2].Header.Type);
   s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));
   frames = s.Take();
   ASSERT_EQ(1u, frames.size());

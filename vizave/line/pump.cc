@@ -52,7 +52,7 @@ struct Pump {
   bool Stopping = false;      // the pump has cancelled the machine
   bool Streaming = false;     // the machine's last Produce gave bytes
   std::int64_t StartedAt = 0;
-  std::int64_t StopAt = 0;  // when Stopping began
+  std::int64_t EndedAt = 0;  // when the end was first seen with bytes left
   std::int64_t LastCheck = 0;
   std::uint64_t LineQueue = 0;  // the line's output queue, last asked
   // The most of the current file's data known to have left for the line,
@@ -170,7 +170,6 @@ bool Ended(const Pump& p) { return p.Machine.Io->End != SessionEnd::Running; }
 void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
   if (p.Stopping) return;
   p.Stopping = true;
-  p.StopAt = now;
   p.Result.End = why;
   // Data still queued would only delay the cancel.
   DropPending(p);
@@ -267,12 +266,19 @@ void Fill(Pump& p, std::int64_t now) {
   WriteOut(p);
 }
 
-// True when nothing more is to be done: the machine has ended and its
-// last bytes are out, or the line is gone, or a stop has had its grace.
-bool Done(const Pump& p, std::int64_t now) {
+// True when nothing more is to be done: the machine has ended (or was
+// stopped) and its last bytes are out, or the line is gone. A line that
+// takes no more (a caller gone but its end still open) gets a grace for
+// those last bytes.
+bool Done(Pump& p, std::int64_t now) {
   if (!p.LineUp) return Ended(p) || p.Stopping;
-  if (Pending(p) == 0 && (Ended(p) || p.Stopping)) return true;
-  return p.Stopping && now - p.StopAt > kCancelFlushMillis;
+  if (!Ended(p) && !p.Stopping) return false;
+  if (Pending(p) == 0) return true;
+  if (p.EndedAt == 0) p.EndedAt = now;
+  // Our own cancel always gets its grace; a machine's last words only
+  // until a stop is asked for.
+  if (!p.Stopping && StopRequested()) return true;
+  return now - p.EndedAt > kCancelFlushMillis;
 }
 
 }  // namespace

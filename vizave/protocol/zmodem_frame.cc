@@ -4,6 +4,8 @@
 // and the last byte written, for the CR-after-@ rule.
 #include "protocol/zmodem_frame.h"
 
+#include <array>
+
 #include "protocol/crc.h"
 
 namespace vizave {
@@ -11,23 +13,47 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-bool MustEscape(std::uint8_t byte, std::uint8_t last, bool controls) {
-  switch (byte) {
-    case kZDle:
-    case 0x98:
-    case 0x10:
-    case 0x90:
-    case kXon:
-    case 0x91:
-    case kXoff:
-    case 0x93:
-      return true;
-    case 0x0D:
-    case 0x8D:
-      return controls || (last & 0x7F) == '@';
-    default:
-      return controls && (byte & 0x60) == 0;
+// How a byte goes out in data: as it is, always escaped, or (CR and CR
+// with bit 7) escaped only after '@', where it could make "@ CR" of a
+// Telenet command. With every control escaped the table below has no
+// third kind.
+enum EscapeKind : std::uint8_t { kAsIs, kAlways, kAfterAt };
+
+constexpr std::array<std::uint8_t, 256> MakeEscapeTable(bool controls) {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    std::uint8_t kind = kAsIs;
+    switch (byte) {
+      case kZDle:
+      case 0x10:
+      case 0x90:
+      case kXon:
+      case 0x91:
+      case kXoff:
+      case 0x93:
+        kind = kAlways;
+        break;
+      case 0x0D:
+      case 0x8D:
+        kind = kAfterAt;
+        break;
+      default:
+        break;
+    }
+    if (controls && (byte & 0x60) == 0) kind = kAlways;
+    table[byte] = kind;
   }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kEscapeTable = MakeEscapeTable(false);
+constexpr std::array<std::uint8_t, 256> kEscapeControlsTable =
+    MakeEscapeTable(true);
+
+bool MustEscape(std::uint8_t byte, std::uint8_t last, bool controls) {
+  const std::uint8_t kind =
+      (controls ? kEscapeControlsTable : kEscapeTable)[byte];
+  return kind == kAlways || (kind == kAfterAt && (last & 0x7F) == '@');
 }
 
 void Put(std::string& out, ZmodemEncoder& encoder, std::uint8_t byte) {
@@ -41,6 +67,26 @@ void PutEscaped(std::string& out, ZmodemEncoder& encoder, std::uint8_t byte) {
     Put(out, encoder, byte ^ 0x40);
   } else {
     Put(out, encoder, byte);
+  }
+}
+
+// Data bytes, escaped: the runs that go as they are are copied whole.
+void PutEscapedRun(std::string& out, ZmodemEncoder& encoder,
+                   const std::uint8_t* data, std::size_t size) {
+  const std::array<std::uint8_t, 256>& table =
+      encoder.EscapeControls ? kEscapeControlsTable : kEscapeTable;
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t run = i;
+    while (run < size && table[data[run]] == kAsIs) ++run;
+    if (run > i) {
+      out.append(reinterpret_cast<const char*>(data + i), run - i);
+      encoder.Last = data[run - 1];
+      i = run;
+      if (i == size) break;
+    }
+    PutEscaped(out, encoder, data[i]);
+    ++i;
   }
 }
 
@@ -128,7 +174,7 @@ void AppendSubpacket(std::string& out, ZmodemEncoder& encoder,
                      const std::uint8_t* data, std::size_t size,
                      std::uint8_t frameEnd, bool crc32) {
   out.reserve(out.size() + size + size / 8 + 16);
-  for (std::size_t i = 0; i < size; ++i) PutEscaped(out, encoder, data[i]);
+  PutEscapedRun(out, encoder, data, size);
   Put(out, encoder, kZDle);
   Put(out, encoder, frameEnd);
   if (crc32) {

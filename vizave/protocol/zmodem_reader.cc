@@ -5,6 +5,8 @@
 // bits 5-6 are 10 (xor 0x40); anything else after ZDLE is an error.
 #include "protocol/zmodem_reader.h"
 
+#include <algorithm>
+
 #include "protocol/crc.h"
 
 namespace vizave {
@@ -92,8 +94,11 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
     reader.Escaped = false;
     if (IsFrameEnd(byte) && reader.State == ZmodemReader::Mode::Data) {
       reader.FrameEnd = byte;
-      reader.Crc16 = Crc16Byte(reader.Crc16, byte);
-      reader.Crc32 = Crc32Byte(reader.Crc32, byte);
+      if (reader.Crc32Data) {
+        reader.Crc32 = Crc32Byte(reader.Crc32, byte);
+      } else {
+        reader.Crc16 = Crc16Byte(reader.Crc16, byte);
+      }
       reader.State = ZmodemReader::Mode::DataCrc;
       reader.Count = 0;
       return ZRead::Nothing;
@@ -113,9 +118,18 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
     return Fail(reader, ZRead::BadSubpacket);
   }
   reader.Data.push_back(data);
-  reader.Crc16 = Crc16Byte(reader.Crc16, data);
-  reader.Crc32 = Crc32Byte(reader.Crc32, data);
+  if (reader.Crc32Data) {
+    reader.Crc32 = Crc32Byte(reader.Crc32, data);
+  } else {
+    reader.Crc16 = Crc16Byte(reader.Crc16, data);
+  }
   return ZRead::Nothing;
+}
+
+// A byte that needs the byte-at-a-time path inside subpacket data: ZDLE
+// (which is also CAN) and the flow-control bytes, which are dropped.
+constexpr bool NeedsAttention(std::uint8_t byte) {
+  return byte == kZDle || (byte & 0x7F) == kXon || (byte & 0x7F) == kXoff;
 }
 
 }  // namespace
@@ -140,6 +154,31 @@ void ZExpectData(ZmodemReader& reader, std::size_t maxData) {
   if (reader.Data.capacity() > 2 * maxData + 64) {
     reader.Data.shrink_to_fit();
   }
+}
+
+std::size_t ZReadDataRun(ZmodemReader& reader, const std::uint8_t* data,
+                         std::size_t size) {
+  if (reader.State != ZmodemReader::Mode::Data || reader.Escaped ||
+      reader.HexTail)
+    return 0;
+  if (reader.ClearData) {
+    reader.Data.clear();
+    reader.ClearData = false;
+  }
+  const std::size_t room =
+      reader.MaxData - std::min(reader.MaxData, reader.Data.size());
+  const std::size_t limit = std::min(size, room);
+  std::size_t run = 0;
+  while (run < limit && !NeedsAttention(data[run])) ++run;
+  if (run == 0) return 0;
+  reader.Data.insert(reader.Data.end(), data, data + run);
+  if (reader.Crc32Data) {
+    reader.Crc32 = Crc32Update(reader.Crc32, data, run);
+  } else {
+    reader.Crc16 = Crc16(data, run, reader.Crc16);
+  }
+  reader.Cans = 0;
+  return run;
 }
 
 ZRead ZReadByte(ZmodemReader& reader, std::uint8_t byte) {

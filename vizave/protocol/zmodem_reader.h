@@ -60,6 +60,14 @@ struct ZmodemReader {
 /// Feeds one byte from the line.
 ZRead ZReadByte(ZmodemReader& reader, std::uint8_t byte);
 
+/// Inside a subpacket's data, takes the longest run from the front of
+/// `data` that holds no byte needing ZReadByte (ZDLE, XON, XOFF), up to
+/// the subpacket's limit, in one step: how many bytes it took, 0 when
+/// the next byte must go through ZReadByte. The result is the same as
+/// feeding them one by one.
+std::size_t ZReadDataRun(ZmodemReader& reader, const std::uint8_t* data,
+                         std::size_t size);
+
 /// After a header: data subpackets follow, each at most `maxData` bytes,
 /// with the CRC the header's format implies (Bin32: CRC-32).
 void ZExpectData(ZmodemReader& reader, std::size_t maxData);

@@ -314,6 +314,12 @@ void Input(ZmodemReceiver& receiver, const std::uint8_t* data, std::size_t size,
            std::int64_t nowMillis) {
   ZmodemReceiver& r = receiver;
   for (std::size_t i = 0; i < size && r.State != Phase::Done; ++i) {
+    // Most of a file is plain subpacket data: taken a run at a time.
+    const std::size_t run = ZReadDataRun(r.Reader, data + i, size - i);
+    if (run > 0) {
+      i += run - 1;
+      continue;
+    }
     if (r.State == Phase::Fin && data[i] == 'O' && ++r.Os == 2) {
       Finish(r, SessionEnd::Complete);
       return;

@@ -150,6 +150,12 @@ void StartData(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
   s.NextQuery = position + kZStreamAckEvery;
   s.Io.FileOffset = position;
   if (position >= FileBytes(s)) {
+    // Nothing left to send (an empty file, a resume at its end): some
+    // receivers (zmodem.js) take a ZEOF only after a data frame, so an
+    // empty one goes first, as it would from a sender that streamed.
+    SendBinary(s, ZHeaderAt(kZData, static_cast<std::uint32_t>(position)));
+    s.FrameOpen = true;
+    CloseFrame(s);
     SendEof(s, now);
     return;
   }
