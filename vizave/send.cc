@@ -151,6 +151,7 @@ SessionResult RunSend(const EngineArguments& arguments,
   SendLedger ledger;
   ledger.Files.resize(files.size());
   std::vector<std::string> names;
+  names.reserve(files.size());
   for (const OutgoingFile& file : files) names.push_back(file.Name);
   BeginWatch(ledger.Watch, line, display::SendView(names));
   PumpEnd pumpEnd = PumpEnd::Finished;

@@ -61,10 +61,10 @@ enum class Step { Create, Write, Commit, None };
 
 struct Row {
   const char* Name;
-  int Errno;  // for FailedWrite
   void (*Inject)();
-  Step Fails;
   const char* Message;
+  int Errno;  // for FailedWrite
+  Step Fails;
 };
 
 class TransferLogFaultTest : public ::testing::Test {
@@ -75,22 +75,22 @@ class TransferLogFaultTest : public ::testing::Test {
 
 TEST_F(TransferLogFaultTest, EachStepThatFailsLeavesNoLog) {
   const Row rows[] = {
-      {"the create refused", 0, [] { SystemCalls.Open = FailedOpen; },
-       Step::Create,
-       "cannot create transfer log xfer01.log.part: Permission denied"},
-      {"ENOSPC on a record's write", ENOSPC,
-       [] { SystemCalls.Write = FailedWrite; }, Step::Write,
-       "cannot write transfer log: No space left on device"},
-      {"EFBIG on a record's write", EFBIG,
-       [] { SystemCalls.Write = FailedWrite; }, Step::Write,
-       "cannot write transfer log: File too large"},
-      {"ENOSPC on the flush", 0, [] { SystemCalls.Sync = FailedSync; },
-       Step::Commit, "cannot write transfer log: No space left on device"},
-      {"the rename into place failed", 0,
-       [] { SystemCalls.Rename = FailedRename; }, Step::Commit,
-       "cannot put transfer log in place as xfer01.log: Input/output error"},
-      {"half of each write", 0, [] { SystemCalls.Write = HalfWrite; },
-       Step::None, ""},
+      {"the create refused", [] { SystemCalls.Open = FailedOpen; },
+       "cannot create transfer log xfer01.log.part: Permission denied", 0,
+       Step::Create},
+      {"ENOSPC on a record's write", [] { SystemCalls.Write = FailedWrite; },
+       "cannot write transfer log: No space left on device", ENOSPC,
+       Step::Write},
+      {"EFBIG on a record's write", [] { SystemCalls.Write = FailedWrite; },
+       "cannot write transfer log: File too large", EFBIG, Step::Write},
+      {"ENOSPC on the flush", [] { SystemCalls.Sync = FailedSync; },
+       "cannot write transfer log: No space left on device", 0, Step::Commit},
+      {"the rename into place failed",
+       [] { SystemCalls.Rename = FailedRename; },
+       "cannot put transfer log in place as xfer01.log: Input/output error", 0,
+       Step::Commit},
+      {"half of each write", [] { SystemCalls.Write = HalfWrite; }, "", 0,
+       Step::None},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
