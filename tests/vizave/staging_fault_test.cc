@@ -207,7 +207,12 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, StagingFaultTest,
                          ::testing::Values(Protocol::Zmodem8k,
-                                           Protocol::Ymodem1k));
+                                           Protocol::Ymodem1k),
+                         [](const ::testing::TestParamInfo<Protocol>& info) {
+                           return std::string(info.param == Protocol::Zmodem8k
+                                                  ? "Zmodem"
+                                                  : "Ymodem");
+                         });
 
 }  // namespace
 }  // namespace vizave

@@ -39,6 +39,7 @@ void PathFileSource::Close() {
   Fd = -1;
 }
 
-PathFileSource::~PathFileSource() { Close(); }
+// (this class's own Close: no class derived from it is left to call)
+PathFileSource::~PathFileSource() { PathFileSource::Close(); }
 
 }  // namespace vizave
