@@ -4,13 +4,13 @@
 // bounded wait use it.
 #include "clock.h"
 
-#include <time.h>
+#include "system.h"
 
 namespace vizave {
 
 std::int64_t MonotonicNanos() {
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  SystemCalls.ClockGetTime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 

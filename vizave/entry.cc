@@ -8,9 +8,6 @@
 // 1 some failed (no log when the driver is gone, the current directory
 // cannot be had or the log cannot be written whole), 2 bad arguments (no
 // log), 3 the line could not be opened.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +20,7 @@
 #include "send_list.h"
 #include "stop.h"
 #include "stored_uploads.h"
+#include "system.h"
 #include "transfer.h"
 #include "transfer_log.h"
 #include "usage.h"
@@ -40,8 +38,8 @@ constexpr int kExitNoLine = 3;
 // when /dev/null cannot be opened.
 bool OpenClosedStandardHandles() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (open("/dev/null", O_RDWR | O_NOCTTY) != fd) return false;
+    if (SystemCalls.Fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) continue;
+    if (SystemCalls.Open("/dev/null", O_RDWR | O_NOCTTY, 0) != fd) return false;
   }
   return true;
 }
@@ -56,7 +54,7 @@ int Complain(const std::string& message, int code) {
 // buffer too short for it is tried again, larger.
 bool CurrentDirectory(std::string* cwd, std::string* error) {
   std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+  while (SystemCalls.GetCwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
       *error =
           std::string("cannot get the current directory: ") + strerror(errno);

@@ -6,29 +6,23 @@
 // Unix-domain socket named as the device is connected to.
 #include "line.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "system.h"
 
 namespace vizave {
 namespace {
 
 void SetNonBlocking(int fd, int& saved) {
-  saved = fcntl(fd, F_GETFL);
-  if (saved >= 0) fcntl(fd, F_SETFL, saved | O_NONBLOCK);
+  saved = SystemCalls.Fcntl(fd, F_GETFL, 0);
+  if (saved >= 0) SystemCalls.Fcntl(fd, F_SETFL, saved | O_NONBLOCK);
 }
 
 void SleepMillis(int millis) {
   struct timespec pause = {millis / 1000, (millis % 1000) * 1000000L};
-  nanosleep(&pause, nullptr);
+  SystemCalls.Sleep(&pause, nullptr);
 }
 
 // A Unix-domain socket named as the device (a bridge's listening end):
@@ -41,12 +35,13 @@ int ConnectSocket(const std::string& path) {
     return -1;
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = SystemCalls.Socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<const struct sockaddr*>(&address),
-              sizeof address) != 0) {
+  if (SystemCalls.Connect(fd,
+                          reinterpret_cast<const struct sockaddr*>(&address),
+                          sizeof address) != 0) {
     const int saved = errno;
-    close(fd);
+    SystemCalls.Close(fd);
     errno = saved;
     return -1;
   }
@@ -75,30 +70,31 @@ bool OpenLine(int port, Line& line, std::string& error) {
     line.WriteFd = STDOUT_FILENO;
     line.Owned = false;
   } else {
-    int fd =
-        open(line.Device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = SystemCalls.Open(line.Device.c_str(),
+                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
     struct stat info;
-    if (fd < 0 && errno == ENXIO && stat(line.Device.c_str(), &info) == 0 &&
+    if (fd < 0 && errno == ENXIO &&
+        SystemCalls.Stat(line.Device.c_str(), &info) == 0 &&
         S_ISSOCK(info.st_mode))
       fd = ConnectSocket(line.Device);
     if (fd < 0) {
       error = "cannot open line " + line.Device + ": " + strerror(errno);
       return false;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int flags = SystemCalls.Fcntl(fd, F_GETFL, 0);
+    if (flags >= 0) SystemCalls.Fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     line.ReadFd = line.WriteFd = fd;
     line.Owned = true;
   }
-  line.IsTerminal = isatty(line.ReadFd) == 1;
-  if (line.IsTerminal && tcgetattr(line.ReadFd, &line.Saved) == 0) {
+  line.IsTerminal = SystemCalls.IsATty(line.ReadFd) == 1;
+  if (line.IsTerminal && SystemCalls.TcGetAttr(line.ReadFd, &line.Saved) == 0) {
     line.HaveSaved = true;
     struct termios raw = line.Saved;
     cfmakeraw(&raw);
     raw.c_cflag &= ~HUPCL;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(line.ReadFd, TCSANOW, &raw) != 0) {
+    if (SystemCalls.TcSetAttr(line.ReadFd, TCSANOW, &raw) != 0) {
       error = "cannot set raw mode on " + line.Device + ": " + strerror(errno);
       RestoreLine(line);
       return false;
@@ -113,7 +109,8 @@ bool OpenLine(int port, Line& line, std::string& error) {
 Carrier ReadCarrier(const Line& line) {
   if (!line.IsTerminal) return Carrier::Unknown;
   int bits = 0;
-  if (ioctl(line.ReadFd, TIOCMGET, &bits) != 0) return Carrier::Unknown;
+  if (SystemCalls.Ioctl(line.ReadFd, TIOCMGET, &bits) != 0)
+    return Carrier::Unknown;
   return (bits & TIOCM_CD) != 0 ? Carrier::Present : Carrier::Lost;
 }
 
@@ -121,26 +118,28 @@ void DrainLine(const Line& line, int millis) {
   if (!line.IsTerminal) return;
   for (int waited = 0; waited < millis; waited += 10) {
     int queued = 0;
-    if (ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    if (SystemCalls.Ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+      return;
     SleepMillis(10);
   }
 }
 
 bool StderrIsLine(const Line& line) {
   struct stat err, out;
-  if (fstat(STDERR_FILENO, &err) != 0 || fstat(line.WriteFd, &out) != 0)
+  if (SystemCalls.StatOpen(STDERR_FILENO, &err) != 0 ||
+      SystemCalls.StatOpen(line.WriteFd, &out) != 0)
     return false;
   return err.st_dev == out.st_dev && err.st_ino == out.st_ino;
 }
 
 void RestoreLine(Line& line) {
   if (line.ReadFd < 0) return;
-  if (line.HaveSaved) tcsetattr(line.ReadFd, TCSANOW, &line.Saved);
+  if (line.HaveSaved) SystemCalls.TcSetAttr(line.ReadFd, TCSANOW, &line.Saved);
   if (line.SavedReadFlags >= 0)
-    fcntl(line.ReadFd, F_SETFL, line.SavedReadFlags);
+    SystemCalls.Fcntl(line.ReadFd, F_SETFL, line.SavedReadFlags);
   if (line.WriteFd != line.ReadFd && line.SavedWriteFlags >= 0)
-    fcntl(line.WriteFd, F_SETFL, line.SavedWriteFlags);
-  if (line.Owned) close(line.ReadFd);
+    SystemCalls.Fcntl(line.WriteFd, F_SETFL, line.SavedWriteFlags);
+  if (line.Owned) SystemCalls.Close(line.ReadFd);
   line.ReadFd = line.WriteFd = -1;
   line.HaveSaved = false;
 }

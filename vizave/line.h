@@ -5,9 +5,9 @@
 // more than once and on every path out. The engine never hangs up.
 #pragma once
 
-#include <termios.h>
-
 #include <string>
+
+#include "system.h"
 
 namespace vizave {
 

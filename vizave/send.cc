@@ -4,10 +4,6 @@
 // goes in one session. A file is S only when the receiver confirmed all of
 // it (the machine's Delivered); one it declined or that failed is E, one cut
 // short in flight E or L, one never offered E.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +14,7 @@
 #include "protocol/zmodem_send.h"
 #include "session.h"
 #include "store/file_source.h"
+#include "system.h"
 #include "transfer.h"
 
 namespace vizave {
@@ -95,11 +92,12 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
       items.push_back(item);
       continue;
     }
-    int fd = open(item.FullName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = SystemCalls.Open(item.FullName.c_str(),
+                              O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     struct stat info;
     if (fd < 0) {
       item.Problem = "cannot send " + item.FullName + ": " + strerror(errno);
-    } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    } else if (SystemCalls.StatOpen(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       item.Problem = "cannot send " + item.FullName + ": not a regular file";
     } else {
       item.Sendable = true;
@@ -107,7 +105,7 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
       item.ModifiedSeconds = static_cast<std::int64_t>(info.st_mtime);
       item.Mode = static_cast<std::uint32_t>(info.st_mode & 07777);
     }
-    if (fd >= 0) close(fd);
+    if (fd >= 0) SystemCalls.Close(fd);
     items.push_back(item);
   }
   return items;
@@ -153,6 +151,7 @@ SessionResult RunSend(const EngineArguments& arguments,
   SendLedger ledger;
   ledger.Files.resize(files.size());
   std::vector<std::string> names;
+  names.reserve(files.size());
   for (const OutgoingFile& file : files) names.push_back(file.Name);
   BeginWatch(ledger.Watch, line, display::SendView(names));
   PumpEnd pumpEnd = PumpEnd::Finished;

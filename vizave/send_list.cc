@@ -4,11 +4,10 @@
 // Only a read error fails; odd names are the transfer's business.
 #include "send_list.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "system.h"
 
 namespace vizave {
 
@@ -30,7 +29,7 @@ std::vector<std::string> SplitSendList(const std::string& text) {
 
 bool ReadSendList(const std::string& path, std::vector<std::string>& names,
                   std::string& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = SystemCalls.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     error = "cannot open send list " + path + ": " + strerror(errno);
     return false;
@@ -38,17 +37,17 @@ bool ReadSendList(const std::string& path, std::vector<std::string>& names,
   std::string text;
   char buffer[4096];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    ssize_t n = SystemCalls.Read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = "cannot read send list " + path + ": " + strerror(errno);
-      close(fd);
+      SystemCalls.Close(fd);
       return false;
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  close(fd);
+  SystemCalls.Close(fd);
   names = SplitSendList(text);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine_limits.h"
+#include "system.h"
 
 namespace vizave {
 
@@ -26,9 +27,10 @@ PumpOptions PumpOptionsFor(const EngineArguments& arguments) {
   PumpOptions options;
   options.WatchCarrier = arguments.WatchCarrier;
   options.IdleLimitMillis =
-      std::int64_t{IdleLimitSeconds(std::getenv(kIdleLimitVariable))} * 1000;
+      std::int64_t{IdleLimitSeconds(SystemCalls.GetEnv(kIdleLimitVariable))} *
+      1000;
   const std::string telnet = "ZAPTA_TELNET" + std::to_string(arguments.Port);
-  options.Telnet = TelnetSwitch(std::getenv(telnet.c_str()));
+  options.Telnet = TelnetSwitch(SystemCalls.GetEnv(telnet.c_str()));
   return options;
 }
 

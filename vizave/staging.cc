@@ -1,8 +1,8 @@
 // staging.cc - the staging directory: sweep, create, list, move out,
 // remove, all through descriptors.
 //
-// Uniqueness comes from linkat(2), which fails with EEXIST rather than
-// replace; where the file system has no hard links, renameat2 with
+// Uniqueness comes from SystemCalls.LinkAt(2), which fails with EEXIST rather
+// than replace; where the file system has no hard links, renameat2 with
 // RENAME_NOREPLACE does the same. The directory is on the upload
 // directory's file system, so both are plain renames of the inode.
 //
@@ -15,14 +15,6 @@
 // mark made by anyone else could only sit in a directory others may write.
 #include "staging.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -30,6 +22,7 @@
 #include "engine_limits.h"
 #include "names.h"
 #include "stored_uploads.h"
+#include "system.h"
 
 namespace vizave {
 namespace {
@@ -46,38 +39,40 @@ constexpr time_t kBirthSlackSeconds = 2;
 void (*MadeHook)(int upload, const char* name) = nullptr;
 
 int OpenDirectoryAt(int dir, const char* name) {
-  return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return SystemCalls.OpenAt(dir, name,
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
 }
 
 // The names in a directory, "." and ".." left out.
 std::vector<std::string> Entries(int dir) {
   std::vector<std::string> names;
-  int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = SystemCalls.OpenAt(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return names;
-  DIR* stream = fdopendir(fd);
+  DIR* stream = SystemCalls.OpenDirectoryOf(fd);
   if (stream == nullptr) {
-    close(fd);
+    SystemCalls.Close(fd);
     return names;
   }
-  while (struct dirent* entry = readdir(stream)) {
+  while (struct dirent* entry = SystemCalls.ReadDirectory(stream)) {
     if (std::strcmp(entry->d_name, ".") != 0 &&
         std::strcmp(entry->d_name, "..") != 0)
       names.emplace_back(entry->d_name);
   }
-  closedir(stream);
+  SystemCalls.CloseDirectory(stream);
   return names;
 }
 
 // Removes everything inside the directory `dir`, never following a link.
 void EmptyDirectory(int dir, int depth) {
   for (const std::string& name : Entries(dir)) {
-    if (unlinkat(dir, name.c_str(), 0) == 0 || depth >= kRemoveDepthLimit)
+    if (SystemCalls.UnlinkAt(dir, name.c_str(), 0) == 0 ||
+        depth >= kRemoveDepthLimit)
       continue;
     int sub = OpenDirectoryAt(dir, name.c_str());
     if (sub < 0) continue;
     EmptyDirectory(sub, depth + 1);
-    close(sub);
-    unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    SystemCalls.Close(sub);
+    SystemCalls.UnlinkAt(dir, name.c_str(), AT_REMOVEDIR);
   }
 }
 
@@ -85,16 +80,17 @@ void EmptyDirectory(int dir, int depth) {
 // `name` still names that very directory.
 void RemoveNamedDirectory(int parent, const std::string& name, int fd) {
   struct stat held, named;
-  if (fstat(fd, &held) == 0 &&
-      fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (SystemCalls.StatOpen(fd, &held) == 0 &&
+      SystemCalls.StatAt(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+          0 &&
       held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    SystemCalls.UnlinkAt(parent, name.c_str(), AT_REMOVEDIR);
 }
 
 // True when `info` is of a directory of the engine's user with mode 0700
 // exactly: nobody else can add anything to it.
 bool PrivateDirectory(const struct stat& info) {
-  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+  return S_ISDIR(info.st_mode) && info.st_uid == SystemCalls.GetEUid() &&
          (info.st_mode & 07777) == kPrivateMode;
 }
 
@@ -102,8 +98,8 @@ bool PrivateDirectory(const struct stat& info) {
 // private (above) and holding the mark.
 bool ProvedStaging(int fd) {
   struct stat info, mark;
-  return fstat(fd, &info) == 0 && PrivateDirectory(info) &&
-         fstatat(fd, kMarkName, &mark, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return SystemCalls.StatOpen(fd, &info) == 0 && PrivateDirectory(info) &&
+         SystemCalls.StatAt(fd, kMarkName, &mark, AT_SYMLINK_NOFOLLOW) == 0 &&
          PrivateDirectory(mark);
 }
 
@@ -118,11 +114,11 @@ void Sweep(int upload) {
       continue;
     int fd = OpenDirectoryAt(upload, name.c_str());
     if (fd < 0) continue;
-    if (ProvedStaging(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (ProvedStaging(fd) && SystemCalls.Flock(fd, LOCK_EX | LOCK_NB) == 0) {
       EmptyDirectory(fd, 0);
       RemoveNamedDirectory(upload, name, fd);
     }
-    close(fd);
+    SystemCalls.Close(fd);
   }
 }
 
@@ -138,10 +134,10 @@ std::string RandomName() {
 // Makes the directory `name` in `dir` with mode 0700 exactly, whatever
 // the umask, so that it never needs a chmod; 0, or an errno.
 int MakePrivateDirectory(int dir, const char* name) {
-  const mode_t mask = umask(077);
-  const int made = mkdirat(dir, name, kPrivateMode);
+  const mode_t mask = SystemCalls.UMask(077);
+  const int made = SystemCalls.MakeDirectoryAt(dir, name, kPrivateMode);
   const int error = errno;
-  umask(mask);
+  SystemCalls.UMask(mask);
   return made == 0 ? 0 : error;
 }
 
@@ -151,22 +147,22 @@ enum class Taken { Yes, Swapped, Failed };
 // True when the directory open as `fd` holds nothing; false with `error`
 // set when it cannot be read.
 bool HoldsNothing(int fd, int& error) {
-  int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = copy < 0 ? nullptr : fdopendir(copy);
+  int copy = SystemCalls.OpenAt(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* stream = copy < 0 ? nullptr : SystemCalls.OpenDirectoryOf(copy);
   if (stream == nullptr) {
     error = errno;
-    if (copy >= 0) close(copy);
+    if (copy >= 0) SystemCalls.Close(copy);
     return false;
   }
   bool empty = true;
   errno = 0;
-  while (struct dirent* entry = readdir(stream)) {
+  while (struct dirent* entry = SystemCalls.ReadDirectory(stream)) {
     if (std::strcmp(entry->d_name, ".") != 0 &&
         std::strcmp(entry->d_name, "..") != 0)
       empty = false;
   }
   error = errno;
-  closedir(stream);
+  SystemCalls.CloseDirectory(stream);
   return empty && error == 0;
 }
 
@@ -176,7 +172,7 @@ bool HoldsNothing(int fd, int& error) {
 // kept, the other checks alone decide.
 bool BornSince(int fd, const struct timespec& since) {
   struct statx info;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 ||
+  if (SystemCalls.StatX(fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 ||
       (info.stx_mask & STATX_BTIME) == 0)
     return true;
   return info.stx_btime.tv_sec >= since.tv_sec - kBirthSlackSeconds;
@@ -196,19 +192,19 @@ Taken TakeMadeDirectory(int upload, const std::string& name,
         error == EACCES || error == EPERM)
       return Taken::Swapped;
     // Only an empty directory goes, and the name is still the one made.
-    unlinkat(upload, name.c_str(), AT_REMOVEDIR);
+    SystemCalls.UnlinkAt(upload, name.c_str(), AT_REMOVEDIR);
     return Taken::Failed;
   }
   struct stat info;
   Taken taken = Taken::Yes;
-  if (fstat(fd, &info) != 0) {
+  if (SystemCalls.StatOpen(fd, &info) != 0) {
     error = errno;
     taken = Taken::Failed;
   } else if (!PrivateDirectory(info) || !BornSince(fd, since)) {
     taken = Taken::Swapped;
   } else if (!HoldsNothing(fd, error)) {
     taken = error == 0 ? Taken::Swapped : Taken::Failed;
-  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  } else if (SystemCalls.Flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = errno;
     taken = error == EWOULDBLOCK ? Taken::Swapped : Taken::Failed;
   } else if ((error = MakePrivateDirectory(fd, kMarkName)) != 0) {
@@ -216,7 +212,7 @@ Taken TakeMadeDirectory(int upload, const std::string& name,
   }
   if (taken == Taken::Failed) RemoveNamedDirectory(upload, name, fd);
   if (taken != Taken::Yes) {
-    close(fd);
+    SystemCalls.Close(fd);
     fd = -1;
   }
   return taken;
@@ -226,15 +222,15 @@ Taken TakeMadeDirectory(int upload, const std::string& name,
 // an errno.
 int PlaceNoReplace(const Staging& staging, const std::string& name,
                    const std::string& target) {
-  if (linkat(staging.Fd, name.c_str(), staging.UploadFd, target.c_str(), 0) ==
-      0) {
-    unlinkat(staging.Fd, name.c_str(), 0);
+  if (SystemCalls.LinkAt(staging.Fd, name.c_str(), staging.UploadFd,
+                         target.c_str(), 0) == 0) {
+    SystemCalls.UnlinkAt(staging.Fd, name.c_str(), 0);
     return 0;
   }
   int error = errno;
   if (error == EEXIST) return EEXIST;
-  if (renameat2(staging.Fd, name.c_str(), staging.UploadFd, target.c_str(),
-                RENAME_NOREPLACE) == 0)
+  if (SystemCalls.RenameAt(staging.Fd, name.c_str(), staging.UploadFd,
+                           target.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   return errno;
 }
@@ -243,16 +239,17 @@ int PlaceNoReplace(const Staging& staging, const std::string& name,
 // `info` gets the file's identity, which it keeps when it is moved out.
 bool MakeData(const Staging& staging, const std::string& name,
               const std::string& shown, struct stat& info, std::string& error) {
-  int fd = openat(staging.Fd, name.c_str(),
-                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      fchmod(fd, 0644) != 0) {
+  int fd =
+      SystemCalls.OpenAt(staging.Fd, name.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0 || SystemCalls.StatOpen(fd, &info) != 0 ||
+      !S_ISREG(info.st_mode) || SystemCalls.ChangeModeOpen(fd, 0644) != 0) {
     error = "cannot store upload " + shown + ": " +
             (fd < 0 ? strerror(errno) : "not a regular file");
-    if (fd >= 0) close(fd);
+    if (fd >= 0) SystemCalls.Close(fd);
     return false;
   }
-  close(fd);
+  SystemCalls.Close(fd);
   return true;
 }
 
@@ -273,8 +270,8 @@ void SetStagingMadeHookForTesting(void (*hook)(int uploadFd,
 
 bool MakeStaging(const std::string& uploadDir, Staging& staging,
                  std::string& error) {
-  staging.UploadFd =
-      open(uploadDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  staging.UploadFd = SystemCalls.Open(uploadDir.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (staging.UploadFd < 0) {
     error = "cannot open the upload directory " + uploadDir + ": " +
             strerror(errno);
@@ -284,7 +281,7 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
   for (int tries = 0; tries < kMakeTries && error.empty(); ++tries) {
     const std::string name = RandomName();
     struct timespec since;
-    clock_gettime(CLOCK_REALTIME_COARSE, &since);
+    SystemCalls.ClockGetTime(CLOCK_REALTIME_COARSE, &since);
     const int makeError = MakePrivateDirectory(staging.UploadFd, name.c_str());
     if (makeError != 0) {
       if (makeError == EEXIST) continue;
@@ -311,7 +308,7 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
   if (error.empty())
     error = "cannot make a staging directory in " + uploadDir +
             ": it was taken away each time";
-  close(staging.UploadFd);
+  SystemCalls.Close(staging.UploadFd);
   staging.UploadFd = -1;
   return false;
 }
@@ -320,7 +317,8 @@ std::vector<StagedFile> ListStaged(const Staging& staging) {
   std::vector<StagedFile> files;
   for (const std::string& name : Entries(staging.Fd)) {
     struct stat info;
-    if (fstatat(staging.Fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (SystemCalls.StatAt(staging.Fd, name.c_str(), &info,
+                           AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(info.st_mode))
       continue;
     files.push_back({name, static_cast<std::uint64_t>(info.st_size)});
@@ -395,9 +393,9 @@ void RemoveStaging(Staging& staging) {
   if (staging.Fd >= 0) {
     EmptyDirectory(staging.Fd, 0);
     RemoveNamedDirectory(staging.UploadFd, staging.Name, staging.Fd);
-    close(staging.Fd);
+    SystemCalls.Close(staging.Fd);
   }
-  if (staging.UploadFd >= 0) close(staging.UploadFd);
+  if (staging.UploadFd >= 0) SystemCalls.Close(staging.UploadFd);
   staging.Fd = staging.UploadFd = -1;
 }
 

@@ -13,14 +13,12 @@
 // (no such process, or a zombie): a wrapper between the two still runs.
 #include "stop.h"
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "system.h"
 
 namespace vizave {
 namespace {
@@ -35,7 +33,7 @@ void OnStopSignal(int) { StopFlag = 1; }
 // The process id the driver handed down, or 0 when there is none (the
 // engine run by hand) or it is not a positive decimal number.
 pid_t GivenParent() {
-  const char* text = std::getenv(kParentIdVariable);
+  const char* text = SystemCalls.GetEnv(kParentIdVariable);
   if (text == nullptr || *text < '0' || *text > '9') return 0;
   char* end = nullptr;
   errno = 0;
@@ -49,14 +47,21 @@ pid_t GivenParent() {
 // True when process `id` has ended: it is not there, or only as a zombie
 // its parent has not yet reaped (a killed driver is one for a while).
 bool ProcessEnded(pid_t id) {
-  if (kill(id, 0) != 0) return errno == ESRCH;
+  if (SystemCalls.Kill(id, 0) != 0) return errno == ESRCH;
   char path[48];
   std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(id));
-  std::FILE* file = std::fopen(path, "re");
-  if (file == nullptr) return false;
+  const int fd = SystemCalls.Open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
   char text[512];
-  const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
+  std::size_t length = 0;
+  while (length < sizeof text - 1) {
+    const ssize_t n =
+        SystemCalls.Read(fd, text + length, sizeof text - 1 - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    length += static_cast<std::size_t>(n);
+  }
+  SystemCalls.Close(fd);
   text[length] = '\0';
   // "<pid> (<name>) <state> ...": the name may hold blanks and ')'.
   const char* close = std::strrchr(text, ')');
@@ -71,16 +76,16 @@ void InstallStopHandlers() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  SystemCalls.SigAction(SIGINT, &action, nullptr);
+  SystemCalls.SigAction(SIGTERM, &action, nullptr);
+  SystemCalls.SigAction(SIGHUP, &action, nullptr);
+  SystemCalls.Signal(SIGPIPE, SIG_IGN);
+  SystemCalls.Signal(SIGXFSZ, SIG_IGN);
 }
 
 bool StopWhenParentEnds() {
-  ParentBefore = getppid();
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  ParentBefore = SystemCalls.GetPPid();
+  SystemCalls.Prctl(PR_SET_PDEATHSIG, SIGTERM);
   ParentGiven = GivenParent();
   if (!ParentGone()) return true;
   StopFlag = 1;
@@ -89,7 +94,7 @@ bool StopWhenParentEnds() {
 
 bool ParentGone() {
   if (ParentBefore == 0) return false;
-  const pid_t parent = getppid();
+  const pid_t parent = SystemCalls.GetPPid();
   // A driver that is not the parent but still runs has a program of its
   // own in between (a wrapper script that did not exec): that one's end
   // is what the signal then tells.

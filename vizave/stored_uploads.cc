@@ -9,14 +9,11 @@
 // file himself, and unlinkat removes one name, never a file's other links.
 #include "stored_uploads.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "names.h"
+#include "system.h"
 
 namespace vizave {
 namespace {
@@ -28,25 +25,27 @@ std::vector<StoredUpload> Stored;
 // the name leads to another file now).
 int RemoveIfSame(int fd, const std::string& name, dev_t device, ino_t inode) {
   struct stat file;
-  if (fstatat(fd, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (SystemCalls.StatAt(fd, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno;
   if (file.st_dev != device || file.st_ino != inode) return -1;
-  return unlinkat(fd, name.c_str(), 0) == 0 ? 0 : errno;
+  return SystemCalls.UnlinkAt(fd, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 // Why the noted upload cannot be removed, or empty when it was.
 std::string Withdraw(const StoredUpload& upload) {
   if (upload.DirectoryInode == 0) return "the upload directory was not known";
-  int fd = open(upload.Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = SystemCalls.Open(upload.Directory.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return strerror(errno);
   struct stat directory;
   int result = -2;  // the directory is another one now
-  if (fstat(fd, &directory) != 0) {
+  if (SystemCalls.StatOpen(fd, &directory) != 0) {
     result = errno;
   } else if (directory.st_dev == upload.DirectoryDevice &&
              directory.st_ino == upload.DirectoryInode) {
     result = RemoveIfSame(fd, upload.Name, upload.Device, upload.Inode);
   }
-  close(fd);
+  SystemCalls.Close(fd);
   if (result == -2) return "the upload directory is another one now";
   if (result == -1) return "the name is another file's now";
   return result == 0 ? "" : strerror(result);
@@ -62,7 +61,7 @@ void NoteStoredUpload(int directoryFd, const std::string& directory,
   upload.Device = device;
   upload.Inode = inode;
   struct stat info;
-  if (fstat(directoryFd, &info) == 0) {
+  if (SystemCalls.StatOpen(directoryFd, &info) == 0) {
     upload.DirectoryDevice = info.st_dev;
     upload.DirectoryInode = info.st_ino;
   }

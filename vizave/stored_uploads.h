@@ -11,10 +11,10 @@
 // still leads to that very file, in that very directory.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "system.h"
 
 namespace vizave {
 

@@ -5,15 +5,13 @@
 // retried, apart from EINTR and short writes.
 #include "transfer_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 #include "names.h"
+#include "system.h"
 
 namespace vizave {
 
@@ -45,9 +43,10 @@ bool OpenTransferLog(const std::string& path, TransferLog& log,
                      std::string& error) {
   log.Path = path;
   log.TempPath = path + kLogTempSuffix;
-  unlink(log.TempPath.c_str());
-  log.Fd = open(log.TempPath.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  SystemCalls.Unlink(log.TempPath.c_str());
+  log.Fd = SystemCalls.Open(
+      log.TempPath.c_str(),
+      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (log.Fd < 0) {
     error =
         "cannot create transfer log " + log.TempPath + ": " + strerror(errno);
@@ -61,7 +60,8 @@ bool WriteLogRecord(TransferLog& log, const LogRecord& record,
   std::string line = FormatLogLine(record);
   std::size_t done = 0;
   while (done < line.size()) {
-    ssize_t n = write(log.Fd, line.data() + done, line.size() - done);
+    ssize_t n =
+        SystemCalls.Write(log.Fd, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = std::string("cannot write transfer log: ") + strerror(errno);
@@ -74,26 +74,26 @@ bool WriteLogRecord(TransferLog& log, const LogRecord& record,
 
 bool CommitTransferLog(TransferLog& log, std::string& error) {
   // fsync: a disk that fills can refuse the data only when it is flushed.
-  if (fsync(log.Fd) != 0 && errno != EINVAL) {
+  if (SystemCalls.Sync(log.Fd) != 0 && errno != EINVAL) {
     error = std::string("cannot write transfer log: ") + strerror(errno);
     AbandonTransferLog(log);
     return false;
   }
-  close(log.Fd);
+  SystemCalls.Close(log.Fd);
   log.Fd = -1;
-  if (rename(log.TempPath.c_str(), log.Path.c_str()) != 0) {
+  if (SystemCalls.Rename(log.TempPath.c_str(), log.Path.c_str()) != 0) {
     error = "cannot put transfer log in place as " + log.Path + ": " +
             strerror(errno);
-    unlink(log.TempPath.c_str());
+    SystemCalls.Unlink(log.TempPath.c_str());
     return false;
   }
   return true;
 }
 
 void AbandonTransferLog(TransferLog& log) {
-  if (log.Fd >= 0) close(log.Fd);
+  if (log.Fd >= 0) SystemCalls.Close(log.Fd);
   log.Fd = -1;
-  if (!log.TempPath.empty()) unlink(log.TempPath.c_str());
+  if (!log.TempPath.empty()) SystemCalls.Unlink(log.TempPath.c_str());
 }
 
 }  // namespace vizave

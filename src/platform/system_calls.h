@@ -1,19 +1,25 @@
-// system_calls.h - every raw system call the driver makes, in one table.
+// system_calls.h - every raw system call the driver and its engine make,
+// in one table.
 //
-// The platform files call the system only through SystemCalls; fault tests
-// replace an entry to make errors that a real set-up cannot (a short
-// write, EXDEV, EMFILE, a failed spawn). The clock has its own seam
-// (clock.h). Nothing outside src/platform/ and the tests includes this
-// header.
+// The driver's platform files call the system only through SystemCalls;
+// fault tests replace an entry to make errors that a real set-up cannot (a
+// short write, EXDEV, EMFILE, a failed spawn, EIO on the line, ENOSPC while
+// storing). The driver's clock has its own seam (clock.h). The engine
+// (vizave/) reaches this header only through its own door, vizave/system.h;
+// nothing else outside src/platform/ and the tests includes it. The table
+// is plain data: its real entries are in place before any code runs.
 #pragma once
 
 #include <dirent.h>
 #include <glob.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
+#include <time.h>
 
 #include <cstddef>
 
@@ -49,6 +55,48 @@ struct SystemCallTable {
   int (*CloseDirectory)(DIR* directory);
   pid_t (*TcGetSid)(int fd);
   pid_t (*GetSid)(pid_t process);
+  // The engine's calls, after the driver's.
+  int (*OpenAt)(int directory, const char* path, int flags, mode_t mode);
+  /// pread: a read at `offset`, the file's position left as it is.
+  ssize_t (*ReadAt)(int fd, void* buffer, std::size_t size, off_t offset);
+  /// fsync.
+  int (*Sync)(int fd);
+  int (*Rename)(const char* from, const char* to);
+  int (*Poll)(struct pollfd* fds, nfds_t count, int timeoutMillis);
+  /// ioctl with a pointer argument.
+  int (*Ioctl)(int fd, unsigned long request, void* argument);
+  int (*TcSetAttr)(int fd, int when, const struct termios* settings);
+  int (*Socket)(int domain, int type, int protocol);
+  int (*Connect)(int fd, const struct sockaddr* address, socklen_t size);
+  /// nanosleep.
+  int (*Sleep)(const struct timespec* pause, struct timespec* left);
+  int (*ClockGetTime)(clockid_t clock, struct timespec* now);
+  /// fstatat.
+  int (*StatAt)(int directory, const char* path, struct stat* info, int flags);
+  int (*StatX)(int directory, const char* path, int flags, unsigned mask,
+               struct statx* info);
+  int (*MakeDirectoryAt)(int directory, const char* path, mode_t mode);
+  int (*UnlinkAt)(int directory, const char* path, int flags);
+  int (*LinkAt)(int fromDirectory, const char* from, int toDirectory,
+                const char* to, int flags);
+  /// renameat2.
+  int (*RenameAt)(int fromDirectory, const char* from, int toDirectory,
+                  const char* to, unsigned flags);
+  int (*Flock)(int fd, int operation);
+  /// fchmod.
+  int (*ChangeModeOpen)(int fd, mode_t mode);
+  mode_t (*UMask)(mode_t mask);
+  /// fdopendir.
+  DIR* (*OpenDirectoryOf)(int fd);
+  uid_t (*GetEUid)();
+  pid_t (*GetPPid)();
+  int (*Kill)(pid_t process, int signal);
+  /// prctl with one argument.
+  int (*Prctl)(int option, unsigned long argument);
+  /// signal.
+  void (*(*Signal)(int signal, void (*handler)(int)))(int);
+  /// tcflush: drops what a terminal holds unsent (or unread).
+  int (*TcFlush)(int fd, int queue);
 };
 
 /// The table in force; starts out with the real system calls.

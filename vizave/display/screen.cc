@@ -7,13 +7,9 @@
 // kept so the terminal does not read the next text as part of it.
 #include "display/screen.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "system.h"
 
 namespace vizave::display {
 namespace {
@@ -25,9 +21,9 @@ constexpr std::size_t kEraseSize = sizeof kEraseToEnd - 1;
 // compared by device number: it is a device of its own that stands for
 // the terminal.)
 bool IsControllingTerminal(int fd) {
-  if (fd < 0 || isatty(fd) != 1) return false;
-  const pid_t session = tcgetsid(fd);
-  return session >= 0 && session == getsid(0);
+  if (fd < 0 || SystemCalls.IsATty(fd) != 1) return false;
+  const pid_t session = SystemCalls.TcGetSid(fd);
+  return session >= 0 && session == SystemCalls.GetSid(0);
 }
 
 // What must still be written of an erase sequence cut after `written`
@@ -48,9 +44,9 @@ void Write(Screen& screen, std::string text) {
   text = screen.Pending + text;
   screen.Pending.clear();
   if (text.empty()) return;
-  const ssize_t n = write(screen.Fd, text.data(), text.size());
+  const ssize_t n = SystemCalls.Write(screen.Fd, text.data(), text.size());
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-    close(screen.Fd);  // hung up or gone: no more display
+    SystemCalls.Close(screen.Fd);  // hung up or gone: no more display
     screen.Fd = -1;
     return;
   }
@@ -72,7 +68,7 @@ void ReadWidth(Screen& screen) {
 
 int TerminalColumns(int fd) {
   struct winsize size = {};
-  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  if (fd < 0 || SystemCalls.Ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
 
@@ -83,11 +79,12 @@ void OpenScreen(const Line& line, Screen& screen) {
   // The caller on our own terminal: nothing may reach it.
   if (IsControllingTerminal(line.ReadFd) || IsControllingTerminal(line.WriteFd))
     return;
-  const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = SystemCalls.Open(
+      "/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return;
   // A background engine writing to a terminal with `tostop` would be
   // stopped, and the transfer with it; ignored, the write goes through.
-  signal(SIGTTOU, SIG_IGN);
+  SystemCalls.Signal(SIGTTOU, SIG_IGN);
   screen.Fd = fd;
   ReadWidth(screen);
 }
@@ -120,7 +117,7 @@ void CloseScreen(Screen& screen, const TransferView& view,
     EndView(ended, StopReason::None, nowMillis);
     Write(screen, DisplayFrame(screen.State, ended, screen.Width, nowMillis));
   }
-  if (screen.Fd >= 0) close(screen.Fd);
+  if (screen.Fd >= 0) SystemCalls.Close(screen.Fd);
   screen.Fd = -1;
   screen.Pending.clear();
 }

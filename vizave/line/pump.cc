@@ -8,11 +8,6 @@
 // stop takes effect within that much output.
 #include "line/pump.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -21,6 +16,7 @@
 #include "engine_limits.h"
 #include "line/telnet.h"
 #include "stop.h"
+#include "system.h"
 
 namespace vizave {
 namespace {
@@ -75,7 +71,7 @@ void DropPending(Pump& p) {
   if (p.Options.Telnet || !p.LineUp) return;
   p.Out.clear();
   p.OutSent = 0;
-  if (p.Link->IsTerminal) tcflush(p.Link->WriteFd, TCOFLUSH);
+  if (p.Link->IsTerminal) SystemCalls.TcFlush(p.Link->WriteFd, TCOFLUSH);
 }
 
 // Moves what the machine has to say into the pump: its bytes to our
@@ -127,8 +123,8 @@ void LineFailed(Pump& p) {
 
 void WriteOut(Pump& p) {
   while (p.LineUp && Pending(p) > 0) {
-    const ssize_t n =
-        write(p.Link->WriteFd, p.Out.data() + p.OutSent, Pending(p));
+    const ssize_t n = SystemCalls.Write(p.Link->WriteFd,
+                                        p.Out.data() + p.OutSent, Pending(p));
     if (n > 0) {
       p.OutSent += static_cast<std::size_t>(n);
       p.Result.BytesToLine += static_cast<std::size_t>(n);
@@ -149,7 +145,7 @@ void WriteOut(Pump& p) {
 }
 
 void ReadIn(Pump& p, std::int64_t now) {
-  const ssize_t n = read(p.Link->ReadFd, p.In.data(), p.In.size());
+  const ssize_t n = SystemCalls.Read(p.Link->ReadFd, p.In.data(), p.In.size());
   if (n > 0) {
     p.Result.BytesFromLine += static_cast<std::size_t>(n);
     std::size_t size = static_cast<std::size_t>(n);
@@ -188,7 +184,8 @@ bool CarrierLost(Pump& p) {
 // output queue, a socket's send queue); 0 where it cannot tell.
 std::uint64_t LineQueue(const Line& line) {
   int queued = 0;
-  if (ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  if (SystemCalls.Ioctl(line.WriteFd, TIOCOUTQ, &queued) != 0 || queued < 0)
+    return 0;
   return static_cast<std::uint64_t>(queued);
 }
 
@@ -244,7 +241,8 @@ void PollOnce(Pump& p) {
       }
     }
   }
-  const int ready = poll(fds, count, PollTimeout(p, NowMillis()));
+  const int ready = SystemCalls.Poll(fds, static_cast<nfds_t>(count),
+                                     PollTimeout(p, NowMillis()));
   if (ready <= 0) return;  // a timer is due, or EINTR: a stop request
   const std::int64_t now = NowMillis();
   if (readAt >= 0 && (fds[readAt].revents & (POLLIN | POLLHUP | POLLERR)))

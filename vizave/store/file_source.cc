@@ -1,11 +1,9 @@
 // file_source.cc - opens and reads the files being sent.
 #include "store/file_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "system.h"
 
 namespace vizave {
 
@@ -14,10 +12,11 @@ bool PathFileSource::Open(std::size_t index) {
   if (index >= Paths.size()) return false;
   // O_NONBLOCK: a FIFO swapped in for a listed file must not hang the
   // open; only a regular file is read.
-  Fd = open(Paths[index].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  Fd = SystemCalls.Open(Paths[index].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK,
+                        0);
   if (Fd < 0) return false;
   struct stat info;
-  if (fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (SystemCalls.StatOpen(Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     Close();
     return false;
   }
@@ -28,17 +27,19 @@ long PathFileSource::Read(std::uint64_t offset, std::uint8_t* data,
                           std::size_t size) {
   if (Fd < 0) return -1;
   for (;;) {
-    const ssize_t n = pread(Fd, data, size, static_cast<off_t>(offset));
+    const ssize_t n =
+        SystemCalls.ReadAt(Fd, data, size, static_cast<off_t>(offset));
     if (n >= 0) return static_cast<long>(n);
     if (errno != EINTR) return -1;
   }
 }
 
 void PathFileSource::Close() {
-  if (Fd >= 0) close(Fd);
+  if (Fd >= 0) SystemCalls.Close(Fd);
   Fd = -1;
 }
 
-PathFileSource::~PathFileSource() { Close(); }
+// (this class's own Close: no class derived from it is left to call)
+PathFileSource::~PathFileSource() { PathFileSource::Close(); }
 
 }  // namespace vizave

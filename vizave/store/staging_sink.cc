@@ -1,11 +1,10 @@
 // staging_sink.cc - writes incoming files into the staging directory.
 #include "store/staging_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "system.h"
 
 namespace vizave {
 
@@ -14,8 +13,9 @@ bool StagingSink::Begin(const IncomingFile& file) {
   LandedFile landed;
   landed.SentName = file.Name;
   const std::string staged = std::to_string(Files.size() + 1);
-  Fd = openat(Dir->Fd, staged.c_str(),
-              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  Fd = SystemCalls.OpenAt(Dir->Fd, staged.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
   if (Fd < 0) {
     landed.Problem =
         std::string("cannot create a staged file: ") + std::strerror(errno);
@@ -30,7 +30,7 @@ bool StagingSink::Write(const std::uint8_t* data, std::size_t size) {
   if (Fd < 0 || Files.empty()) return false;
   LandedFile& landed = Files.back();
   while (size > 0) {
-    const ssize_t n = write(Fd, data, size);
+    const ssize_t n = SystemCalls.Write(Fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       landed.Problem = std::string("cannot write a staged file: ") +
@@ -46,7 +46,7 @@ bool StagingSink::Write(const std::uint8_t* data, std::size_t size) {
 
 bool StagingSink::End(bool complete) {
   if (Fd < 0) return false;
-  const bool closed = close(Fd) == 0;
+  const bool closed = SystemCalls.Close(Fd) == 0;
   Fd = -1;
   LandedFile& landed = Files.back();
   if (!closed && landed.Problem.empty())
@@ -57,7 +57,7 @@ bool StagingSink::End(bool complete) {
 }
 
 StagingSink::~StagingSink() {
-  if (Fd >= 0) close(Fd);
+  if (Fd >= 0) SystemCalls.Close(Fd);
 }
 
 }  // namespace vizave
