@@ -1,0 +1,431 @@
+// zmodem_send_test.cc - the ZMODEM sender against a scripted receiver: the
+// test writes the receiver's headers and reads the sender's frames back.
+#include "protocol/zmodem_send.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "protocol/crc.h"
+#include "zmodem_peers.h"
+
+namespace vizave {
+namespace {
+
+using ztest::Frame;
+
+constexpr std::uint8_t kFullDuplex = kCanFdx | kCanOvio | kCanFc32;
+
+struct Session {
+  ztest::MemorySource Source;
+  ZmodemSender Sender;
+  ztest::FrameReader Peer;
+  std::int64_t Now = 1000;
+
+  explicit Session(std::vector<std::string> contents,
+                   std::size_t maxBlock = 8192) {
+    std::vector<OutgoingFile> files;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      files.push_back(OutgoingFile{"file" + std::to_string(i) + ".bin",
+                                   contents[i].size(), 0x5F5E100, 0100644});
+    }
+    Source.Contents = std::move(contents);
+    InitZmodemSender(Sender, std::move(files), &Source, maxBlock);
+  }
+  void Feed(const std::string& bytes) {
+    Input(Sender, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+          bytes.size(), Now);
+  }
+  // What the sender wrote since the last call, as frames.
+  std::vector<Frame> Take() {
+    std::vector<Frame> frames = Peer.Read(Sender.Io.Out);
+    Sender.Io.Out.clear();
+    return frames;
+  }
+  // Starts and answers ZRQINIT with ZRINIT(flags, buffer).
+  std::vector<Frame> Open(std::uint8_t flags = kFullDuplex,
+                          std::uint16_t buffer = 0) {
+    Start(Sender, Now);
+    EXPECT_EQ(0u, Sender.Io.Out.rfind("rz\r", 0));
+    const std::vector<Frame> hello = Take();
+    EXPECT_EQ(1u, hello.size());
+    EXPECT_EQ(kZRqInit, hello.at(0).Header.Type);
+    Feed(ztest::HexFlags(kZRInit, flags, 0, std::uint8_t(buffer >> 8),
+                         std::uint8_t(buffer)));
+    return Take();
+  }
+  // Produces until the sender stops; the data subpackets' bytes joined.
+  std::string Stream(std::vector<Frame>* frames = nullptr,
+                     std::size_t room = 1 << 20) {
+    std::string data;
+    for (int i = 0; i < 1000; ++i) {
+      Produce(Sender, room, Now);
+      if (Sender.Io.Out.empty()) break;
+      for (const Frame& frame : Take()) {
+        if (!frame.IsHeader) data += frame.Data;
+        if (frames != nullptr) frames->push_back(frame);
+      }
+    }
+    return data;
+  }
+};
+
+template <std::size_t N>
+std::string Lit(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+std::string InfoOf(const std::vector<Frame>& frames) {
+  return frames.size() >= 2 ? frames[1].Data : std::string();
+}
+
+TEST(ZmodemSendTest, NormalBatch) {
+  const std::string big = ztest::Pattern(20000);
+  Session s({big, ""});
+  std::vector<Frame> offer = s.Open();
+  ASSERT_EQ(2u, offer.size());
+  EXPECT_EQ(kZFile, offer[0].Header.Type);
+  EXPECT_EQ(ZmodemFormat::Bin32, offer[0].Header.Format);
+  EXPECT_EQ(kZCBin, ZF0(offer[0].Header));
+  EXPECT_EQ(Lit("file0.bin\0"
+                "20000 575360400 100644 0 2 20000\0"),
+            InfoOf(offer));
+  EXPECT_EQ(kZCrcW, offer[1].End);
+
+  s.Feed(ztest::Hex(kZRPos, 0));
+  std::vector<Frame> frames;
+  EXPECT_EQ(big, s.Stream(&frames));
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(kZData, frames[0].Header.Type);
+  EXPECT_EQ(0u, ZPosition(frames[0].Header));
+  EXPECT_EQ(kZCrcE, frames[frames.size() - 2].End);
+  EXPECT_EQ(kZEof, frames.back().Header.Type);
+  EXPECT_EQ(20000u, ZPosition(frames.back().Header));
+  EXPECT_EQ(20000u, s.Sender.Io.FileOffset);
+  EXPECT_TRUE(ztest::EventsOf(s.Sender.Io, EventKind::Ended).empty());
+
+  s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));
+  offer = s.Take();  // the empty file: offered, then ZEOF at once
+  EXPECT_EQ(Lit("file1.bin\0"
+                "0 575360400 100644 0 1 0\0"),
+            InfoOf(offer));
+  s.Feed(ztest::Hex(kZRPos, 0));
+  frames = s.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZEof, frames[0].Header.Type);
+  s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));
+  frames = s.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZFin, frames[0].Header.Type);
+  s.Feed(ztest::Hex(kZFin));
+  EXPECT_EQ("OO", s.Sender.Io.Out);
+  EXPECT_EQ(SessionEnd::Complete, s.Sender.Io.End);
+
+  const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+  ASSERT_EQ(2u, ended.size());
+  EXPECT_EQ(FileEnd::Delivered, ended[0].End);
+  EXPECT_EQ(20000u, ended[0].Bytes);
+  EXPECT_EQ(FileEnd::Delivered, ended[1].End);
+  EXPECT_EQ(1u, ended[1].Index);
+  EXPECT_EQ(2, s.Source.Closes);
+  EXPECT_EQ(kNever, Deadline(s.Sender));
+}
+
+TEST(ZmodemSendTest, ReceiverAnswersToTheOffer) {
+  // What the receiver says to ZFILE, and what becomes of the file.
+  struct Case {
+    const char* What;
+    std::string Answer;
+    FileEnd End;
+    std::uint8_t Next;  // the sender's next header
+  };
+  const Case cases[] = {
+      {"skip", ztest::Hex(kZSkip), FileEnd::Refused, kZFile},
+      {"skip with parity",
+       [] {
+         std::string b = ztest::Hex(kZSkip);
+         for (char& c : b) c = static_cast<char>(c | 0x80);
+         return b;
+       }(),
+       FileEnd::Refused, kZFile},
+      {"skip with XON", "\x11" + ztest::Hex(kZSkip).insert(6, "\x11"),
+       FileEnd::Refused, kZFile},
+      {"file error", ztest::Hex(kZFErr), FileEnd::Failed, kZFin},
+  };
+  for (const Case& c : cases) {
+    Session s({"abc", "defg"});
+    s.Open();
+    s.Feed(c.Answer);
+    const std::vector<Frame> next = s.Take();
+    ASSERT_FALSE(next.empty()) << c.What;
+    EXPECT_EQ(c.Next, next[0].Header.Type) << c.What;
+    const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+    ASSERT_EQ(1u, ended.size()) << c.What;
+    EXPECT_EQ(c.End, ended[0].End) << c.What;
+    if (c.Next == kZFin) {
+      s.Feed(ztest::Hex(kZFin));
+      EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End) << c.What;
+    }
+  }
+}
+
+TEST(ZmodemSendTest, ResumeAtTheReceiversOffset) {
+  const std::string data = ztest::Pattern(5000);
+  Session s({data});
+  s.Open();
+  s.Feed(ztest::Hex(kZRPos, 3000));
+  const auto started = ztest::EventsOf(s.Sender.Io, EventKind::Started);
+  ASSERT_EQ(1u, started.size());
+  EXPECT_EQ(3000u, started[0].Bytes);
+  std::vector<Frame> frames;
+  EXPECT_EQ(data.substr(3000), s.Stream(&frames));
+  EXPECT_EQ(3000u, ZPosition(frames[0].Header));
+  // An offset past the end is no place in the file: ignored.
+  Session t({data});
+  t.Open();
+  t.Feed(ztest::Hex(kZRPos, 5001));
+  EXPECT_TRUE(t.Take().empty());
+  EXPECT_TRUE(ztest::EventsOf(t.Sender.Io, EventKind::Started).empty());
+}
+
+TEST(ZmodemSendTest, RepositionShrinksBlocksAndStormFails) {
+  const std::string data = ztest::Pattern(100000);
+  Session s({data});
+  s.Open();
+  s.Feed(ztest::Hex(kZRPos, 0));
+  s.Stream(nullptr, 20000);
+  s.Feed(ztest::Hex(kZRPos, 8192));
+  std::vector<Frame> frames;
+  const std::string again = s.Stream(&frames);
+  EXPECT_EQ(data.substr(8192), again);
+  bool sawHeader = false;
+  for (const Frame& frame : frames) {
+    if (frame.IsHeader && frame.Header.Type == kZData) {
+      EXPECT_EQ(8192u, ZPosition(frame.Header));
+      sawHeader = true;
+    } else if (!frame.IsHeader && sawHeader) {
+      EXPECT_LE(frame.Data.size(), 1024u);
+    }
+  }
+  // The same offset again and again with nothing acknowledged: the file
+  // fails and the session ends with our cancel.
+  for (int i = 0; i < 20 && s.Sender.Io.End == SessionEnd::Running; ++i) {
+    s.Feed(ztest::Hex(kZRPos, 8192));
+    s.Stream(nullptr, 4096);
+  }
+  EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End);
+  const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+  ASSERT_EQ(1u, ended.size());
+  EXPECT_EQ(FileEnd::Failed, ended[0].End);
+  EXPECT_TRUE(s.Peer.Cancelled);
+}
+
+TEST(ZmodemSendTest, StreamingWaitsForAcknowledgements) {
+  const std::string data = ztest::Pattern(600000);
+  Session s({data});
+  s.Open();
+  s.Feed(ztest::Hex(kZRPos, 0));
+  std::vector<Frame> frames;
+  std::string sent = s.Stream(&frames);
+  EXPECT_EQ(kZStreamWindow, sent.size());
+  int queries = 0;
+  for (const Frame& frame : frames) {
+    if (!frame.IsHeader && frame.End == kZCrcQ) ++queries;
+    if (!frame.IsHeader) {
+      EXPECT_LE(frame.Data.size(), 8192u);
+    }
+  }
+  EXPECT_EQ(4, queries);
+  ASSERT_NE(kNever, Deadline(s.Sender));  // waiting for the receiver
+  const std::int64_t advanced = s.Sender.Io.AdvancedAt;
+  s.Now += 500;
+  s.Feed(ztest::Hex(kZAck, 65536));
+  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
+  EXPECT_NE(advanced, s.Sender.Io.AdvancedAt);
+  const auto progress = ztest::EventsOf(s.Sender.Io, EventKind::Progress);
+  ASSERT_EQ(1u, progress.size());
+  EXPECT_EQ(65536u, progress[0].Bytes);
+  sent += s.Stream();
+  EXPECT_EQ(kZStreamWindow + 65536, sent.size());
+  // A repeated acknowledgement does not move the transfer on.
+  s.Now += 500;
+  s.Feed(ztest::Hex(kZAck, 65536));
+  EXPECT_NE(s.Now, s.Sender.Io.AdvancedAt);
+  // No answer: back to the last acknowledged offset after the timeout.
+  s.Now = Deadline(s.Sender);
+  Tick(s.Sender, s.Now);
+  frames.clear();
+  s.Stream(&frames);
+  // The open frame is ended first (an empty ZCRCE), then the new one.
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_FALSE(frames[0].IsHeader);
+  EXPECT_EQ(kZCrcE, frames[0].End);
+  EXPECT_TRUE(frames[0].Data.empty());
+  EXPECT_EQ(kZData, frames[1].Header.Type);
+  EXPECT_EQ(65536u, ZPosition(frames[1].Header));
+}
+
+TEST(ZmodemSendTest, FrameEndsFollowTheReceiver) {
+  // A receiver buffer: ZCRCW at every buffer's worth, then a wait for the
+  // ZACK. No full duplex: ZCRCW after every subpacket.
+  struct Case {
+    std::uint8_t Flags;
+    std::uint16_t Buffer;
+    std::size_t Expect;  // data sent before the first wait
+  };
+  const Case cases[] = {{kFullDuplex, 4096, 4096},
+                        {kCanFc32 | kCanOvio, 0, 8192},
+                        {kCanFc32, 2000, 2000}};
+  for (const Case& c : cases) {
+    const std::string data = ztest::Pattern(30000);
+    Session s({data});
+    s.Open(c.Flags, c.Buffer);
+    s.Feed(ztest::Hex(kZRPos, 0));
+    std::vector<Frame> frames;
+    std::string sent = s.Stream(&frames);
+    ASSERT_EQ(c.Expect, sent.size());
+    EXPECT_EQ(kZCrcW, frames.back().End);
+    s.Feed(ztest::Hex(kZAck, std::uint32_t(c.Expect)));
+    frames.clear();
+    sent += s.Stream(&frames);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(kZData, frames[0].Header.Type);
+    EXPECT_EQ(c.Expect, ZPosition(frames[0].Header));
+    EXPECT_EQ(data.substr(0, sent.size()), sent);
+  }
+}
+
+TEST(ZmodemSendTest, ProduceIsBoundedByRoom) {
+  const std::string data = ztest::Pattern(100000);
+  Session s({data});
+  s.Open();
+  s.Feed(ztest::Hex(kZRPos, 0));
+  s.Take();
+  for (const std::size_t room : {std::size_t(0), std::size_t(100),
+                                 std::size_t(3000), std::size_t(20000)}) {
+    Produce(s.Sender, room, s.Now);
+    EXPECT_LE(s.Sender.Io.Out.size(), room + 2 * 256 + 64) << room;
+    s.Take();
+  }
+}
+
+TEST(ZmodemSendTest, AnswersChallengeCrcAndEscapeRequest) {
+  const std::string data = ztest::Pattern(3000);
+  Session s({data});
+  s.Open(kFullDuplex | kEscCtl);
+  s.Feed(ztest::Hex(kZChallenge, 0xDEADBEEF));
+  std::vector<Frame> frames = s.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZAck, frames[0].Header.Type);
+  EXPECT_EQ(0xDEADBEEFu, ZPosition(frames[0].Header));
+  s.Feed(ztest::Hex(kZCrc, 0));
+  frames = s.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZCrc, frames[0].Header.Type);
+  EXPECT_EQ(
+      Crc32(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+      ZPosition(frames[0].Header));
+  // ESCCTL: nothing raw below 0x20 (or 0x80-0x9F) but ZDLE pairs and the
+  // hex headers' CR LF XON.
+  s.Feed(ztest::Hex(kZRPos, 0));
+  Produce(s.Sender, 1 << 20, s.Now);
+  const std::string& out = s.Sender.Io.Out;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(out[i]);
+    if (byte == kZDle) {
+      ++i;
+      continue;
+    }
+    EXPECT_NE(0, byte & 0x60) << i;
+  }
+  EXPECT_EQ(data, s.Stream());
+}
+
+TEST(ZmodemSendTest, OpenFailureGoesOnToTheNextFile) {
+  Session s({"abc", "def"});
+  s.Source.FailOpen = {0};
+  const std::vector<Frame> offer = s.Open();
+  EXPECT_EQ(0u, InfoOf(offer).rfind(Lit("file1.bin\0"), 0));
+  // Never offered, so no Offered event: only its end.
+  const std::vector<FileEvent>& events = s.Sender.Io.Events;
+  ASSERT_EQ(2u, events.size());
+  EXPECT_EQ(EventKind::Ended, events[0].Kind);
+  EXPECT_EQ(FileEnd::Failed, events[0].End);
+  EXPECT_EQ(0u, events[0].Index);
+  EXPECT_EQ(EventKind::Offered, events[1].Kind);
+  EXPECT_EQ(1u, events[1].Index);
+}
+
+TEST(ZmodemSendTest, SilentReceiverTimesOut) {
+  // No ZRINIT: ZRQINIT every 10 s, then the session fails.
+  Session s({"abc"});
+  Start(s.Sender, s.Now);
+  s.Take();
+  int resends = 0;
+  while (s.Sender.Io.End == SessionEnd::Running) {
+    const std::int64_t due = Deadline(s.Sender);
+    ASSERT_EQ(s.Now + 10000, due);
+    Tick(s.Sender, due - 1);
+    EXPECT_TRUE(s.Sender.Io.Out.empty());
+    s.Now = due;
+    Tick(s.Sender, s.Now);
+    if (s.Sender.Io.End == SessionEnd::Running) {
+      ASSERT_EQ(kZRqInit, s.Take().at(0).Header.Type);
+      ++resends;
+    }
+  }
+  EXPECT_EQ(9, resends);
+  EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End);
+  EXPECT_TRUE(s.Sender.Io.Events.empty());
+
+  // Silent after the offer: ZFILE again, then the file fails.
+  Session t({"abc"});
+  t.Open();
+  for (int i = 0; i < 10; ++i) {
+    t.Now = Deadline(t.Sender);
+    Tick(t.Sender, t.Now);
+  }
+  EXPECT_EQ(SessionEnd::Failed, t.Sender.Io.End);
+  const auto ended = ztest::EventsOf(t.Sender.Io, EventKind::Ended);
+  ASSERT_EQ(1u, ended.size());
+  EXPECT_EQ(FileEnd::Failed, ended[0].End);
+
+  // ZEOF unanswered: sent again.
+  Session u({"abc"});
+  u.Open();
+  u.Feed(ztest::Hex(kZRPos, 0));
+  u.Stream();
+  u.Now = Deadline(u.Sender);
+  Tick(u.Sender, u.Now);
+  const std::vector<Frame> frames = u.Take();
+  ASSERT_EQ(1u, frames.size());
+  EXPECT_EQ(kZEof, frames[0].Header.Type);
+}
+
+TEST(ZmodemSendTest, CancelEitherWay) {
+  for (const bool ours : {false, true}) {
+    Session s({ztest::Pattern(50000), "x"});
+    s.Open();
+    s.Feed(ztest::Hex(kZRPos, 0));
+    Produce(s.Sender, 10000, s.Now);
+    if (ours) {
+      Cancel(s.Sender, s.Now);
+      EXPECT_EQ(std::string(8, '\x18') + std::string(8, '\b'), s.Sender.Io.Out);
+      EXPECT_EQ(SessionEnd::WeCancelled, s.Sender.Io.End);
+    } else {
+      s.Feed("\x18\x18\x18\x18\x18");
+      EXPECT_EQ(SessionEnd::PeerCancelled, s.Sender.Io.End);
+    }
+    const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+    ASSERT_EQ(1u, ended.size());  // the second file was never offered
+    EXPECT_EQ(FileEnd::CutShort, ended[0].End);
+    EXPECT_EQ(kNever, Deadline(s.Sender));
+    s.Sender.Io.Out.clear();
+    Produce(s.Sender, 10000, s.Now);
+    Tick(s.Sender, s.Now + 100000);
+    EXPECT_TRUE(s.Sender.Io.Out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace vizave

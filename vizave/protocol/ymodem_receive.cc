@@ -1,0 +1,352 @@
+// ymodem_receive.cc - the YMODEM batch receiver.
+//
+// Bytes between frames are looked at one by one: SOH or STX starts a
+// frame, EOT ends the file, two CANs in a row are the sender's cancel and
+// anything else is noise. Inside a frame every byte belongs to it, so data
+// that happens to hold CAN or EOT is never mistaken for them. A frame that
+// fails its check is followed by a purge (input dropped until the line is
+// quiet for a second) so that the rest of a garbled block cannot pass for
+// a new one; only then is the retransmission asked for.
+#include "protocol/ymodem_receive.h"
+
+#include <algorithm>
+#include <string>
+
+#include "protocol/ymodem_header.h"
+
+namespace vizave {
+namespace {
+
+void Event(YmodemReceiver& r, EventKind kind, std::uint64_t bytes,
+           FileEnd end = FileEnd::Failed) {
+  FileEvent event;
+  event.Kind = kind;
+  event.Index = r.FileNumber - 1;
+  event.Bytes = bytes;
+  event.End = end;
+  r.Io.Events.push_back(std::move(event));
+}
+
+void Finish(YmodemReceiver& r, SessionEnd end) {
+  r.State = YmodemReceiveState::Done;
+  r.Io.End = end;
+  r.TimerAt = kNever;
+}
+
+// Ends the file in hand without its confirmed end.
+void AbandonFile(YmodemReceiver& r, FileEnd end) {
+  if (!r.InFile) return;
+  r.Sink->End(false);
+  r.InFile = false;
+  Event(r, EventKind::Ended, r.Stored, end);
+}
+
+void GiveUp(YmodemReceiver& r, const std::string& why) {
+  r.Io.Notices.push_back("YMODEM receive: " + why);
+  AppendYmodemCancel(r.Io.Out);
+  AbandonFile(r, FileEnd::Failed);
+  Finish(r, SessionEnd::Failed);
+}
+
+bool AsksWithRequest(const YmodemReceiver& r) {
+  return r.State == YmodemReceiveState::WaitHeader ||
+         (r.FirstData && !r.EotSeen);
+}
+
+std::int64_t WaitInterval(const YmodemReceiver& r) {
+  return AsksWithRequest(r) ? kYmodemRequestEveryMillis
+                            : kYmodemBlockWaitMillis;
+}
+
+void Put(YmodemReceiver& r, std::uint8_t byte) {
+  r.Io.Out.push_back(static_cast<char>(byte));
+}
+
+// The request that starts a block 0 or a file's data: 'C', or NAK once we
+// fell back to checksums.
+void Request(YmodemReceiver& r, std::int64_t now) {
+  Put(r, r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
+  r.Requests = 1;
+  r.TimerAt = now + WaitInterval(r);
+}
+
+// Asks again for the awaited block. `looksReal`: a damaged frame with the
+// number we wait for came, so the sender is waiting for our answer and a
+// NAK is right; otherwise it may not have started and is asked afresh.
+void Retry(YmodemReceiver& r, bool looksReal, std::int64_t now) {
+  const bool firstHeader =
+      r.State == YmodemReceiveState::WaitHeader && r.FileNumber == 0;
+  const int limit = firstHeader ? kYmodemFirstHeaderTries : kYmodemReceiveTries;
+  if (r.Requests >= limit) {
+    GiveUp(r, r.State == YmodemReceiveState::WaitHeader
+                  ? "no file header from the sender"
+                  : "no good block after " + std::to_string(limit) + " tries");
+    return;
+  }
+  if (firstHeader && r.Check == YmodemCheck::Crc16 &&
+      r.Requests >= kYmodemReceiveTries) {
+    r.Check = YmodemCheck::Checksum;
+    r.Io.Notices.push_back(
+        "YMODEM receive: no answer to 'C', asking for "
+        "checksums");
+  }
+  ++r.Requests;
+  const bool request = AsksWithRequest(r) && !looksReal;
+  Put(r, request && r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
+  r.TimerAt = now + WaitInterval(r);
+}
+
+bool NumberLooksReal(const YmodemReceiver& r, std::uint8_t number,
+                     std::uint8_t complement) {
+  return static_cast<std::uint8_t>(number ^ complement) == 0xFF &&
+         (number == r.Expected ||
+          number == static_cast<std::uint8_t>(r.Expected - 1));
+}
+
+void TakeHeader(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
+  if (block.Number != 0) {
+    GiveUp(r, "block " + std::to_string(block.Number) +
+                  " came where a file header belongs");
+    return;
+  }
+  const ReceivedHeader header = ParseYmodemHeader(block.Data, block.Size);
+  r.Io.AdvancedAt = now;
+  if (header.EndOfBatch) {
+    Put(r, kAck);
+    Finish(r, SessionEnd::Complete);
+    return;
+  }
+  ++r.FileNumber;
+  FileEvent offered;
+  offered.Kind = EventKind::Offered;
+  offered.Index = r.FileNumber - 1;
+  offered.Bytes = header.File.Bytes;
+  offered.Name = header.File.Name;
+  r.Io.Events.push_back(std::move(offered));
+  if (!r.Sink->Begin(header.File)) {
+    // YMODEM has no way to decline one file and go on with the next.
+    r.Io.Notices.push_back("YMODEM receive: file refused, batch cancelled");
+    AppendYmodemCancel(r.Io.Out);
+    Event(r, EventKind::Ended, 0, FileEnd::Refused);
+    Finish(r, SessionEnd::Failed);
+    return;
+  }
+  r.InFile = true;
+  r.Size = header.File.Bytes;
+  r.Stored = 0;
+  r.Io.FileOffset = 0;
+  r.Expected = 1;
+  r.FirstData = true;
+  r.EotSeen = false;
+  r.State = YmodemReceiveState::WaitData;
+  Put(r, kAck);
+  Request(r, now);
+  Event(r, EventKind::Started, 0);
+}
+
+void TakeData(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
+  r.EotSeen = false;
+  if (block.Number == static_cast<std::uint8_t>(r.Expected - 1)) {
+    // Our ACK was lost: the same block again. A second copy of block 0
+    // also means our request for the data was not heard.
+    if (r.Requests >= kYmodemReceiveTries) {
+      GiveUp(r, "the same block over and over");
+      return;
+    }
+    ++r.Requests;
+    Put(r, kAck);
+    if (r.FirstData) Put(r, r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
+    r.TimerAt = now + WaitInterval(r);
+    return;
+  }
+  if (block.Number != r.Expected) {
+    GiveUp(r, "block " + std::to_string(block.Number) + " came instead of " +
+                  std::to_string(r.Expected));
+    return;
+  }
+  std::size_t keep = block.Size;
+  if (r.Size != kUnknownSize) {
+    keep = static_cast<std::size_t>(
+        std::min<std::uint64_t>(keep, r.Size - r.Stored));
+  }
+  if (keep > 0 && !r.Sink->Write(block.Data, keep)) {
+    GiveUp(r, "cannot store the file");
+    return;
+  }
+  r.Stored += keep;
+  r.Io.FileOffset = r.Stored;
+  r.Io.AdvancedAt = now;
+  ++r.Expected;
+  r.FirstData = false;
+  Put(r, kAck);
+  r.Requests = 1;
+  r.TimerAt = now + WaitInterval(r);
+  Event(r, EventKind::Progress, r.Stored);
+}
+
+void TakeFrame(YmodemReceiver& r, std::int64_t now) {
+  YmodemBlock block;
+  const BlockStatus status =
+      DecodeYmodemBlock(r.Frame.data(), r.Fill, r.Check, block);
+  r.Fill = 0;
+  if (status != BlockStatus::Good) {
+    r.Purging = true;
+    r.PurgeLooksReal = NumberLooksReal(r, r.Frame[1], r.Frame[2]);
+    r.PurgeLimitAt = now + kYmodemBlockWaitMillis;
+    r.TimerAt = now + kYmodemQuietMillis;
+    return;
+  }
+  if (r.State == YmodemReceiveState::WaitHeader) {
+    TakeHeader(r, block, now);
+  } else {
+    TakeData(r, block, now);
+  }
+}
+
+void FinishFile(YmodemReceiver& r, std::int64_t now) {
+  r.InFile = false;
+  r.Io.AdvancedAt = now;
+  if (r.Size != kUnknownSize && r.Stored < r.Size) {
+    r.Sink->End(false);
+    r.Io.Notices.push_back("YMODEM receive: file ended after " +
+                           std::to_string(r.Stored) + " of " +
+                           std::to_string(r.Size) + " bytes");
+    Event(r, EventKind::Ended, r.Stored, FileEnd::Failed);
+  } else {
+    const bool kept = r.Sink->End(true);
+    Event(r, EventKind::Ended, r.Stored,
+          kept ? FileEnd::Delivered : FileEnd::Failed);
+  }
+  r.State = YmodemReceiveState::WaitHeader;
+  r.Expected = 0;
+  r.FirstData = false;
+  r.EotSeen = false;
+  Request(r, now);
+}
+
+void TakeEot(YmodemReceiver& r, std::int64_t now) {
+  if (r.State == YmodemReceiveState::WaitHeader) {
+    // The sender missed the ACK of its last EOT; before any file an EOT
+    // is noise.
+    if (r.FileNumber == 0) return;
+    if (r.Requests >= kYmodemReceiveTries) {
+      GiveUp(r, "the same EOT over and over");
+      return;
+    }
+    ++r.Requests;
+    Put(r, kAck);
+    Put(r, r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
+    r.TimerAt = now + WaitInterval(r);
+    return;
+  }
+  if (!r.EotSeen) {
+    // A lone EOT may be noise: only one that comes again ends the file.
+    r.EotSeen = true;
+    Put(r, kNak);
+    r.TimerAt = now + WaitInterval(r);
+    return;
+  }
+  Put(r, kAck);
+  FinishFile(r, now);
+}
+
+void OnByte(YmodemReceiver& r, std::uint8_t byte, std::int64_t now) {
+  if (r.Purging) {
+    r.TimerAt = std::min(now + kYmodemQuietMillis, r.PurgeLimitAt);
+    return;
+  }
+  if (r.Fill > 0) {
+    r.Frame[r.Fill++] = byte;
+    r.TimerAt = now + kYmodemQuietMillis;
+    if (r.Fill == r.Need) TakeFrame(r, now);
+    return;
+  }
+  if (byte == kCan) {
+    if (r.LastWasCan) {
+      r.Io.Notices.push_back("YMODEM receive: the sender cancelled");
+      AbandonFile(r, FileEnd::CutShort);
+      Finish(r, SessionEnd::PeerCancelled);
+      return;
+    }
+    r.LastWasCan = true;
+    return;
+  }
+  r.LastWasCan = false;
+  if (byte == kSoh || byte == kStx) {
+    r.Frame[0] = byte;
+    r.Fill = 1;
+    r.Need = YmodemFrameSize(byte, r.Check);
+    r.TimerAt = now + kYmodemQuietMillis;
+  } else if (byte == kEot) {
+    TakeEot(r, now);
+  }
+}
+
+}  // namespace
+
+void InitYmodemReceiver(YmodemReceiver& receiver, FileSink* sink) {
+  receiver = YmodemReceiver{};
+  receiver.Sink = sink;
+}
+
+void Start(YmodemReceiver& receiver, std::int64_t nowMillis) {
+  receiver.State = YmodemReceiveState::WaitHeader;
+  receiver.Io.AdvancedAt = nowMillis;
+  Request(receiver, nowMillis);
+}
+
+void Input(YmodemReceiver& receiver, const std::uint8_t* data, std::size_t size,
+           std::int64_t nowMillis) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (receiver.State == YmodemReceiveState::Done) return;
+    OnByte(receiver, data[i], nowMillis);
+  }
+}
+
+void Tick(YmodemReceiver& receiver, std::int64_t nowMillis) {
+  if (receiver.State == YmodemReceiveState::Done ||
+      nowMillis < receiver.TimerAt) {
+    return;
+  }
+  if (receiver.Fill > 0) {
+    // The rest of the frame never came: the line has been quiet.
+    const bool looksReal =
+        receiver.Fill >= 3 &&
+        NumberLooksReal(receiver, receiver.Frame[1], receiver.Frame[2]);
+    receiver.Fill = 0;
+    Retry(receiver, looksReal, nowMillis);
+    return;
+  }
+  // A timer runs from when our last bytes left, not from when we made them.
+  if (!receiver.Io.Out.empty() && !receiver.Purging) {
+    receiver.TimerAt = nowMillis + WaitInterval(receiver);
+    return;
+  }
+  if (receiver.Purging) {
+    receiver.Purging = false;
+    Retry(receiver, receiver.PurgeLooksReal, nowMillis);
+    return;
+  }
+  Retry(receiver, false, nowMillis);
+}
+
+void Produce(YmodemReceiver& receiver, std::size_t room,
+             std::int64_t nowMillis) {
+  (void)receiver;
+  (void)room;
+  (void)nowMillis;
+}
+
+void Cancel(YmodemReceiver& receiver, std::int64_t nowMillis) {
+  (void)nowMillis;
+  if (receiver.State == YmodemReceiveState::Done) return;
+  AppendYmodemCancel(receiver.Io.Out);
+  AbandonFile(receiver, FileEnd::CutShort);
+  Finish(receiver, SessionEnd::WeCancelled);
+}
+
+std::int64_t Deadline(const YmodemReceiver& receiver) {
+  return receiver.State == YmodemReceiveState::Done ? kNever : receiver.TimerAt;
+}
+
+}  // namespace vizave

@@ -1,0 +1,315 @@
+// ymodem_send.cc - the YMODEM batch sender.
+//
+// One frame is in flight at a time except while streaming: it is kept in
+// Frame and sent again on a NAK or when its answer is late. A NAK that
+// comes while the previous copy still waits in Out is answered by that
+// copy, so a burst of NAKs sends one copy, not one per NAK. A 'C' while a
+// frame waits for its answer is not a resend request here: a request that
+// crossed our frame would otherwise put two copies on the line and every
+// later ACK would be taken for the next block.
+#include "protocol/ymodem_send.h"
+
+#include <algorithm>
+
+#include "protocol/ymodem_header.h"
+
+namespace vizave {
+namespace {
+
+void Event(YmodemSender& s, EventKind kind, std::uint64_t bytes,
+           FileEnd end = FileEnd::Failed) {
+  FileEvent event;
+  event.Kind = kind;
+  event.Index = s.Current;
+  event.Bytes = bytes;
+  event.End = end;
+  s.Io.Events.push_back(std::move(event));
+}
+
+void Finish(YmodemSender& s, SessionEnd end) {
+  s.State = YmodemSendState::Done;
+  s.Io.End = end;
+  s.DeadlineAt = kNever;
+}
+
+void EndFile(YmodemSender& s, FileEnd end, std::uint64_t bytes) {
+  if (!s.InFile) return;
+  Event(s, EventKind::Ended, bytes, end);
+  s.Source->Close();
+  s.InFile = false;
+}
+
+void GiveUp(YmodemSender& s, const std::string& why) {
+  s.Io.Notices.push_back("YMODEM send: " + why);
+  AppendYmodemCancel(s.Io.Out);
+  EndFile(s, FileEnd::Failed, s.Confirmed);
+  Finish(s, SessionEnd::Failed);
+}
+
+void SendFrame(YmodemSender& s, YmodemSendState next, std::int64_t now) {
+  s.Io.Out += s.Frame;
+  s.Sends = 1;
+  s.State = next;
+  s.DeadlineAt = now + kYmodemAnswerMillis;
+}
+
+// Reads the file's bytes at `offset` until `size` are in or it fails.
+bool ReadFull(YmodemSender& s, std::uint64_t offset, std::uint8_t* data,
+              std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const long n = s.Source->Read(offset + got, data + got, size - got);
+    if (n <= 0 || static_cast<std::size_t>(n) > size - got) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Frames the next data block into Frame (not yet into Out); false after
+// giving up on a read error or a file shorter than announced.
+bool FrameNextBlock(YmodemSender& s) {
+  const std::uint64_t left = s.Files[s.Current].Bytes - s.Offset;
+  const std::size_t blockSize = left > kShortBlock ? kLongBlock : kShortBlock;
+  const std::size_t size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(left, blockSize));
+  std::uint8_t data[kLongBlock];
+  if (!ReadFull(s, s.Offset, data, size)) {
+    GiveUp(s, "cannot read " + s.Files[s.Current].Name + " at byte " +
+                  std::to_string(s.Offset));
+    return false;
+  }
+  s.Frame.clear();
+  AppendYmodemBlock(s.Frame, s.Number, data, size, blockSize, kCpmEof, s.Check);
+  s.Offset += size;
+  s.Io.FileOffset = s.Offset;
+  ++s.Number;
+  return true;
+}
+
+// Stop-and-wait: the next data block, or EOT once all of it was ACKed.
+void SendNext(YmodemSender& s, std::int64_t now) {
+  if (s.Confirmed == s.Files[s.Current].Bytes) {
+    s.Frame.assign(1, static_cast<char>(kEot));
+    SendFrame(s, YmodemSendState::WaitEotAck, now);
+    return;
+  }
+  if (FrameNextBlock(s)) SendFrame(s, YmodemSendState::WaitBlockAck, now);
+}
+
+// Block 0 of the next file that can be sent, or the empty one that ends
+// the batch. Files that cannot be announced or opened end Failed here.
+void SendHeader(YmodemSender& s, std::int64_t now) {
+  for (; s.Current < s.Files.size(); ++s.Current) {
+    const OutgoingFile& file = s.Files[s.Current];
+    std::string data;
+    const HeaderProblem problem = EncodeYmodemHeader(file, data);
+    if (problem != HeaderProblem::None) {
+      s.Io.Notices.push_back("YMODEM send: cannot announce the name of file " +
+                             std::to_string(s.Current + 1));
+      Event(s, EventKind::Ended, 0, FileEnd::Failed);
+      continue;
+    }
+    if (!s.Source->Open(s.Current)) {
+      s.Io.Notices.push_back("YMODEM send: cannot open " + file.Name);
+      Event(s, EventKind::Ended, 0, FileEnd::Failed);
+      continue;
+    }
+    s.InFile = true;
+    s.Offset = 0;
+    s.Confirmed = 0;
+    s.Io.FileOffset = 0;
+    s.Frame.clear();
+    AppendYmodemBlock(s.Frame, 0,
+                      reinterpret_cast<const std::uint8_t*>(data.data()),
+                      data.size(), data.size(), 0, s.Check);
+    Event(s, EventKind::Offered, file.Bytes);
+    SendFrame(s, YmodemSendState::WaitHeaderAck, now);
+    return;
+  }
+  s.Frame.clear();
+  AppendYmodemBlock(s.Frame, 0, nullptr, 0, kShortBlock, 0, s.Check);
+  SendFrame(s, YmodemSendState::WaitEndAck, now);
+  // YMODEM-G receivers do not answer the closing block.
+  if (s.StreamSession) Finish(s, SessionEnd::Complete);
+}
+
+void StartData(YmodemSender& s, bool stream, std::int64_t now) {
+  s.Io.AdvancedAt = now;
+  s.Number = 1;
+  Event(s, EventKind::Started, 0);
+  if (stream) {
+    s.State = YmodemSendState::Streaming;
+    s.DeadlineAt = kNever;
+  } else {
+    SendNext(s, now);
+  }
+}
+
+void Resend(YmodemSender& s, std::int64_t now) {
+  // The copy still waiting in Out answers this request as well.
+  if (!s.Io.Out.empty()) return;
+  if (s.Sends >= kYmodemSendTries) {
+    GiveUp(s, "no answer after " + std::to_string(kYmodemSendTries) + " tries");
+    return;
+  }
+  s.Io.Out += s.Frame;
+  ++s.Sends;
+  s.DeadlineAt = now + kYmodemAnswerMillis;
+}
+
+// Whether `byte` asks for the next block 0 or data in this session.
+bool IsRequest(const YmodemSender& s, std::uint8_t byte) {
+  if (!s.SessionKnown) {
+    return byte == kRequestCrc || byte == kRequestStream || byte == kNak;
+  }
+  if (s.Check == YmodemCheck::Checksum) return byte == kNak;
+  return byte == kRequestCrc || byte == kRequestStream;
+}
+
+void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
+  switch (s.State) {
+    case YmodemSendState::WaitHeaderRequest:
+      if (!IsRequest(s, byte)) return;
+      if (!s.SessionKnown) {
+        s.SessionKnown = true;
+        s.Check = byte == kNak ? YmodemCheck::Checksum : YmodemCheck::Crc16;
+        s.StreamSession = byte == kRequestStream;
+      }
+      s.Io.AdvancedAt = now;
+      SendHeader(s, now);
+      return;
+    case YmodemSendState::WaitHeaderAck:
+      if (byte == kAck) {
+        s.Io.AdvancedAt = now;
+        s.State = YmodemSendState::WaitDataRequest;
+        s.DeadlineAt = now + kYmodemRequestMillis;
+      } else if (byte == kNak) {
+        Resend(s, now);
+      } else if (byte == kRequestStream && s.StreamSession) {
+        StartData(s, true, now);  // YMODEM-G takes block 0 with its 'G'
+      }
+      return;
+    case YmodemSendState::WaitDataRequest:
+      if (IsRequest(s, byte)) StartData(s, byte == kRequestStream, now);
+      return;
+    case YmodemSendState::WaitBlockAck:
+      if (byte == kAck) {
+        s.Io.AdvancedAt = now;
+        s.Confirmed = s.Offset;
+        Event(s, EventKind::Progress, s.Confirmed);
+        SendNext(s, now);
+      } else if (byte == kNak) {
+        Resend(s, now);
+      }
+      return;
+    case YmodemSendState::WaitEotAck:
+      if (byte == kAck) {
+        s.Io.AdvancedAt = now;
+        s.Confirmed = s.Files[s.Current].Bytes;
+        EndFile(s, FileEnd::Delivered, s.Confirmed);
+        ++s.Current;
+        s.State = YmodemSendState::WaitHeaderRequest;
+        s.DeadlineAt = now + kYmodemRequestMillis;
+      } else if (byte == kNak) {
+        Resend(s, now);
+      }
+      return;
+    case YmodemSendState::WaitEndAck:
+      if (byte == kAck) {
+        s.Io.AdvancedAt = now;
+        Finish(s, SessionEnd::Complete);
+      } else if (byte == kNak) {
+        Resend(s, now);
+      }
+      return;
+    case YmodemSendState::Streaming:  // only a cancel stops the stream
+    case YmodemSendState::Done:
+      return;
+  }
+}
+
+}  // namespace
+
+void InitYmodemSender(YmodemSender& sender, std::vector<OutgoingFile> files,
+                      FileSource* source) {
+  sender = YmodemSender{};
+  sender.Files = std::move(files);
+  sender.Source = source;
+}
+
+void Start(YmodemSender& sender, std::int64_t nowMillis) {
+  sender.State = YmodemSendState::WaitHeaderRequest;
+  sender.Io.AdvancedAt = nowMillis;
+  sender.DeadlineAt = nowMillis + kYmodemRequestMillis;
+}
+
+void Input(YmodemSender& sender, const std::uint8_t* data, std::size_t size,
+           std::int64_t nowMillis) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (sender.State == YmodemSendState::Done) return;
+    const std::uint8_t byte = data[i];
+    if (byte == kCan) {
+      if (sender.LastWasCan) {
+        sender.Io.Notices.push_back("YMODEM send: the receiver cancelled");
+        EndFile(sender, FileEnd::CutShort, sender.Confirmed);
+        Finish(sender, SessionEnd::PeerCancelled);
+        return;
+      }
+      sender.LastWasCan = true;
+      continue;
+    }
+    sender.LastWasCan = false;
+    OnByte(sender, byte, nowMillis);
+  }
+}
+
+void Tick(YmodemSender& sender, std::int64_t nowMillis) {
+  if (sender.State == YmodemSendState::Done || nowMillis < sender.DeadlineAt) {
+    return;
+  }
+  const bool waitsForRequest =
+      sender.State == YmodemSendState::WaitHeaderRequest ||
+      sender.State == YmodemSendState::WaitDataRequest;
+  // A timer runs from when our last bytes left, not from when we made them.
+  if (!sender.Io.Out.empty()) {
+    sender.DeadlineAt = nowMillis + (waitsForRequest ? kYmodemRequestMillis
+                                                     : kYmodemAnswerMillis);
+    return;
+  }
+  if (waitsForRequest) {
+    GiveUp(sender, "no request from the receiver");
+    return;
+  }
+  Resend(sender, nowMillis);
+}
+
+void Produce(YmodemSender& sender, std::size_t room, std::int64_t nowMillis) {
+  std::size_t added = 0;
+  while (sender.State == YmodemSendState::Streaming && added < room) {
+    if (sender.Offset == sender.Files[sender.Current].Bytes) {
+      sender.Frame.assign(1, static_cast<char>(kEot));
+      SendFrame(sender, YmodemSendState::WaitEotAck, nowMillis);
+      return;
+    }
+    if (!FrameNextBlock(sender)) return;
+    sender.Io.Out += sender.Frame;
+    added += sender.Frame.size();
+    // No answers come while streaming: the line taking our blocks is
+    // what moves the transfer on.
+    sender.Io.AdvancedAt = nowMillis;
+  }
+}
+
+void Cancel(YmodemSender& sender, std::int64_t nowMillis) {
+  (void)nowMillis;
+  if (sender.State == YmodemSendState::Done) return;
+  AppendYmodemCancel(sender.Io.Out);
+  EndFile(sender, FileEnd::CutShort, sender.Confirmed);
+  Finish(sender, SessionEnd::WeCancelled);
+}
+
+std::int64_t Deadline(const YmodemSender& sender) {
+  return sender.State == YmodemSendState::Done ? kNever : sender.DeadlineAt;
+}
+
+}  // namespace vizave

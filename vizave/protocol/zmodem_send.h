@@ -1,0 +1,92 @@
+// zmodem_send.h - the ZMODEM sender (sz's part) as a state machine.
+//
+// It opens with "rz\r" and ZRQINIT, offers each file of its list with ZFILE,
+// streams the data the receiver asks for (ZRPOS) and ends the batch with
+// ZFIN and "OO". How it streams follows the receiver's ZRINIT: windowed
+// (ZCRCW every buffer's worth) when the receiver gives a buffer size, full
+// streaming with a ZCRCQ every kZStreamAckEvery bytes when it is full duplex,
+// a ZCRCW per subpacket otherwise. Data is only made in Produce, a bounded
+// amount per call. See transfer_machine.h for the operations and docs/
+// zmodem.md for the timeouts and bounds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/transfer_machine.h"
+#include "protocol/zmodem_frame.h"
+#include "protocol/zmodem_reader.h"
+
+namespace vizave {
+
+/// Streaming: a ZCRCQ (and so a ZACK back) at least this often.
+constexpr std::uint64_t kZStreamAckEvery = 64 * 1024;
+
+/// Streaming: at most this much sent beyond the last acknowledgement.
+constexpr std::uint64_t kZStreamWindow = 4 * kZStreamAckEvery;
+
+/// The sender's state.
+struct ZmodemSender {
+  enum class Phase : std::uint8_t {
+    Init,     ///< ZRQINIT out, waiting for ZRINIT
+    Offered,  ///< ZFILE out, waiting for ZRPOS or ZSKIP
+    Sending,  ///< data frames going out
+    WaitAck,  ///< a ZCRCW out, waiting for its ZACK
+    Eof,      ///< ZEOF out, waiting for ZRINIT
+    Fin,      ///< ZFIN out, waiting for the receiver's ZFIN
+    Done,
+  };
+  MachineIo Io;
+  Phase State = Phase::Init;
+  std::vector<OutgoingFile> Files;
+  FileSource* Source = nullptr;
+  std::size_t MaxBlock = 8192;
+  ZmodemReader Reader;
+  ZmodemEncoder Encoder;
+
+  // What the receiver offered in ZRINIT.
+  bool Crc32 = false;
+  bool FullDuplex = false;
+  std::uint32_t ReceiverBuffer = 0;  ///< 0: none given
+
+  // The file in flight.
+  std::size_t Index = 0;         ///< in Files
+  bool FileOpen = false;         ///< Offered and not yet Ended
+  std::uint64_t Position = 0;    ///< next byte to send
+  std::uint64_t Acked = 0;       ///< the receiver has this much
+  std::uint64_t FrameStart = 0;  ///< where the current ZDATA began
+  std::uint64_t NextQuery = 0;   ///< streaming: the next ZCRCQ from here
+  bool FrameOpen = false;        ///< a ZDATA frame is not yet ended
+  std::size_t Block = 0;         ///< current subpacket size
+  std::uint64_t CleanBytes = 0;  ///< acknowledged since the last error
+  std::uint64_t RposAt = 0;      ///< the offset of the last ZRPOS
+  int RposRepeats = 0;           ///< ZRPOS at RposAt with no progress
+  bool Aborted = false;          ///< the receiver aborted the batch
+
+  int Tries = 0;  ///< sends of the current request
+  std::int64_t Timeout = kNever;
+  std::vector<std::uint8_t> Buffer;  ///< one block read from the source
+};
+
+/// Sets up a sender for `files`, read through `source`; `maxBlock` is the
+/// largest data subpacket (at most 8192 is what receivers take).
+void InitZmodemSender(ZmodemSender& sender, std::vector<OutgoingFile> files,
+                      FileSource* source, std::size_t maxBlock = 8192);
+
+/// Sends "rz\r" and ZRQINIT.
+void Start(ZmodemSender& sender, std::int64_t nowMillis);
+/// Bytes from the receiver.
+void Input(ZmodemSender& sender, const std::uint8_t* data, std::size_t size,
+           std::int64_t nowMillis);
+/// Timers: resends and giving up.
+void Tick(ZmodemSender& sender, std::int64_t nowMillis);
+/// Streams file data, about `room` bytes of output at most.
+void Produce(ZmodemSender& sender, std::size_t room, std::int64_t nowMillis);
+/// Our cancel: the CAN sequence, the file in flight CutShort.
+void Cancel(ZmodemSender& sender, std::int64_t nowMillis);
+/// When Tick is next due, or kNever.
+std::int64_t Deadline(const ZmodemSender& sender);
+
+}  // namespace vizave
