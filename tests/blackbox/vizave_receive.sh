@@ -61,7 +61,7 @@ R 4 $UP/c_d
 R 4 $UP/hid
 R 4 $UP/taken.1
 R 4 $UP/abs
-R 2 $UP/x.0" "$(log_summary)"
+R 2 $UP/x.1" "$(log_summary)"
   check "$word hostile log layout" ok "$(log_layout_ok)"
   check "$word hostile listing" "a_b
 abs
@@ -70,7 +70,7 @@ hid
 taken
 taken.1
 x
-x.0" "$(listing)"
+x.1" "$(listing)"
   check "$word existing file kept" old "$(cat "$UP/taken")"
   check "$word taken stored aside" new "$(cat "$UP/taken.1")"
   check "$word dot file content" dot "$(cat "$UP/hid")"
