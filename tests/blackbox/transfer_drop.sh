@@ -18,7 +18,7 @@ require_tools
 # lrzsz, drops the line and waits for the driver (sets RC); then ends the
 # frozen caller.
 freeze_and_cut() {
-  wait_size "$1"
+  wait_bytes "$1" 100000
   local frozen
   frozen=$(far_lrzsz)
   kill -STOP "$frozen"
@@ -60,7 +60,7 @@ while IFS='|' read -r program direction modem cut size; do
     start_line
     far "$FAR" sz "${FAR_OPTS[@]}" small.txt huge.bin after.txt
     driver_bg
-    freeze_and_cut "$UP/.vizave-*/huge.bin"
+    freeze_and_cut "$UP/.vizave-*/*"
     lines expected "Got $UP/small.txt 6"
     check_bytes "$name result file" "$expected" "$NODE/${PREFIX}01.log"
     lines expected "$EARLIER_ACTIVITY" \

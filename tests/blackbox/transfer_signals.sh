@@ -51,7 +51,7 @@ start_upload() {
   SETTINGS=$(stty -g -F "$WORK/a")
   far "$FAR" sz "${FAR_OPTS[@]}" huge.bin
   driver_bg
-  wait_size "$UP/.vizave-*/huge.bin"
+  wait_staged "$UP"
   FROZEN=$(far_lrzsz)
   kill -STOP "$FROZEN"
   TREE=$(descendants "$DRIVER_PID")

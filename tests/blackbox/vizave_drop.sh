@@ -15,7 +15,7 @@ far_lrzsz() { ps -o pid= --ppid "$FAR_PID"; }
 
 # freeze_far FILE-GLOB: once FILE-GLOB has data, stops the caller's lrzsz.
 freeze_far() {
-  wait_size "$1"
+  wait_bytes "$1" 100000
   FROZEN=$(far_lrzsz)
   kill -STOP $FROZEN
 }
@@ -66,7 +66,7 @@ E 6 after.txt" "$(log_summary)"
   start_line
   far_direct "$FAR" sz "${far_opts[@]}" small.txt huge.bin after.txt
   engine_bg p1 s38400 Lxfer01.log "${opts[@]}" "r${word:1}" f "$UP/."
-  freeze_and_cut "$UP/.vizave-*/huge.bin"
+  freeze_and_cut "$UP/.vizave-*/*"
   check "$word receive cut exit" 1 "$RC"
   check "$word receive cut status" "R 6 $UP/small.txt
 $cut $UP/huge.bin" "$(log_summary | awk '{ print $1, ($1 == "R" ? $2 " " : "") $3 }')"

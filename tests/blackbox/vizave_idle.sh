@@ -23,7 +23,7 @@ while IFS='|' read -r word far_opts; do
   far_direct "$FAR" sz $far_opts huge.bin
   started=$SECONDS
   VIZAVE_IDLE_SECONDS=25 engine_bg p1 s38400 Lxfer01.log "$word" f "$UP/."
-  wait_size "$UP/.vizave-*/huge.bin"
+  wait_staged "$UP"
   frozen=$(ps -o pid= --ppid "$FAR_PID")
   kill -STOP $frozen
   wait "$ENGINE_PID"
