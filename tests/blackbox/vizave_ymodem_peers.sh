@@ -6,48 +6,24 @@
 # 1024, 1025 and 300000 random bytes, sizes on and around the block
 # lengths: every file arrives byte-identical, cut to its length, and the
 # log has one S or R line per file with its size. The peer sends in 1 KiB
-# and in 128-byte blocks. The library cannot carry a 0-byte file (its
+# and in 128-byte blocks, and receives asking for CRC-16 and for the
+# checksum. The library cannot carry a 0-byte file (its
 # receiver gives up when EOT follows its first "C"): that size is reported
 # as skipped.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
+source "$ZAPTA_TESTS/support/callers.bash"
 require_tools
 UP="$OPUS/upload"
-PEER="$ZAPTA_TESTS/support/ymodem_peer.py"
 SIZES="1 128 1024 1025 300000"
 
-# The Python that has the xmodem library (Debian's, not a private one
-# earlier on the PATH).
-PYTHON=
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import xmodem' 2>/dev/null; then
-    PYTHON=$candidate
-    break
-  fi
-done
-if [ -z "$PYTHON" ]; then
-  skip "$(basename "$0")" "python3-xmodem is not installed"
+why=$(caller_missing xmodem)
+if [ -n "$why" ]; then
+  skip "$(basename "$0")" "$why"
   finish
   exit
 fi
 skip "ymodem peer 0-byte file" "python3-xmodem cannot carry a 0-byte file"
-
-# far_peer DIR ARGS...: the peer in DIR on the far end, its stdin and
-# stdout on the line; sets FAR_PID (wait_far gives FAR_RC).
-far_peer() {
-  local dir=$1
-  shift
-  rm -f "$WORK/far.rc"
-  {
-    printf 'cd %q || exit 1\n' "$dir"
-    printf '%q ' "$PYTHON" "$PEER" "$@"
-    printf '2>%q\necho $? >%q\n' "$WORK/far.err" "$WORK/far.rc"
-  } >"$WORK/far.sh"
-  timeout 120 socat FILE:"$WORK/b",raw,echo=0 EXEC:"bash $WORK/far.sh" \
-    2>/dev/null &
-  FAR_PID=$!
-  FAR_RELAYED=1
-}
 
 # make_batch DIR: the files size<N>.bin, random bytes; prints their names.
 make_batch() {
@@ -67,28 +43,34 @@ compare_batch() {
   echo "${bad:-same}"
 }
 
-# download: the engine sends (ssb), the peer receives
-fresh_dirs
-make_batch "$OPUS" | sed 's/$/\r/' >"$OPUS/EZapta01.lst"
-start_line
-far_peer "$FAR" receive "$FAR"
-engine p1 s38400 Lxfer01.log ssb f @EZapta01.lst
-wait_far
-stop_line
-check "ssb to the peer exit" 0 "$RC"
-check "ssb to the peer: peer" 0 "$FAR_RC"
-check "ssb to the peer log" "$(for s in $SIZES; do echo "S $s size$s.bin"; done)" "$(log_summary)"
-check "ssb to the peer log layout" ok "$(log_layout_ok)"
-check "ssb to the peer identical" same "$(compare_batch "$OPUS" "$FAR")"
+# download: the engine sends (ssb), the peer receives asking for CRC-16
+# ("C"), then for the arithmetic checksum (NAK)
+for check_kind in crc checksum; do
+  fresh_dirs
+  make_batch "$OPUS" | sed 's/$/\r/' >"$OPUS/EZapta01.lst"
+  peer_opts=()
+  [ "$check_kind" = checksum ] && peer_opts=(--checksum)
+  start_line
+  start_caller @PY receive "${peer_opts[@]}" @DIR
+  engine p1 s38400 Lxfer01.log ssb f @EZapta01.lst
+  wait_far
+  stop_line
+  name="ssb to the peer ($check_kind)"
+  check "$name exit" 0 "$RC"
+  check "$name: peer" 0 "$FAR_RC"
+  check "$name log" "$(for s in $SIZES; do echo "S $s size$s.bin"; done)" "$(log_summary)"
+  check "$name log layout" ok "$(log_layout_ok)"
+  check "$name identical" same "$(compare_batch "$OPUS" "$FAR")"
+done
 
 # upload: the peer sends in 1 KiB blocks, then in 128-byte blocks
 for blocks in 1k 128; do
   fresh_dirs
-  mapfile -t files < <(make_batch "$FAR")
+  mapfile -t FILES < <(make_batch "$FAR")
   peer_opts=()
   [ "$blocks" = 128 ] && peer_opts=(--128)
   start_line
-  far_peer "$FAR" send "${peer_opts[@]}" "${files[@]}"
+  start_caller @PY send "${peer_opts[@]}" @FILES
   engine p1 s38400 Lxfer01.log rsb f "$UP/."
   wait_far
   stop_line

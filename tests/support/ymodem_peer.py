@@ -3,7 +3,7 @@
 (Debian's python3-xmodem), for the engine's end-to-end tests.
 
   ymodem_peer.py send [--128] FILE...
-  ymodem_peer.py receive DIR
+  ymodem_peer.py receive [--checksum] DIR
 
 The line is stdin (read) and stdout (write). The library speaks XMODEM
 only; the batch around it is done here as a terminal program on top of
@@ -12,7 +12,8 @@ library, and the empty block 0 to end the batch.
 
 `send` offers the files in order, in 1 KiB blocks (`--128`: 128-byte
 blocks). `receive` takes every file offered into DIR, cut to the size
-block 0 gave. Prints one line per finished file on stderr ("sent NAME
+block 0 gave, asking for CRC-16 ("C"; `--checksum`: NAK, the arithmetic
+checksum). Prints one line per finished file on stderr ("sent NAME
 SIZE", "got NAME SIZE"); exits 0 when the batch ended well, 1 when not.
 
 The library cannot carry a 0-byte file: its receiver gives up when EOT
@@ -116,21 +117,25 @@ def send(files, mode):
     return 0
 
 
-def read_block0():
-    """Asks with C and reads block 0; its data, or None."""
+def read_block0(crc):
+    """Asks with C (CRC) or NAK and reads block 0; its data, or None."""
     for _ in range(10):
-        putc(bytes([CRC]))
+        putc(bytes([CRC if crc else NAK]))
         lead = wait_for({SOH, STX, CAN}, 10)
         if lead is None:
             continue
         if lead == CAN:
             return None
         length = 128 if lead == SOH else 1024
-        rest = getc(2 + length + 2, 10)
+        rest = getc(2 + length + (2 if crc else 1), 10)
         if rest is None:
             continue
         seq, inverse, data = rest[0], rest[1], rest[2:2 + length]
-        if seq != 0 or inverse != 0xFF or crc16(data) != (rest[-2] << 8 | rest[-1]):
+        if crc:
+            good = crc16(data) == (rest[-2] << 8 | rest[-1])
+        else:
+            good = sum(data) & 0xFF == rest[-1]
+        if seq != 0 or inverse != 0xFF or not good:
             putc(bytes([NAK]))
             continue
         putc(bytes([ACK]))
@@ -138,10 +143,10 @@ def read_block0():
     return None
 
 
-def receive(directory):
+def receive(directory, crc):
     modem = XMODEM(getc, putc, mode="xmodem1k")
     while True:
-        data = read_block0()
+        data = read_block0(crc)
         if data is None:
             print("peer: no block 0", file=sys.stderr)
             return 1
@@ -151,7 +156,7 @@ def receive(directory):
         size = int(rest.split(b"\0")[0].split(b" ")[0] or b"0")
         target = os.path.join(directory, os.path.basename(name.decode("latin-1")))
         with open(target, "wb") as stream:
-            if modem.recv(stream, crc_mode=1, retry=10, timeout=20, quiet=True) is None:
+            if modem.recv(stream, crc_mode=1 if crc else 0, retry=10, timeout=20, quiet=True) is None:
                 print(f"peer: {target} failed", file=sys.stderr)
                 return 1
             stream.truncate(size)
@@ -160,8 +165,10 @@ def receive(directory):
 
 def main(argv):
     logging.basicConfig(level=logging.CRITICAL)
-    if len(argv) >= 2 and argv[0] == "receive":
-        return receive(argv[1])
+    if len(argv) == 2 and argv[0] == "receive":
+        return receive(argv[1], True)
+    if len(argv) == 3 and argv[0] == "receive" and argv[1] == "--checksum":
+        return receive(argv[2], False)
     if len(argv) >= 2 and argv[0] == "send":
         files = argv[1:]
         mode = "xmodem1k"
