@@ -16,7 +16,8 @@
 # the caller stops answering (VIZAVE_IDLE_SECONDS=5) and the line drops
 # (socat killed, the engine watching with `c`): the file in flight E (L
 # for the drop), the one before it whole, nothing partial kept of an
-# upload.
+# upload. The transfers that should go through run with an idle limit of
+# 10 s, so that one that stalls ends and logs in good time.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 source "$ZAPTA_TESTS/support/callers.bash"
@@ -90,7 +91,7 @@ while IFS='|' read -r word command; do
     printf '%s\r\n' "${BATCH[@]}" >"$OPUS/EZapta01.lst"
     start_line
     start_caller "${words[@]}"
-    engine p1 s38400 Lxfer01.log "$word" f @EZapta01.lst
+    VIZAVE_IDLE_SECONDS=10 engine p1 s38400 Lxfer01.log "$word" f @EZapta01.lst
     wait_far
     stop_line
     set_locale C
@@ -128,7 +129,7 @@ while IFS='|' read -r word command; do
   FILES=("${BATCH[@]}")
   start_line
   start_caller "${words[@]}"
-  engine p1 s38400 Lxfer01.log "$word" f "$UP/."
+  VIZAVE_IDLE_SECONDS=10 engine p1 s38400 Lxfer01.log "$word" f "$UP/."
   wait_far
   stop_line
   check "$name exit" 0 "$RC"
@@ -160,7 +161,7 @@ for locale in C de; do
   printf '%s\r\n' "${BATCH[@]}" >"$OPUS/EZapta01.lst"
   start_line
   start_caller rz -b -q -p
-  engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
+  VIZAVE_IDLE_SECONDS=10 engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
   wait_far
   stop_line
   set_locale C
@@ -185,7 +186,7 @@ head -c 409600 "$OPUS/big.bin" >"$FAR/big.bin"
 printf 'big.bin\r\n' >"$OPUS/EZapta01.lst"
 start_line
 start_caller rz -b -q -r
-engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
+VIZAVE_IDLE_SECONDS=10 engine p1 s38400 Lxfer01.log smb f @EZapta01.lst
 wait_far
 stop_line
 check "smb to rz -r: exit" 0 "$RC"
