@@ -23,7 +23,7 @@ run_send() {
   [ "$SEND_RC" = 0 ] || printf '%s\n' "$out" | sed 's/^/  '"$1"': /'
 }
 
-if [ "$(LC_ALL=C.UTF-8 LANGUAGE=de rz --help 2>&1 | head -1 | cut -c1-9)" != Benutzung ]; then
+if [ "$(LC_ALL=C.UTF-8 LANGUAGE=de rz --help 2>&1 | grep -c Benutzung)" = 0 ]; then
   echo "  lrzsz has no German here: only the engine's own locale is tried"
 fi
 run_send C
