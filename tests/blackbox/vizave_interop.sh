@@ -6,8 +6,8 @@
 # way with every caller and every block form it offers (ZMODEM plain, sz's
 # 8 KiB subpackets, sz's transmit window of 16 KiB, where it ends every
 # few subpackets with ZCRCQ and waits for our ZACK, YMODEM in 128-byte
-# and 1 KiB blocks; rz takes our 8 KiB subpackets and 1 KiB blocks): byte-identical, the log exact. The downloads run twice,
-# in the C locale and with LC_ALL=C.UTF-8 LANGUAGE=de (lrzsz then speaks
+# and 1 KiB blocks; rz takes our 8 KiB subpackets and 1 KiB blocks):
+# byte-identical, the log exact. The downloads run twice, in the C locale and with LC_ALL=C.UTF-8 LANGUAGE=de (lrzsz then speaks
 # German): the log and the engine's messages are the same in both. A file
 # the caller already holds (rz -p) is E, the others S; a broken download
 # resumed by rz -r arrives whole. Then the faults, in the middle of a
