@@ -7,17 +7,18 @@
 # 8 KiB subpackets, sz's transmit window of 16 KiB, where it ends every
 # few subpackets with ZCRCQ and waits for our ZACK, YMODEM in 128-byte
 # and 1 KiB blocks; rz takes our 8 KiB subpackets and 1 KiB blocks):
-# byte-identical, the log exact. The downloads run twice, in the C locale and with LC_ALL=C.UTF-8 LANGUAGE=de (lrzsz then speaks
-# German): the log and the engine's messages are the same in both. A file
-# the caller already holds (rz -p) is E, the others S; a broken download
-# resumed by rz -r arrives whole. Then the faults, in the middle of a
-# large second file, each way: the caller cancels (lrzsz on SIGINT), the
-# engine is stopped with SIGTERM (the caller sees the cancel and ends),
-# the caller stops answering (VIZAVE_IDLE_SECONDS=5) and the line drops
-# (socat killed, the engine watching with `c`): the file in flight E (L
-# for the drop), the one before it whole, nothing partial kept of an
-# upload. The transfers that should go through run with an idle limit of
-# 10 s, so that one that stalls ends and logs in good time.
+# byte-identical, the log exact. The downloads run twice, in the C locale
+# and with LC_ALL=C.UTF-8 LANGUAGE=de (lrzsz then speaks German): the log
+# and the engine's messages are the same in both. A file the caller
+# already holds (rz -p) is E, the others S; a broken download resumed by
+# rz -r arrives whole. Then the faults, in the middle of a large second
+# file, each way: the caller cancels (lrzsz on SIGTERM), the engine is
+# stopped with SIGTERM (the caller sees the cancel and ends), the caller
+# stops answering (VIZAVE_IDLE_SECONDS=5) and the line drops (socat
+# killed, the engine watching with `c`): the file in flight E (L for the
+# drop), the one before it whole, nothing partial kept of an upload. The
+# transfers that should go through run with an idle limit of 10 s, so
+# that one that stalls ends and logs in good time.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 source "$ZAPTA_TESTS/support/callers.bash"
