@@ -259,6 +259,7 @@ while IFS='|' read -r fault word command; do
     cancel | term) ended=$(caller_ends 30) ;;
     *) ended=- ;;
   esac
+  caller_rc=$(cat "$LINE_OUT/far.rc" 2>/dev/null)
   end_caller
   stop_line
   cut=E
@@ -274,6 +275,10 @@ $cut $UP/huge.bin" "$(log_summary | awk '{ print $1, ($1 == "R" ? $2 " " : "") $
   fi
   check "$name log layout" ok "$(log_layout_ok)"
   [ "$ended" = - ] || check "$name: the caller ends" yes "$ended"
+  # stopped by the engine's cancel, the caller does not report success
+  if [ "$fault" = term ] && [ "$ended" = yes ]; then
+    check "$name: the caller failed" yes "$([ "$caller_rc" != 0 ] && echo yes || echo no)"
+  fi
 done <<'ROWS'
 cancel|smb|rz -b -q
 cancel|ssb|rz --ymodem -b -q
