@@ -18,7 +18,7 @@ require_tools
 # lrzsz, drops the line and waits for the driver (sets RC); then ends the
 # frozen caller.
 freeze_and_cut() {
-  wait_size "$1"
+  wait_bytes "$1" 100000
   local frozen
   frozen=$(far_lrzsz)
   kill -STOP "$frozen"

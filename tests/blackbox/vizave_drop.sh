@@ -15,7 +15,7 @@ far_lrzsz() { ps -o pid= --ppid "$FAR_PID"; }
 
 # freeze_far FILE-GLOB: once FILE-GLOB has data, stops the caller's lrzsz.
 freeze_far() {
-  wait_size "$1"
+  wait_bytes "$1" 100000
   FROZEN=$(far_lrzsz)
   kill -STOP $FROZEN
 }

@@ -95,3 +95,17 @@ wait_far() {
 wait_size() {
   timeout 20 bash -c "until [ -n \"\$(find $1 -size +0c 2>/dev/null)\" ]; do sleep 0.01; done"
 }
+
+# wait_bytes PATH-GLOB N: waits until a matching file holds more than N
+# bytes.
+wait_bytes() {
+  timeout 20 bash -c "until [ -n \"\$(find $1 -size +$2c 2>/dev/null)\" ]; do sleep 0.01; done"
+}
+
+# wait_staged DIR: waits until a file being received into DIR holds more
+# than 100000 bytes: the large file of a test is on its way. The engine
+# stages an upload under a number of its own in DIR/.vizave-XXXXXX, never
+# under the caller's name.
+wait_staged() {
+  wait_bytes "$1/.vizave-*/*" 100000
+}

@@ -17,16 +17,18 @@ fresh_dirs() {
   mkdir -p "$OPUS/upload" "$FAR"
 }
 
-# engine ARGS...: runs vizave.com in $OPUS on port 1 = $WORK/a; sets RC.
+# engine ARGS...: runs vizave.com in $OPUS on port 1 = $WORK/a; sets RC
+# (124: still running after 60 s and ended by SIGTERM; 137: it did not end
+# on SIGTERM either and was killed 10 s later).
 engine() {
-  (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" timeout 60 "$ENGINE" "$@" \
+  (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" timeout -k 10 60 "$ENGINE" "$@" \
     2>"$WORK/engine.err")
   RC=$?
 }
 
 # engine_bg ARGS...: the same in the background; sets ENGINE_PID.
 engine_bg() {
-  (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" exec timeout 60 "$ENGINE" "$@" \
+  (cd "$OPUS" && ZAPTA_PORT1="$WORK/a" exec timeout -k 10 60 "$ENGINE" "$@" \
     2>"$WORK/engine.err") &
   ENGINE_PID=$!
 }

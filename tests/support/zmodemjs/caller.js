@@ -18,6 +18,12 @@ const fs = require("fs");
 const path = require("path");
 const Zmodem = require("zmodem.js");
 
+// stdout is the line: what the library says for a person (console.log,
+// console.warn) goes to stderr, as a terminal shows it on its screen.
+for (const level of ["log", "info", "warn", "debug"]) {
+  console[level] = (...words) => process.stderr.write(words.join(" ") + "\n");
+}
+
 const args = process.argv.slice(2);
 const mode = args.shift();
 let fault = null;
