@@ -40,6 +40,9 @@ function finish(code, why) {
   if (ended) return;
   ended = true;
   if (why) process.stderr.write(`caller: ${why}\n`);
+  // A failed session leaves at once, as a terminal drops it: what it had
+  // still queued for a peer that stopped reading would never drain.
+  if (code !== 0) process.exit(code);
   // Let what was written reach the line before leaving.
   process.stdout.write("", () => process.exit(code));
 }
