@@ -26,10 +26,17 @@ struct LandedFile {
   std::string Problem;      ///< why it could not be made or written
 };
 
+/// A staged file is written this many bytes at a time.
+constexpr std::size_t kStagingWriteBytes = std::size_t{32} * 1024;
+
 struct StagingSink : FileSink {
   const Staging* Dir = nullptr;
   std::vector<LandedFile> Files;  ///< in arrival order, one per Begin
   int Fd = -1;
+  std::string Buffer;  ///< bytes taken, not yet written to the file
+
+  /// Writes what Buffer holds; false (with the file's Problem) on failure.
+  bool Flush();
 
   bool Begin(const IncomingFile& file) override;
   bool Write(const std::uint8_t* data, std::size_t size) override;
