@@ -164,10 +164,14 @@ for proto in z y; do
 done
 $run clean "$root"
 note "round trip of a 1029-byte block on the paced line"
-(timeout 60 "$TOOLS/paced_line" "$cps" "$root/line-b" "$TOOLS/pingpong" peer 1029 \
-  >/dev/null 2>&1 &)
+# (the peer is stopped after: it would read the next caller's bytes)
+timeout 60 "$TOOLS/paced_line" "$cps" "$root/line-b" "$TOOLS/pingpong" peer 1029 \
+  >/dev/null 2>&1 &
+peer=$!
 sleep 0.1
 exchange=$(timeout 60 "$TOOLS/pingpong" node "$root/line-a" "$ping_count" 1029)
+kill "$peer" 2>/dev/null || true
+wait "$peer" 2>/dev/null || true
 $run clean "$root"
 stalls=$(wc -l <"$root/stalls")
 # A run of the engine or the driver that did not deliver its file whole

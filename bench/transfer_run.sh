@@ -40,6 +40,8 @@
 #   ZAPTA_BENCH_PACE=CPS      the caller sits behind bench/paced_line.c, a
 #                             line passing CPS bytes a second each way
 #   ZAPTA_BENCH_PACE_TOOL     that program
+#   BENCH_CALLER=vizave       the caller that receives is the engine's own
+#                             rmb or rsb instead of lrzsz's rz
 #   ZAPTA_BENCH_PEAK=FILE     the node's side runs under /usr/bin/time, which
 #                             appends its peak resident memory (KiB) to FILE
 #
@@ -48,7 +50,8 @@
 # and engine-get (into node/upload/); batch-engine-get and batch-bare-get,
 # a YMODEM batch of the files named in ROOT/batch.names (one a line, in
 # caller-out/) sent by the engine's own ssb as the caller, received by the
-# engine's rsb or by bare rz; many-send and many-get, the ZMODEM batch of
+# engine's rsb or by bare rz, and batch-python-get, the same batch sent by
+# ROOT/ymodem_peer.py (on Debian's python3-xmodem) to the engine's rsb; many-send and many-get, the ZMODEM batch of
 # every file in ROOT/many/ (the list ROOT/many.lst) sent by the engine to
 # rz, or by sz (ROOT/many_sz.sh) to the engine.
 set -u
@@ -88,7 +91,13 @@ caller() {  # caller COMMAND FOLDER: the far side, in the background
   echo $! >"$root/caller.pid"
 }
 
-receive_caller() { caller "$caller_rz" caller-in; }
+receive_caller() {
+  if [ "${BENCH_CALLER:-lrzsz}" = vizave ]; then
+    caller "env ZAPTA_PORT1=- $engine p1 s115200 L$root/caller.log $get_word f $root/caller-in/." caller-in
+  else
+    caller "$caller_rz" caller-in
+  fi
+}
 send_caller() { caller "$caller_sz BIG.BIN" caller-out; }
 
 # running PID: the process has not ended. An ended caller whose parent
@@ -154,7 +163,7 @@ check_last() {
   case $last in
     driver-send | bare-send | engine-send) arrived caller-in/BIG.BIN node/files/BIG.BIN ;;
     driver-get | engine-get) arrived node/upload/BIG.BIN caller-out/BIG.BIN ;;
-    batch-engine-get) batch_arrived node/upload ;;
+    batch-engine-get | batch-python-get) batch_arrived node/upload ;;
     batch-bare-get) batch_arrived bare-in ;;
     many-send) many_arrived caller-in ;;
     many-get) many_arrived node/upload ;;
@@ -200,9 +209,13 @@ case $mode in
     send_caller
     alone "$get_word" "$root/node/upload/."
     ;;
-  batch-engine-get | batch-bare-get)
-    caller "env ZAPTA_PORT1=- $engine p1 s115200 L$root/caller.log ssb f @$root/batch.lst" caller-out
-    if [ "$mode" = batch-engine-get ]; then
+  batch-engine-get | batch-bare-get | batch-python-get)
+    if [ "$mode" = batch-python-get ]; then
+      caller "/usr/bin/python3 $root/ymodem_peer.py send $(paste -s -d ' ' "$root/batch.names")" caller-out
+    else
+      caller "env ZAPTA_PORT1=- $engine p1 s115200 L$root/caller.log ssb f @$root/batch.lst" caller-out
+    fi
+    if [ "$mode" != batch-bare-get ]; then
       alone rsb "$root/node/upload/."
     else
       near bare-in rz -q -b --ymodem
