@@ -130,6 +130,8 @@ rounds_of() {  # rounds_of PROTO SIZE
 for proto in z y; do
   [ $proto = z ] && drv=$driver || drv=$ZAPTA_BIN/zapta8k
   for size in $(sizes_of $proto); do
+    # The last run is checked against the file it moved before that changes.
+    $run clean "$root"
     head -c "$size" "$root/random" >"$node/files/BIG.BIN"
     cp "$node/files/BIG.BIN" "$root/caller-out/BIG.BIN"
     for way in send get; do
@@ -153,6 +155,7 @@ else
   cap_bytes=${BENCH_CAPACITY_BYTES:-290000} cap_rounds=${BENCH_CAPACITY_ROUNDS:-2} ping_count=40
 fi
 export ZAPTA_BENCH_PACE_TOOL=$TOOLS/paced_line
+$run clean "$root"
 head -c "$cap_bytes" "$root/random" >"$node/files/BIG.BIN"
 cp "$node/files/BIG.BIN" "$root/caller-out/BIG.BIN"
 for proto in z y; do
@@ -369,7 +372,11 @@ capacity_row() {  # capacity_row PROTO WAY: a row of the capacity table
   done
   echo
   echo "Goals: ZMODEM-8K at least 0.97 of the line's capacity each way; YMODEM-1K"
-  echo "within 2 % of the stop-and-wait bound (at least 0.98 of it)."
+  echo "within 2 % of the stop-and-wait bound (at least 0.98 of it). The YMODEM"
+  echo "send has lrzsz's rz as the receiver, which waits about 1 s before it"
+  echo "answers the file's EOT and 1 s more before it asks for the next file (and"
+  echo "NAKs the first EOT): bare sb shows the same. Section 6.5 repeats that"
+  echo "direction with the engine's own rsb as the receiver."
   echo
   echo "Reproduce: \`BENCH_CAPACITY_ROUNDS=$cap_rounds BENCH_CAPACITY_BYTES=$cap_bytes ZAPTA_BIN=build-bench/bin"
   echo "BENCH_OUT=/tmp/out bash bench/transfer.sh\` (section 4 runs first); rounds in \`c-<protocol>-<way>.<0 engine, 1 bare>.tsv\`."
