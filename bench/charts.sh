@@ -67,7 +67,7 @@ set title "4. Real transfers over a pseudo-terminal pair, MB/s (Z: ZMODEM-8K, Y:
 set xlabel "transfer"
 set ylabel "throughput, MB/s (10^6 bytes per second, median; log scale)"
 set logscale y
-set yrange [0.5:*]
+set yrange [0.2:*]
 set xtics rotate by -30
 set style data histogram
 set style histogram clustered gap 1
