@@ -325,6 +325,7 @@ mb() { awk -v b="$1" 'BEGIN { print b / 1e6 }'; }
   echo
   echo "Goal: within 2 % of the bound (at least 0.98 of it)."
   echo
+  if [ -f "$BENCH_DIR/engine_notes.md" ]; then cat "$BENCH_DIR/engine_notes.md"; echo; fi
   echo "Reproduce: \`BENCH_BATCH_ROUNDS=$batch_rounds BENCH_MEMORY_MANY=$many ZAPTA_BIN=build-bench/bin"
   echo "BENCH_OUT=/tmp/out bash bench/engine.sh\`; the batch's rounds are in"
   echo "\`batch.<0 engine, 1 bare>.tsv\`."

@@ -363,7 +363,10 @@ capacity_row() {  # capacity_row PROTO WAY: a row of the capacity table
   echo "(1024 / 1030 = 0.9942 with no round trip at all). For the whole file,"
   echo "with block 0, the EOT handshake and the empty block 0 that ends the"
   echo "batch, each an exchange of its own, the bound is **$bound** of the"
-  echo "capacity; \"of the bound\" is the measured share over it."
+  echo "capacity; \"of the bound\" is the measured share over it. The relay's"
+  echo "idle credit (5 ms of bytes) lets the start of each block pass at once"
+  echo "after the turn-around, so an exchange comes out a little under the"
+  echo "line's own time, and a run can come out a little over the bound."
   echo
   echo "| transfer | engine alone, share of capacity | bare lrzsz | of the bound | bare time / engine time (median of rounds) | rounds |"
   echo "|---|---|---|---|---|---|"
