@@ -63,17 +63,18 @@ set ytics mirror
 
 # 4. throughput through the driver and engine against bare lrzsz
 set output "$out/bench-transfer.png"
-set title "4. Real transfers over a pseudo-terminal pair, MB/s (Z: ZMODEM-8K, Y: YMODEM-1K)"
+set title "4. Real transfers over a pseudo-terminal pair, MB/s (Z: ZMODEM-8K, Y: YMODEM-1K; send: the node sends)"
 set xlabel "transfer"
 set ylabel "throughput, MB/s (10^6 bytes per second, median; log scale)"
 set logscale y
-set yrange [0.5:*]
+set yrange [0.2:*]
 set xtics rotate by -30
 set style data histogram
 set style histogram clustered gap 1
 set style fill solid 0.6 border -1
 set boxwidth 0.9
 set key below
-plot "$data/transfer.dat" using 2:xtic(1) title "zapta8k-g + vizave.com" lc rgb "#4477aa", \
-     "" using 3 title "bare sz / rz" lc rgb "#ddcc77"
+plot "$data/transfer.dat" using 2:xtic(1) title "vizave.com alone" lc rgb "#4477aa", \
+     "" using 3 title "driver + vizave.com" lc rgb "#88ccee", \
+     "" using 4 title "bare sz / rz" lc rgb "#ddcc77"
 PLOT

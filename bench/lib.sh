@@ -70,7 +70,7 @@ bench_cleanup() {
 build_tools() {
   mkdir -p "$TOOLS"
   local name flags
-  for name in standin_engine spawn_only measure paced_line; do
+  for name in standin_engine spawn_only measure paced_line pingpong; do
     flags=
     [ "$name" = spawn_only ] && flags=-static
     if [ ! -x "$TOOLS/$name" ] || [ "$BENCH_DIR/$name.c" -nt "$TOOLS/$name" ]; then

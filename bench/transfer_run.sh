@@ -40,6 +40,20 @@
 #   ZAPTA_BENCH_PACE=CPS      the caller sits behind bench/paced_line.c, a
 #                             line passing CPS bytes a second each way
 #   ZAPTA_BENCH_PACE_TOOL     that program
+#   BENCH_CALLER=vizave       the caller that receives is the engine's own
+#                             rmb or rsb instead of lrzsz's rz
+#   ZAPTA_BENCH_PEAK=FILE     the node's side runs under /usr/bin/time, which
+#                             appends its peak resident memory (KiB) to FILE
+#
+# More modes, for the engine (ROOT/node/vizave.com) started alone, with the
+# arguments the driver would give it: engine-send (the list node/big.lst)
+# and engine-get (into node/upload/); batch-engine-get and batch-bare-get,
+# a YMODEM batch of the files named in ROOT/batch.names (one a line, in
+# caller-out/) sent by the engine's own ssb as the caller, received by the
+# engine's rsb or by bare rz, and batch-python-get, the same batch sent by
+# ROOT/ymodem_peer.py (on Debian's python3-xmodem) to the engine's rsb; many-send and many-get, the ZMODEM batch of
+# every file in ROOT/many/ (the list ROOT/many.lst) sent by the engine to
+# rz, or by sz (ROOT/many_sz.sh) to the engine.
 set -u
 mode=$1
 root=$2
@@ -48,16 +62,20 @@ limit=${ZAPTA_BENCH_LIMIT:-120}
 proto=${BENCH_PROTO:-z}
 trace=${ZAPTA_BENCH_TRACE:+strace -f -qq -s 0 -o $ZAPTA_BENCH_TRACE}
 measure=${ZAPTA_BENCH_MEASURE:+$ZAPTA_BENCH_MEASURE_TOOL $ZAPTA_BENCH_MEASURE}
+peak=${ZAPTA_BENCH_PEAK:+/usr/bin/time -f %M -a -o $ZAPTA_BENCH_PEAK}
+engine=$root/node/vizave.com
 if [ "$proto" = y ]; then
   node_sz="sz -q -b --ymodem -k"
   node_rz="rz -q -b -u --ymodem"
   caller_sz="sz -q -b --ymodem -k"
   caller_rz="rz -q -b -y -u --ymodem"
+  send_word=ssb get_word=rsb
 else
   node_sz="sz -q -b --try-8k --start-8k"
   node_rz="rz -q -b"
   caller_sz="sz -q -b --try-8k --start-8k"
   caller_rz="rz -q -b -y"
+  send_word=smb get_word=rmb
 fi
 
 caller() {  # caller COMMAND FOLDER: the far side, in the background
@@ -73,7 +91,13 @@ caller() {  # caller COMMAND FOLDER: the far side, in the background
   echo $! >"$root/caller.pid"
 }
 
-receive_caller() { caller "$caller_rz" caller-in; }
+receive_caller() {
+  if [ "${BENCH_CALLER:-lrzsz}" = vizave ]; then
+    caller "env ZAPTA_PORT1=- $engine p1 s115200 L$root/caller.log $get_word f $root/caller-in/." caller-in
+  else
+    caller "$caller_rz" caller-in
+  fi
+}
 send_caller() { caller "$caller_sz BIG.BIN" caller-out; }
 
 # running PID: the process has not ended. An ended caller whose parent
@@ -103,8 +127,26 @@ settle_caller() {
 near() {  # near FOLDER COMMAND...: the node's side on line-a
   folder=$1
   shift
-  (cd "$root/$folder" && exec $measure timeout $limit $trace "$@" <"$root/line-a" \
+  (cd "$root/$folder" && exec $measure timeout $limit $peak $trace "$@" <"$root/line-a" \
     >"$root/line-a" 2>/dev/null)
+}
+
+alone() {  # alone WORD TARGET: the engine alone on line-a, in node/
+  (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec $measure timeout $limit $peak $trace \
+    "$engine" p1 s115200 "L$root/engine.log" "$1" f "$2" </dev/null >/dev/null 2>&1)
+}
+
+# batch_arrived FOLDER: every file of the YMODEM batch arrived in FOLDER.
+batch_arrived() {
+  while read -r name; do arrived "$1/$name" "caller-out/$name"; done <"$root/batch.names"
+}
+
+# many_arrived FOLDER: FOLDER holds as many files as ROOT/many/, the last
+# of them whole.
+many_arrived() {
+  [ "$(find "$root/$1" -type f | wc -l)" = "$(find "$root/many" -type f | wc -l)" ] ||
+    echo "$last: $1 (count)" >>"$root/failures"
+  find "$root/$1" -mindepth 1 -delete
 }
 
 # arrived FILE ORIGINAL: the last run delivered FILE whole, or the run is
@@ -119,8 +161,12 @@ check_last() {
   read -r last <"$root/last.mode"
   rm -f "$root/last.mode"
   case $last in
-    driver-send | bare-send) arrived caller-in/BIG.BIN node/files/BIG.BIN ;;
-    driver-get) arrived node/upload/BIG.BIN caller-out/BIG.BIN ;;
+    driver-send | bare-send | engine-send) arrived caller-in/BIG.BIN node/files/BIG.BIN ;;
+    driver-get | engine-get) arrived node/upload/BIG.BIN caller-out/BIG.BIN ;;
+    batch-engine-get | batch-python-get) batch_arrived node/upload ;;
+    batch-bare-get) batch_arrived bare-in ;;
+    many-send) many_arrived caller-in ;;
+    many-get) many_arrived node/upload ;;
     bare-get) arrived bare-in/BIG.BIN caller-out/BIG.BIN ;;
     driver-small | engine-small | bare-small)
       arrived caller-in/SMALL1.ZIP node/files/SMALL1.ZIP
@@ -142,7 +188,7 @@ case $mode in
     settle_caller
     check_last
     drain_line
-    rm -f "$root"/caller-in/* "$root"/node/upload/* "$root"/bare-in/*
+    find "$root/caller-in" "$root/node/upload" "$root/bare-in" -mindepth 1 -delete
     if [ -f "$root/node/small.lst" ]; then
       cp "$root/node/small.lst" "$root/node/EZapta03.lst"
     fi
@@ -154,6 +200,34 @@ case $mode in
     receive_caller
     (cd "$root/node" && ZAPTA_PORT1=$root/line-a exec $measure timeout $limit $trace \
       "$driver" -T1 </dev/null >/dev/null 2>&1)
+    ;;
+  engine-send)
+    receive_caller
+    alone "$send_word" "@$root/node/big.lst"
+    ;;
+  engine-get)
+    send_caller
+    alone "$get_word" "$root/node/upload/."
+    ;;
+  batch-engine-get | batch-bare-get | batch-python-get)
+    if [ "$mode" = batch-python-get ]; then
+      caller "/usr/bin/python3 $root/ymodem_peer.py send $(paste -s -d ' ' "$root/batch.names")" caller-out
+    else
+      caller "env ZAPTA_PORT1=- $engine p1 s115200 L$root/caller.log ssb f @$root/batch.lst" caller-out
+    fi
+    if [ "$mode" != batch-bare-get ]; then
+      alone rsb "$root/node/upload/."
+    else
+      near bare-in rz -q -b --ymodem
+    fi
+    ;;
+  many-send)
+    receive_caller
+    alone smb "@$root/many.lst"
+    ;;
+  many-get)
+    caller "sh $root/many_sz.sh" caller-out
+    alone rmb "$root/node/upload/."
     ;;
   bare-send)
     receive_caller
