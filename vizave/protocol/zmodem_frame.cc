@@ -17,12 +17,12 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // with bit 7) escaped only after '@', where it could make "@ CR" of a
 // Telenet command. With every control escaped the table below has no
 // third kind.
-enum EscapeKind : std::uint8_t { kAsIs, kAlways, kAfterAt };
+enum EscapeKind : std::uint8_t { AsIs, Always, AfterAt };
 
 constexpr std::array<std::uint8_t, 256> MakeEscapeTable(bool controls) {
   std::array<std::uint8_t, 256> table{};
   for (unsigned byte = 0; byte < 256; ++byte) {
-    std::uint8_t kind = kAsIs;
+    std::uint8_t kind = AsIs;
     switch (byte) {
       case kZDle:
       case 0x10:
@@ -31,16 +31,16 @@ constexpr std::array<std::uint8_t, 256> MakeEscapeTable(bool controls) {
       case 0x91:
       case kXoff:
       case 0x93:
-        kind = kAlways;
+        kind = Always;
         break;
       case 0x0D:
       case 0x8D:
-        kind = kAfterAt;
+        kind = AfterAt;
         break;
       default:
         break;
     }
-    if (controls && (byte & 0x60) == 0) kind = kAlways;
+    if (controls && (byte & 0x60) == 0) kind = Always;
     table[byte] = kind;
   }
   return table;
@@ -53,7 +53,7 @@ constexpr std::array<std::uint8_t, 256> kEscapeControlsTable =
 bool MustEscape(std::uint8_t byte, std::uint8_t last, bool controls) {
   const std::uint8_t kind =
       (controls ? kEscapeControlsTable : kEscapeTable)[byte];
-  return kind == kAlways || (kind == kAfterAt && (last & 0x7F) == '@');
+  return kind == Always || (kind == AfterAt && (last & 0x7F) == '@');
 }
 
 void Put(std::string& out, ZmodemEncoder& encoder, std::uint8_t byte) {
@@ -78,7 +78,7 @@ void PutEscapedRun(std::string& out, ZmodemEncoder& encoder,
   std::size_t i = 0;
   while (i < size) {
     std::size_t run = i;
-    while (run < size && table[data[run]] == kAsIs) ++run;
+    while (run < size && table[data[run]] == AsIs) ++run;
     if (run > i) {
       out.append(reinterpret_cast<const char*>(data + i), run - i);
       encoder.Last = data[run - 1];
