@@ -118,7 +118,7 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
   std::vector<LogRecord> records;
   for (const SendItem& item : items) {
     LogRecord record;
-    record.Status = 'E';
+    record.Status = kStatusFailed;
     record.Bytes = item.Bytes;
     record.BlockBytes = blockBytes;
     record.Name = item.ListedName;
@@ -172,7 +172,7 @@ SessionResult RunSend(const EngineArguments& arguments,
     LogRecord& record = result.Records[sentIndex[k]];
     const SentFile& file = ledger.Files[k];
     if (file.Ended && file.End == FileEnd::Delivered) {
-      record.Status = 'S';
+      record.Status = kStatusSent;
       // A resumed file was sent from where the caller's copy ended.
       record.Bytes = items[sentIndex[k]].Bytes > file.StartOffset
                          ? items[sentIndex[k]].Bytes - file.StartOffset

@@ -28,7 +28,7 @@ struct SendItem {
 
 struct SessionResult {
   std::vector<LogRecord> Records;
-  bool AllTransferred = false;  ///< every file S or R, the batch ended well
+  bool AllTransferred = false;      ///< every file S or R, the batch ended well
   std::vector<std::string> Errors;  ///< what went wrong, for the caller to
                                     ///< report, in order
 };
@@ -48,8 +48,11 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 SessionResult RunSend(const EngineArguments& arguments,
                       const std::vector<SendItem>& items, Line& line);
 
-/// Receives into uploadDir (absolute) through a staging directory.
+/// Receives into uploadDir (absolute) through a staging directory; under
+/// one of `driveRoots` (drive_roots.h) uploads get DOS names.
 SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& uploadDir, Line& line);
+                         const std::string& uploadDir,
+                         const std::vector<std::string>& driveRoots,
+                         Line& line);
 
 }  // namespace vizave

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/send_list_lines.h"
 #include "control/keyword_search.h"
 
 namespace {
@@ -46,12 +47,15 @@ void Flush(TextFile& list, ListBuffer& buffer) {
 // Adds `name` and CR LF, writing out what was held first when the line
 // would not fit.
 void AddLine(TextFile& list, ListBuffer& buffer, std::string_view name) {
-  static_assert(kFixedCapacity + 2 <= kListBufferSize);
-  if (buffer.Length + name.size() + 2 > kListBufferSize) Flush(list, buffer);
+  constexpr std::size_t kEndBytes = sizeof kListLineEnd - 1;
+  static_assert(kFixedCapacity + kEndBytes <= kListBufferSize);
+  if (buffer.Length + name.size() + kEndBytes > kListBufferSize) {
+    Flush(list, buffer);
+  }
   std::memcpy(buffer.Chars + buffer.Length, name.data(), name.size());
   buffer.Length += name.size();
-  buffer.Chars[buffer.Length++] = '\r';
-  buffer.Chars[buffer.Length++] = '\n';
+  std::memcpy(buffer.Chars + buffer.Length, kListLineEnd, kEndBytes);
+  buffer.Length += kEndBytes;
 }
 
 }  // namespace

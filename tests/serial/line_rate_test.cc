@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "serial/serial_line.h"
+#include "shared_rules.h"
 
 namespace {
 
@@ -152,15 +153,24 @@ TEST_F(LineRateTest, StandardInputIsTheLineOfDash) {
   close(saved);
 }
 
+// The port rule's table, as the driver reads the environment.
 TEST_F(LineRateTest, PortDeviceNames) {
-  EXPECT_STREQ("/dev/ttyS0", PortDeviceName(1));
-  EXPECT_STREQ("/dev/ttyS1", PortDeviceName(2));
-  EXPECT_EQ(nullptr, PortDeviceName(3));
+  for (const test::PortDeviceCase& c : test::PortDeviceCases()) {
+    const std::string variable = "ZAPTA_PORT" + std::to_string(c.Port);
+    if (c.Value == nullptr) {
+      unsetenv(variable.c_str());
+    } else {
+      setenv(variable.c_str(), c.Value, 1);
+    }
+    const char* device = PortDeviceName(std::uint16_t(c.Port));
+    if (c.Device == nullptr) {
+      EXPECT_EQ(nullptr, device) << variable;
+    } else {
+      EXPECT_STREQ(c.Device, device) << variable;
+    }
+    unsetenv(variable.c_str());
+  }
   EXPECT_EQ(nullptr, PortDeviceName(0));
-  setenv("ZAPTA_PORT1", "", 1);  // an empty value is no value
-  EXPECT_STREQ("/dev/ttyS0", PortDeviceName(1));
-  setenv("ZAPTA_PORT3", "/dev/ttyUSB0", 1);
-  EXPECT_STREQ("/dev/ttyUSB0", PortDeviceName(3));
 }
 
 TEST_F(LineRateTest, PortWithoutLineTouchesNothing) {

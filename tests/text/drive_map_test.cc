@@ -1,5 +1,5 @@
-// drive_map_test.cc - drive roots: how they are taken from the variables,
-// which paths lie under them, and which roots are refused.
+// drive_map_test.cc - the drive map: drive letters, and the roots taken
+// from the variables or refused, by the table both programs' tests run.
 #include "text/drive_map.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "capture.h"
+#include "shared_rules.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ TEST(DriveMapTest, RootsAreKeptWithoutTheirFinalSlash) {
   }
 }
 
-TEST(DriveMapTest, RootsThatAreNoAbsoluteDirectoryAreRefused) {
-  DriveMap map = EmptyDriveMap();
-  EXPECT_EQ(MapDrive(map, 'C', ""), RootFault::NotAbsolute);
-  EXPECT_EQ(MapDrive(map, 'C', "dos/c"), RootFault::NotAbsolute);
-  EXPECT_EQ(MapDrive(map, 'C', "C:\\"), RootFault::NotAbsolute);
-  EXPECT_EQ(MapDrive(map, 'C', "/" + std::string(kFixedCapacity, 'd')),
-            RootFault::TooLong);
-  EXPECT_FALSE(map.AnyMapped);
-}
-
 TEST(DriveMapTest, DriveLettersInEitherCase) {
   EXPECT_EQ(DriveOf("C:\\OPUS"), 2);
   EXPECT_EQ(DriveOf("c:\\opus"), 2);
@@ -53,25 +44,6 @@ TEST(DriveMapTest, DriveLettersInEitherCase) {
   EXPECT_EQ(DriveOf("C"), -1);
   EXPECT_EQ(DriveOf(""), -1);
   EXPECT_EQ(DriveOf("CC:\\x"), -1);
-}
-
-TEST(DriveMapTest, PathsLieUnderARootOnlyAtAWholeComponent) {
-  struct Case {
-    const char* Path;
-    const char* Root;
-    bool Under;
-  };
-  const Case cases[] = {
-      {"/srv/c", "/srv/c", true},        {"/srv/c/", "/srv/c", true},
-      {"/srv/c/opus/x", "/srv/c", true}, {"/srv/c2", "/srv/c", false},
-      {"/srv/c2/x", "/srv/c", false},    {"/srv", "/srv/c", false},
-      {"srv/c/x", "/srv/c", false},      {"/anything", "", true},
-      {"relative", "", false},           {"", "", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsUnderRoot(c.Path, c.Root), c.Under)
-        << c.Path << " under " << c.Root;
-  }
 }
 
 TEST(DriveMapTest, TheEnvironmentMapsTheDrives) {
@@ -93,25 +65,27 @@ TEST(DriveMapTest, TheEnvironmentMapsTheDrives) {
   EXPECT_EQ(outcome.ExitCode, 0);
 }
 
-TEST(DriveMapTest, ARefusedRootEndsTheRun) {
-  struct Case {
-    const char* Value;
-    std::string Message;
-  };
-  const std::string longRoot = "/" + std::string(kFixedCapacity, 'd');
-  const Case cases[] = {
-      {"dos/c", "Drive : root not absolute (ZAPTA_DRIVE_C=dos/c)"},
-      {"C:\\", "Drive : root not absolute (ZAPTA_DRIVE_C=C:\\)"},
-      {longRoot.c_str(),
-       ("Drive : root too long (ZAPTA_DRIVE_C=" + longRoot).substr(0, 101)},
-  };
-  for (const Case& c : cases) {
+// The drive roots' table, as the driver reads the environment: a root it
+// refuses ends the run with the failure message, cut to its capacity.
+TEST(DriveMapTest, TheSharedTableOfRoots) {
+  for (const test::DriveRootCase& c : test::DriveRootCases()) {
     const test::ChildOutcome outcome = test::RunInChild([&] {
-      setenv("ZAPTA_DRIVE_C", c.Value, 1);
-      ReadDriveMap();
+      setenv("ZAPTA_DRIVE_C", c.Value.c_str(), 1);
+      const DriveMap map = ReadDriveMap();
+      std::fputs(map.Mapped[2] ? std::string(View(map.Roots[2])).c_str()
+                               : "(not mapped)",
+                 stdout);
+      std::fflush(stdout);
     });
-    EXPECT_EQ(outcome.Stdout, c.Message);
-    EXPECT_EQ(outcome.ExitCode, 1) << c.Value;
+    if (c.Taken) {
+      EXPECT_EQ(outcome.Stdout, c.Kept) << c.Value;
+      EXPECT_EQ(outcome.ExitCode, 0) << c.Value;
+    } else {
+      const std::string message =
+          "Drive : " + c.Reason + " (ZAPTA_DRIVE_C=" + c.Value + ")";
+      EXPECT_EQ(outcome.Stdout, message.substr(0, kMessageCapacity));
+      EXPECT_EQ(outcome.ExitCode, 1) << c.Value;
+    }
   }
 }
 
