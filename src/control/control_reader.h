@@ -12,7 +12,7 @@
 #pragma once
 
 #include "control/modem_settings.h"
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "text/direction.h"
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "text/direction.h"
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 
 /// Everything the engine run needs, as plain values; the main sequence

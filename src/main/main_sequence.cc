@@ -10,8 +10,8 @@
 #include "main/banner.h"
 #include "platform/process.h"
 #include "report/activity_log.h"
-#include "text/dos_path.h"
-#include "text/drive_map.h"
+#include "dos/dos_path.h"
+#include "dos/drive_map.h"
 #include "text/text_file.h"
 
 int ExitCodeOf(std::uint16_t status) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "main/work_files.h"
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 #include "variants/variant.h"
 

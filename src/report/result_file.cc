@@ -12,7 +12,7 @@
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
 #include "report/transfer_status.h"
-#include "text/dos_path.h"
+#include "dos/dos_path.h"
 #include "text/text_file.h"
 
 namespace {

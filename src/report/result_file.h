@@ -6,7 +6,7 @@
 #pragma once
 
 #include "text/direction.h"
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 
 /// Creates (or empties) the result file `resultFile`; then, when the

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "text/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace {
 

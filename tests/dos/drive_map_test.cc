@@ -1,6 +1,6 @@
 // drive_map_test.cc - the drive map: drive letters, and the roots taken
 // from the variables or refused, by the table both programs' tests run.
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // drive_map.cc - the drive map, read from the environment.
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 
 #include "platform/process.h"
 #include "text/failure.h"
