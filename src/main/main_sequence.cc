@@ -6,12 +6,13 @@
 
 #include "control/control_reader.h"
 #include "control/send_list.h"
+#include "dos/dos_path.h"
+#include "dos/drive_map.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
 #include "report/activity_log.h"
-#include "dos/dos_path.h"
-#include "dos/drive_map.h"
+#include "serial/line_rate.h"
 #include "text/text_file.h"
 
 int ExitCodeOf(std::uint16_t status) {
@@ -42,7 +43,8 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const WorkFiles files = FindWorkFiles(names, drives);
   TextFile control;
   Open(control, files.Control);
-  const ModemSettings modem = ReadModemSettings(control);
+  ModemSettings modem = ReadModemSettings(control);
+  modem.LineRate = MeasuredLineRate(modem.Port, modem.LineRate);
   const FixedString activityLog = ReadLogPath(control, drives);
   const TransferDirectories directories =
       ReadTransferDirectories(control, drives);

@@ -80,10 +80,12 @@ TEST_F(ControlReaderTest, ModemValues) {
   unsetenv("ZAPTA_PORT2");
 }
 
-TEST_F(ControlReaderTest, LineRateIsMeasured) {
+// The line is measured by the main sequence, not here: even a port whose
+// device is missing leaves the file's rate.
+TEST_F(ControlReaderTest, TheFileRateIsRead) {
   setenv("ZAPTA_PORT1", "/nonexistent/ttyS0", 1);
   const Reading r = ReadControl(Head + "Get C:\\OPUS\\UPLOAD\\\r\n");
-  EXPECT_EQ(1u, r.Modem.LineRate);  // a missing device: no UART
+  EXPECT_EQ(0x960u, r.Modem.LineRate);
   EXPECT_EQ(0x960, r.Modem.LinkRate);
 }
 
