@@ -25,10 +25,6 @@ Direction DirectionOf(const FixedString& keyword) {
   return Direction::Neither;
 }
 
-bool IsEntryKeyword(const FixedString& item) {
-  return DirectionOf(item) != Direction::Neither;
-}
-
 // The send list is private to the task and complete before the engine
 // starts, so it is written in large pieces of whole lines: a few writes
 // for the whole list instead of two a name.
@@ -64,13 +60,14 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry,
                        const DriveMap& drives) {
   do {
     ReadItem(control, entry.Keyword);
-  } while (!IsEntryKeyword(entry.Keyword) && !AtEnd());
-  if (!IsEntryKeyword(entry.Keyword)) return false;
+    entry.Way = DirectionOf(entry.Keyword);
+  } while (entry.Way == Direction::Neither && !AtEnd());
+  if (entry.Way == Direction::Neither) return false;
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
-    const bool send = DirectionOf(entry.Keyword) == Direction::Send;
-    entry.Name =
-        ReadPathItem(control, send ? kSendKeyword : kGetKeyword, drives);
+    const char* word =
+        entry.Way == Direction::Send ? kSendKeyword : kGetKeyword;
+    entry.Name = ReadPathItem(control, word, drives);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.
@@ -83,7 +80,7 @@ Direction WriteSendList(TextFile& control, const FixedString& sendList,
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
   bool found = ReadTransferEntry(control, entry, drives);
-  const Direction direction = DirectionOf(entry.Keyword);
+  const Direction direction = entry.Way;
   if (direction == Direction::Send) {
     TextFile list;
     Create(list, sendList);

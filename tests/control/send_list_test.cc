@@ -149,13 +149,16 @@ TEST_F(SendListTest, TransferEntriesOneByOne) {
   TransferEntry entry;
   ASSERT_TRUE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("Get", View(entry.Keyword));
+  EXPECT_EQ(Direction::Get, entry.Way);
   EXPECT_EQ("C:\\UP\\", View(entry.Name));
   // A name may stand on the line after its keyword.
   ASSERT_TRUE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("SEND", View(entry.Keyword));
+  EXPECT_EQ(Direction::Send, entry.Way);
   EXPECT_EQ("B", View(entry.Name));
   EXPECT_FALSE(ReadTransferEntry(control, entry, EmptyDriveMap()));
   EXPECT_EQ("end", View(entry.Keyword));
+  EXPECT_EQ(Direction::Neither, entry.Way);
   EXPECT_TRUE(AtEnd());
   // At the end it stays at the end.
   EXPECT_FALSE(ReadTransferEntry(control, entry, EmptyDriveMap()));
