@@ -23,10 +23,11 @@
 #include "line.h"
 #include "names.h"
 #include "platform/process.h"
+#include "receive.h"
+#include "send.h"
 #include "send_list.h"
 #include "stop.h"
 #include "stored_uploads.h"
-#include "transfer.h"
 #include "transfer_log.h"
 #include "usage.h"
 

@@ -4,6 +4,8 @@
 // (the machine's Delivered) and its staged copy was closed cleanly; it is
 // then moved out under a clean, unique name. Everything else is logged E
 // (or L) and removed with the staging directory.
+#include "receive.h"
+
 #include "dos_names.h"
 #include "drive_roots.h"
 #include "engine_limits.h"
@@ -14,7 +16,6 @@
 #include "session.h"
 #include "staging.h"
 #include "store/staging_sink.h"
-#include "transfer.h"
 
 namespace vizave {
 namespace {

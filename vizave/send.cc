@@ -4,6 +4,8 @@
 // goes in one session. A file is S only when the receiver confirmed all of
 // it (the machine's Delivered); one it declined or that failed is E, one cut
 // short in flight E or L, one never offered E.
+#include "send.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +20,6 @@
 #include "protocol/zmodem_send.h"
 #include "session.h"
 #include "store/file_source.h"
-#include "transfer.h"
 
 namespace vizave {
 namespace {
