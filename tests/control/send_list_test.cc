@@ -132,7 +132,8 @@ TEST_F(SendListTest, Entries) {
 
 TEST_F(SendListTest, OldSendListIsErasedFirst) {
   WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
-  EXPECT_EQ(kNoFile, WriteList(kCrLfHead, "Get C:\\OPUS\\UPLOAD\\\r\n").SendList);
+  EXPECT_EQ(kNoFile,
+            WriteList(kCrLfHead, "Get C:\\OPUS\\UPLOAD\\\r\n").SendList);
 
   WriteFileBytes(kListName, "C:\\OLD\\ONE.ZIP\r\nC:\\OLD\\TWO.ZIP\r\n");
   EXPECT_EQ(kNoFile, WriteList(kCrLfHead, "").SendList);

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "dos/dos_path.h"
+#include "fuzz_support.h"
 
 namespace {
 

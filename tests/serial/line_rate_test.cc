@@ -52,7 +52,7 @@ struct PseudoTerminal {
 class LineRateTest : public ::testing::Test {
  protected:
   static constexpr const char* kNames[] = {"ZAPTA_PORT1", "ZAPTA_PORT2",
-                                          "ZAPTA_PORT3"};
+                                           "ZAPTA_PORT3"};
   void SetUp() override {
     for (int i = 0; i < 3; ++i) {
       const char* value = std::getenv(kNames[i]);
