@@ -65,4 +65,30 @@ std::vector<SendListCase> SendListCases() {
   };
 }
 
+std::vector<LogLineCase> LogLineCases() {
+  // The longest name read whole: 179 characters.
+  const std::string longest = "/" + std::string(178, 'n');
+  return {
+      {'S', 1000000, 2000000000, 8192, "/opus/files/big.zip",
+       "S 1000000 5000000 bps 500000 cps 0 errors 0 8192 /opus/files/big.zip "
+       "-1\r\n",
+       1000000, 5000000, std::uint16_t(500000 & 0xFFFF), "/opus/files/big.zip"},
+      {'R', 6, 1000, 1024, "/up/a",
+       "R 6 60000 bps 6000 cps 0 errors 0 1024 /up/a -1\r\n", 6, 60000, 6000,
+       "/up/a"},
+      {'E', 1234, 0, 8192, "files/x",
+       "E 1234 0 bps 0 cps 0 errors 0 8192 files/x -1\r\n", 1234, 0, 0,
+       "files/x"},
+      {'L', 10, 0, 8192,
+       "/a b\tc\rd\ne\x1a"
+       "f\x01",
+       "L 10 0 bps 0 cps 0 errors 0 8192 /a_b_c_d_e_f\x01 -1\r\n", 10, 0, 0,
+       "/a_b_c_d_e_f\x01"},
+      {'S', 100000000000ull, 1000000, 8192, longest,
+       "S 100000000000 4294967290 bps 429496729 cps 0 errors 0 8192 " +
+           longest + " -1\r\n",
+       4294967295u, 4294967290u, std::uint16_t(429496729 & 0xFFFF), longest},
+  };
+}
+
 }  // namespace test

@@ -5,6 +5,7 @@
 // own program's code, so that the two cannot drift apart unseen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,24 @@ struct SendListCase {
 
 /// Line ends, empty lines, a Ctrl-Z, names kept byte for byte.
 std::vector<SendListCase> SendListCases();
+
+/// One file's outcome as the engine logs it, the line it writes, and what
+/// the driver reads back from that line.
+struct LogLineCase {
+  char Status;
+  std::uint64_t Bytes;
+  std::int64_t ElapsedNanos;
+  unsigned BlockBytes;
+  std::string Name;        ///< the name the engine is given
+  std::string Line;        ///< the whole line written, its CR LF too
+  std::uint32_t Size;      ///< the size the driver reads
+  std::uint32_t Rate;      ///< the line rate the driver reads
+  std::uint16_t Cps;       ///< the low 16 bits of the characters per second
+  std::string LoggedName;  ///< the name the driver reads, whole
+};
+
+/// Every status letter the engine writes, names with bytes that would split
+/// an item, the longest name read whole, figures past 16 and 32 bits.
+std::vector<LogLineCase> LogLineCases();
 
 }  // namespace test
