@@ -2,35 +2,35 @@
 #include "drive_roots.h"
 
 #include <cstdlib>
+#include <string_view>
+
+#include "common/drive_root.h"
 
 namespace vizave {
-namespace {
 
-std::string WithoutFinalSlashes(std::string path) {
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  return path;
-}
-
-}  // namespace
-
-std::vector<std::string> DriveRootsFromEnvironment() {
-  std::vector<std::string> roots;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string variable = std::string("ZAPTA_DRIVE_") + letter;
-    const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || value[0] != '/') continue;
-    roots.push_back(WithoutFinalSlashes(value));
+bool ReadDriveRoots(std::vector<std::string>& roots, std::string& error) {
+  roots.clear();
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    const DriveVariableName name = DriveVariableOf(drive);
+    const char* value = std::getenv(name.Chars);
+    if (value == nullptr || value[0] == '\0') continue;
+    std::string_view root;
+    const RootFault fault = ParseDriveRoot(value, root);
+    if (fault != RootFault::None) {
+      error = "drive " + std::string(RootFaultText(fault)) + " (" + name.Chars +
+              "=" + value + ")";
+      return false;
+    }
+    roots.emplace_back(root);
   }
-  return roots;
+  return true;
 }
 
 bool LiesUnderARoot(const std::string& dir,
                     const std::vector<std::string>& roots) {
-  const std::string path = WithoutFinalSlashes(dir);
   if (dir.empty() || dir[0] != '/') return false;
   for (const std::string& root : roots) {
-    if (path.compare(0, root.size(), root) != 0) continue;
-    if (path.size() == root.size() || path[root.size()] == '/') return true;
+    if (IsUnderRoot(dir, root)) return true;
   }
   return false;
 }

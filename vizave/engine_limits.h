@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "common/transfer_log_layout.h"
+
 namespace vizave {
 
 /// A transfer that does not move on for this long ends: a caller who never
@@ -37,11 +39,10 @@ constexpr unsigned kYmodemBlockBytes = 1024;
 /// usual 255-byte name limit for a uniqueness suffix such as ".999".
 constexpr std::size_t kUploadNameMaxBytes = 200;
 
-/// The longest path the driver reads back from the transfer log whole (its
-/// 180-character strings, less one: a full string may have been cut): a
+/// The longest path the driver reads back from the transfer log whole: a
 /// stored upload's full path is kept within it, suffix included, so the
 /// name OPUS is told is the name on disk.
-constexpr std::size_t kLoggedPathMaxBytes = 179;
+constexpr std::size_t kLoggedPathMaxBytes = kLongestLoggedName;
 
 /// Suffixes .1 to this number are tried before an upload is given up.
 constexpr int kUniqueSuffixLimit = 999;

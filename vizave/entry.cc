@@ -1,13 +1,14 @@
 // entry.cc - vizave.com: the transfer engine the driver runs.
 //
-// Steps: parse the arguments, take the current directory, create the
-// transfer log (under a temporary name), plan the files, take the line,
-// run one protocol session, give the line back, write one log line per file
-// and put the log in place; when the log cannot be written, or the driver
-// is gone, withdraw the uploads stored. Exit codes: 0 all transferred,
-// 1 some failed (no log when the driver is gone, the current directory
-// cannot be had or the log cannot be written whole), 2 bad arguments (no
-// log), 3 the line could not be opened.
+// Steps: parse the arguments, read the drive roots, take the current
+// directory, create the transfer log (under a temporary name), plan the
+// files, take the line, run one protocol session, give the line back,
+// write one log line per file and put the log in place; when the log
+// cannot be written, or the driver is gone, withdraw the uploads stored.
+// Exit codes: 0 all transferred, 1 some failed (no log when the driver is
+// gone, a drive root is refused, the current directory cannot be had or
+// the log cannot be written whole), 2 bad arguments (no log), 3 the line
+// could not be opened.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,13 +16,16 @@
 #include <vector>
 
 #include "arguments.h"
+#include "drive_roots.h"
 #include "line.h"
 #include "names.h"
+#include "platform/process.h"
+#include "receive.h"
+#include "send.h"
 #include "send_list.h"
 #include "stop.h"
 #include "stored_uploads.h"
 #include "system.h"
-#include "transfer.h"
 #include "transfer_log.h"
 #include "usage.h"
 
@@ -31,18 +35,6 @@ constexpr int kExitTransferred = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitNoLine = 3;
-
-// A standard handle the engine was started without is opened on
-// /dev/null before anything else, so that no file the engine opens takes
-// its number and receives the engine's messages or the protocol's bytes. False
-// when /dev/null cannot be opened.
-bool OpenClosedStandardHandles() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (SystemCalls.Fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) continue;
-    if (SystemCalls.Open("/dev/null", O_RDWR | O_NOCTTY, 0) != fd) return false;
-  }
-  return true;
-}
 
 int Complain(const std::string& message, int code) {
   std::fprintf(stderr, "vizave.com: %s\n", message.c_str());
@@ -102,6 +94,9 @@ int Run(int argc, char** argv) {
   std::string error;
   if (!vizave::ParseArguments(argc, argv, arguments, error))
     return Complain(error, kExitBadArguments);
+  std::vector<std::string> driveRoots;
+  if (!vizave::ReadDriveRoots(driveRoots, error))
+    return Complain(error, kExitFailed);
   vizave::InstallStopHandlers();
   if (!vizave::StopWhenParentEnds())
     return Complain("the program that started it is gone", kExitFailed);
@@ -131,8 +126,9 @@ int Run(int argc, char** argv) {
   vizave::SessionResult session =
       arguments.Way == vizave::Direction::Send
           ? vizave::RunSend(arguments, items, line)
-          : vizave::RunReceive(
-                arguments, UploadDirectory(cwd, arguments.ReceiveDir), line);
+          : vizave::RunReceive(arguments,
+                               UploadDirectory(cwd, arguments.ReceiveDir),
+                               driveRoots, line);
   for (const std::string& problem : session.Errors) {
     Complain(problem, kExitFailed);
   }
@@ -150,7 +146,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OpenClosedStandardHandles()) return kExitFailed;
+  // Before anything else, so that no file the engine opens takes a closed
+  // standard handle's number and receives the engine's messages or the
+  // protocol's bytes; exit code 1 when /dev/null cannot be opened.
+  OpenClosedStandardHandles();
   int code = 0;
   if (vizave::AnswerPerson(argc, argv, code)) return code;
   return Run(argc, argv);

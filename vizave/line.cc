@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/port_device.h"
 #include "system.h"
 
 namespace vizave {
@@ -50,22 +51,16 @@ int ConnectSocket(const std::string& path) {
 
 }  // namespace
 
-std::string LineDeviceFor(int port, const char* envValue) {
-  if (envValue != nullptr && *envValue != '\0') return envValue;
-  if (port == 1) return "/dev/ttyS0";
-  if (port == 2) return "/dev/ttyS1";
-  return "";
-}
-
 bool OpenLine(int port, Line& line, std::string& error) {
-  std::string envName = "ZAPTA_PORT" + std::to_string(port);
-  line.Device = LineDeviceFor(port, std::getenv(envName.c_str()));
-  if (line.Device.empty()) {
-    error =
-        "no line for port " + std::to_string(port) + " (set " + envName + ")";
+  const PortVariableName envName = PortVariableOf(unsigned(port));
+  const char* device = PortDevice(unsigned(port), std::getenv(envName.Chars));
+  if (device == nullptr) {
+    error = "no line for port " + std::to_string(port) + " (set " +
+            envName.Chars + ")";
     return false;
   }
-  if (line.Device == "-") {
+  line.Device = device;
+  if (line.Device == kStandardInputName) {
     line.ReadFd = STDIN_FILENO;
     line.WriteFd = STDOUT_FILENO;
     line.Owned = false;

@@ -23,12 +23,8 @@ struct Line {
   int SavedWriteFlags = -1;
 };
 
-/// The device of port N: the value of ZAPTA_PORT<N> when set (env_value
-/// non-null and not empty), else /dev/ttyS0 for port 1 and /dev/ttyS1 for
-/// port 2; empty when there is none. "-" means stdin/stdout.
-std::string LineDeviceFor(int port, const char* envValue);
-
-/// Opens port N's line; false with `error` when it cannot be had.
+/// Opens port N's line, the device common/port_device.h names for it ("-":
+/// stdin/stdout); false with `error` when it cannot be had.
 bool OpenLine(int port, Line& line, std::string& error);
 
 enum class Carrier { Present, Lost, Unknown };

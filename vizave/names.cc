@@ -4,17 +4,13 @@
 // '_'. Nothing here looks at the disk; uniqueness is staging.cc's job.
 #include "names.h"
 
+#include "common/transfer_log_layout.h"
 #include "engine_limits.h"
 
 namespace vizave {
 namespace {
 
 bool IsControlOrBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
-
-// The bytes the driver's reader separates transfer-log items at.
-bool IsLogSeparator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1a';
-}
 
 }  // namespace
 
@@ -46,7 +42,7 @@ std::string FitUploadName(const std::string& clean, std::size_t room) {
 
 bool SplitsLogItem(const std::string& name) {
   for (char c : name) {
-    if (IsLogSeparator(c)) return true;
+    if (EndsItem(c)) return true;
   }
   return false;
 }
@@ -54,7 +50,7 @@ bool SplitsLogItem(const std::string& name) {
 std::string LogSafeName(const std::string& name) {
   std::string safe = name;
   for (char& c : safe) {
-    if (IsLogSeparator(c)) c = '_';
+    if (EndsItem(c)) c = '_';
   }
   return safe;
 }

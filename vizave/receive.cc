@@ -4,6 +4,8 @@
 // (the machine's Delivered) and its staged copy was closed cleanly; it is
 // then moved out under a clean, unique name. Everything else is logged E
 // (or L) and removed with the staging directory.
+#include "receive.h"
+
 #include "dos_names.h"
 #include "drive_roots.h"
 #include "engine_limits.h"
@@ -14,7 +16,6 @@
 #include "session.h"
 #include "staging.h"
 #include "store/staging_sink.h"
-#include "transfer.h"
 
 namespace vizave {
 namespace {
@@ -103,9 +104,11 @@ SessionEnd RunMachine(Machine& machine, Line& line,
 }  // namespace
 
 SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& uploadDir, Line& line) {
+                         const std::string& uploadDir,
+                         const std::vector<std::string>& driveRoots,
+                         Line& line) {
   const unsigned block = BlockBytesOf(arguments.Kind);
-  const bool dosNames = LiesUnderARoot(uploadDir, DriveRootsFromEnvironment());
+  const bool dosNames = LiesUnderARoot(uploadDir, driveRoots);
   SessionResult result;
   Staging staging;
   std::string error;
@@ -142,7 +145,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
     std::string stored;
     if (whole && Store(staging, landed, uploadDir, dosNames, stored, error)) {
       LogRecord record;
-      record.Status = 'R';
+      record.Status = kStatusReceived;
       record.Bytes = landed.Bytes;
       record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
       record.BlockBytes = block;
@@ -153,8 +156,9 @@ SessionResult RunReceive(const EngineArguments& arguments,
     if (whole) result.Errors.push_back(error);
     if (!landed.Problem.empty()) result.Errors.push_back(landed.Problem);
     const bool inFlight = !file.Ended || file.End == FileEnd::CutShort;
-    const char status =
-        inFlight ? InFlightStatus(pumpEnd, arguments.WatchCarrier) : 'E';
+    const char status = inFlight
+                            ? InFlightStatus(pumpEnd, arguments.WatchCarrier)
+                            : kStatusFailed;
     result.Records.push_back(
         FailedUpload(uploadDir, SentBaseName(landed.SentName), dosNames,
                      landed.Bytes, status, block));

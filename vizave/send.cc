@@ -4,6 +4,8 @@
 // goes in one session. A file is S only when the receiver confirmed all of
 // it (the machine's Delivered); one it declined or that failed is E, one cut
 // short in flight E or L, one never offered E.
+#include "send.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +17,6 @@
 #include "session.h"
 #include "store/file_source.h"
 #include "system.h"
-#include "transfer.h"
 
 namespace vizave {
 namespace {
@@ -116,7 +117,7 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
   std::vector<LogRecord> records;
   for (const SendItem& item : items) {
     LogRecord record;
-    record.Status = 'E';
+    record.Status = kStatusFailed;
     record.Bytes = item.Bytes;
     record.BlockBytes = blockBytes;
     record.Name = item.ListedName;
@@ -171,7 +172,7 @@ SessionResult RunSend(const EngineArguments& arguments,
     LogRecord& record = result.Records[sentIndex[k]];
     const SentFile& file = ledger.Files[k];
     if (file.Ended && file.End == FileEnd::Delivered) {
-      record.Status = 'S';
+      record.Status = kStatusSent;
       // A resumed file was sent from where the caller's copy ended.
       record.Bytes = items[sentIndex[k]].Bytes > file.StartOffset
                          ? items[sentIndex[k]].Bytes - file.StartOffset

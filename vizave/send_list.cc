@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "common/send_list_lines.h"
 
 #include "system.h"
 
@@ -13,17 +16,9 @@ namespace vizave {
 
 std::vector<std::string> SplitSendList(const std::string& text) {
   std::vector<std::string> names;
-  std::string::size_type end = text.find('\x1a');
-  std::string body = text.substr(0, end);
-  std::string::size_type start = 0;
-  while (start < body.size()) {
-    std::string::size_type lf = body.find('\n', start);
-    if (lf == std::string::npos) lf = body.size();
-    std::string line = body.substr(start, lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) names.push_back(line);
-    start = lf + 1;
-  }
+  std::size_t position = 0;
+  std::string_view name;
+  while (NextListedName(text, position, name)) names.emplace_back(name);
   return names;
 }
 

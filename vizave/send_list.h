@@ -1,7 +1,7 @@
 // send_list.h - reads the list of files to send.
 //
-// One name per line, CR LF or bare LF; empty lines are skipped; a Ctrl-Z
-// ends the list as it ends a DOS text file. Names are kept byte for byte.
+// The lines are read by the rule of common/send_list_lines.h: one name per
+// line, CR LF or bare LF; empty lines are skipped; a Ctrl-Z ends the list.
 #pragma once
 
 #include <string>

@@ -39,9 +39,9 @@ bool TelnetSwitch(const char* envValue) {
 }
 
 char InFlightStatus(PumpEnd end, bool watchCarrier) {
-  if (end == PumpEnd::CarrierLost) return 'L';
-  if (end == PumpEnd::LineDropped && watchCarrier) return 'L';
-  return 'E';
+  if (end == PumpEnd::CarrierLost) return kStatusCarrierLost;
+  if (end == PumpEnd::LineDropped && watchCarrier) return kStatusCarrierLost;
+  return kStatusFailed;
 }
 
 std::string ShownText(const std::string& text) {

@@ -6,14 +6,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arguments.h"
 #include "display/screen.h"
 #include "display/transfer_view.h"
 #include "line/pump.h"
 #include "protocol/transfer_machine.h"
+#include "transfer_log.h"
 
 namespace vizave {
+
+/// What a session hands back: one record per file, and what went wrong.
+struct SessionResult {
+  std::vector<LogRecord> Records;
+  bool AllTransferred = false;      ///< every file S or R, the batch ended well
+  std::vector<std::string> Errors;  ///< what went wrong, for the caller to
+                                    ///< report, in order
+};
 
 /// The status of a file cut short in flight: L when the carrier was lost
 /// (or the line dropped while the carrier was watched), else E.

@@ -36,7 +36,7 @@ std::string FormatLogLine(const LogRecord& record) {
                 " cps %u errors 0 %u ",
                 record.Status, record.Bytes, cps * 10, cps, record.Errors,
                 record.BlockBytes);
-  return numbers + LogSafeName(record.Name) + " -1\r\n";
+  return numbers + LogSafeName(record.Name) + " -1" + kLogLineEnd;
 }
 
 bool OpenTransferLog(const std::string& path, TransferLog& log,

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "common/transfer_log_layout.h"
+
 namespace vizave {
 
-/// One file's outcome. Status: 'S' sent, 'R' received, 'E' failed or not
-/// transferred, 'L' carrier lost during it.
+/// One file's outcome. Status: one of the letters of
+/// common/transfer_log_layout.h (sent, received, failed, carrier lost).
 struct LogRecord {
-  char Status = 'E';
+  char Status = kStatusFailed;
   std::uint64_t Bytes = 0;        ///< the file's size (stored size for R)
   std::int64_t ElapsedNanos = 0;  ///< 0 when the file never started
   unsigned Errors = 0;

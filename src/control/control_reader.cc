@@ -2,12 +2,10 @@
 //
 // Each section is its keyword and the items after it: five hexadecimal
 // Modem values (low 16 bits kept, on one line or several), then one path
-// each, taken as it stands (an empty path stays empty). The line rate is
-// replaced by the measured one as soon as the Modem values are read.
+// each, taken as it stands (an empty path stays empty).
 #include "control/control_reader.h"
 
 #include "control/keyword_search.h"
-#include "serial/line_rate.h"
 
 namespace {
 
@@ -30,7 +28,6 @@ ModemSettings ReadModemSettings(TextFile& control) {
   modem.Third = ReadHexValue(control);
   modem.Fourth = ReadHexValue(control);
   modem.LinkRate = ReadHexValue(control);
-  modem.LineRate = MeasuredLineRate(modem.Port, modem.LineRate);
   return modem;
 }
 

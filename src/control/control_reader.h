@@ -11,10 +11,22 @@
 // or ends the run (keyword_search.h).
 #pragma once
 
-#include "control/modem_settings.h"
-#include "text/drive_map.h"
+#include <cstdint>
+
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
+
+/// The five values after the control file's Modem keyword, in file order.
+struct ModemSettings {
+  std::uint16_t Port;      ///< serial port number (1 or 2)
+  std::uint32_t LineRate;  ///< bits per second, as the file gives it; the
+                           ///< main sequence puts the measured rate in,
+                           ///< which may exceed 16 bits
+  std::uint16_t Third;     ///< kept, not used
+  std::uint16_t Fourth;    ///< kept, not used
+  std::uint16_t LinkRate;  ///< the caller's link rate
+};
 
 /// The upload and download directories.
 struct TransferDirectories {
@@ -22,7 +34,7 @@ struct TransferDirectories {
   FixedString Download;  ///< kept, never used
 };
 
-/// Finds "Modem", reads its five hexadecimal values and measures the line.
+/// Finds "Modem" and reads its five hexadecimal values.
 ModemSettings ReadModemSettings(TextFile& control);
 
 /// Finds "Log"; returns the activity log path.

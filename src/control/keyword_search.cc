@@ -6,7 +6,7 @@
 // missing or too long.
 #include "control/keyword_search.h"
 
-#include "text/dos_path.h"
+#include "dos/dos_path.h"
 #include "text/failure.h"
 
 void FindKeyword(TextFile& control, std::string_view keyword) {

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/send_list_lines.h"
 #include "control/keyword_search.h"
 
 namespace {
@@ -22,10 +23,6 @@ Direction DirectionOf(const FixedString& keyword) {
   if (Match(View(keyword), kSendKeyword)) return Direction::Send;
   if (Match(View(keyword), kGetKeyword)) return Direction::Get;
   return Direction::Neither;
-}
-
-bool IsEntryKeyword(const FixedString& item) {
-  return DirectionOf(item) != Direction::Neither;
 }
 
 // The send list is private to the task and complete before the engine
@@ -46,12 +43,15 @@ void Flush(TextFile& list, ListBuffer& buffer) {
 // Adds `name` and CR LF, writing out what was held first when the line
 // would not fit.
 void AddLine(TextFile& list, ListBuffer& buffer, std::string_view name) {
-  static_assert(kFixedCapacity + 2 <= kListBufferSize);
-  if (buffer.Length + name.size() + 2 > kListBufferSize) Flush(list, buffer);
+  constexpr std::size_t kEndBytes = sizeof kListLineEnd - 1;
+  static_assert(kFixedCapacity + kEndBytes <= kListBufferSize);
+  if (buffer.Length + name.size() + kEndBytes > kListBufferSize) {
+    Flush(list, buffer);
+  }
   std::memcpy(buffer.Chars + buffer.Length, name.data(), name.size());
   buffer.Length += name.size();
-  buffer.Chars[buffer.Length++] = '\r';
-  buffer.Chars[buffer.Length++] = '\n';
+  std::memcpy(buffer.Chars + buffer.Length, kListLineEnd, kEndBytes);
+  buffer.Length += kEndBytes;
 }
 
 }  // namespace
@@ -60,13 +60,14 @@ bool ReadTransferEntry(TextFile& control, TransferEntry& entry,
                        const DriveMap& drives) {
   do {
     ReadItem(control, entry.Keyword);
-  } while (!IsEntryKeyword(entry.Keyword) && !AtEnd());
-  if (!IsEntryKeyword(entry.Keyword)) return false;
+    entry.Way = DirectionOf(entry.Keyword);
+  } while (entry.Way == Direction::Neither && !AtEnd());
+  if (entry.Way == Direction::Neither) return false;
   entry.Name = MakeFixed("");
   if (!AtEnd()) {
-    const bool send = DirectionOf(entry.Keyword) == Direction::Send;
-    entry.Name =
-        ReadPathItem(control, send ? kSendKeyword : kGetKeyword, drives);
+    const char* word =
+        entry.Way == Direction::Send ? kSendKeyword : kGetKeyword;
+    entry.Name = ReadPathItem(control, word, drives);
   }
   // A name ended by the LF of a bare-LF line has ended its line already;
   // skipping on would swallow the next entry.
@@ -79,7 +80,7 @@ Direction WriteSendList(TextFile& control, const FixedString& sendList,
   if (Exists(sendList)) Erase(sendList);
   TransferEntry entry;
   bool found = ReadTransferEntry(control, entry, drives);
-  const Direction direction = DirectionOf(entry.Keyword);
+  const Direction direction = entry.Way;
   if (direction == Direction::Send) {
     TextFile list;
     Create(list, sendList);

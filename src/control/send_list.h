@@ -7,14 +7,17 @@
 // map as the paths of control_reader.h do.
 #pragma once
 
+#include "dos/drive_map.h"
 #include "text/direction.h"
-#include "text/drive_map.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
-/// One transfer entry: its keyword and the file name after it.
+/// One transfer entry: its keyword, the direction it names, and the file
+/// name after it.
 struct TransferEntry {
   FixedString Keyword;  ///< "Send" or "Get" as read; else the last item read
+  Direction Way;        ///< what Keyword names (in any letter case), found
+                        ///< once as the keyword is read; Neither for none
   FixedString Name;     ///< empty when the file ended before a name
 };
 

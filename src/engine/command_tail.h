@@ -9,8 +9,23 @@
 
 #include <cstdint>
 
-#include "engine/engine_run.h"
+#include "text/direction.h"
 #include "text/fixed_string.h"
+
+/// What the engine is told, as plain values; the main sequence builds it
+/// from the control file, the work file names and the deliverable's words.
+struct EngineRequest {
+  std::uint16_t Port;           ///< the serial port number
+  std::uint32_t LineRate;       ///< the measured line rate
+  std::uint16_t LinkRate;       ///< the caller's link rate
+  Direction Way;                ///< which way the files go
+  const char* SendWord;         ///< tail piece in front of the send list
+  const char* ReceiveWord;      ///< tail piece in front of the upload dir
+  FixedString SendList;         ///< the send list, written for the engine
+  FixedString TransferLog;      ///< where the engine writes its report
+  FixedString HomeDirectory;    ///< in front of the send list's name
+  FixedString UploadDirectory;  ///< where received files go
+};
 
 /// Most arguments a tail can hold: every one after the first begins right
 /// after a blank of the tail.

@@ -1,25 +1,16 @@
-// engine_run.cc - the engine run: tail, old files erased, run, status.
+// engine_run.cc - the engine run: its tail, its start, its status.
 //
-// Reads as the list of its steps. The status is the start error when the
-// engine could not be started, else its termination word; a transfer log
-// it left is turned into the result file and the activity-log lines, and
-// then the status is 0. Nothing here is erased after the run: the main
-// sequence removes the transfer log and the send list.
+// The status is the start error when the engine could not be started,
+// else its termination word. Nothing here touches the work files: the
+// main sequence erases the old ones and reports the transfer log.
 #include "engine/engine_run.h"
 
-#include "engine/command_tail.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
-#include "report/activity_log.h"
-#include "report/result_file.h"
 #include "text/failure.h"
 #include "text/text_file.h"
 
 namespace {
-
-void EraseIfThere(const FixedString& name) {
-  if (Exists(name)) Erase(name);
-}
 
 // Why the engine could not be started, by its start error code.
 std::string_view StartErrorReason(std::uint16_t code) {
@@ -56,9 +47,17 @@ void ReportStartError(std::uint16_t code) {
   WriteFile(kStandardError, text.data(), text.size(), ignored);
 }
 
-// Runs the engine with the tail's arguments inside the taken block of
-// memory; returns the start error, or the termination word.
-std::uint16_t StartEngine(const CommandTail& tail) {
+}  // namespace
+
+CommandTail EngineTail(const EngineRequest& request) {
+  const CommandTail tail = BuildCommandTail(request);
+  if (IsCut(tail)) Fail("Engine", "command tail too long");
+  return tail;
+}
+
+// The engine runs with the tail's arguments inside the taken block of
+// memory.
+std::uint16_t RunEngine(const CommandTail& tail) {
   void* block = AllocateBlock(kEngineBlockSize);
   if (block == nullptr) FailHeapOverflow();
   ArgumentList arguments;
@@ -71,22 +70,4 @@ std::uint16_t StartEngine(const CommandTail& tail) {
     return run.StartError;
   }
   return run.Termination;
-}
-
-}  // namespace
-
-std::uint16_t RunEngine(const EngineRequest& request) {
-  const CommandTail tail = BuildCommandTail(request);
-  EraseIfThere(request.TransferLog);
-  EraseIfThere(request.Result);
-  if (IsCut(tail)) Fail("Engine", "command tail too long");
-  // Nothing is transferred that could not be logged.
-  CheckActivityLog(request.ActivityLog);
-  std::uint16_t status = StartEngine(tail);
-  if (Exists(request.TransferLog)) {
-    ProcessTransferLog(request.Result, request.TransferLog, request.Way,
-                       request.ActivityLog, request.Drives);
-    if (Exists(request.Result)) status = 0;
-  }
-  return status;
 }

@@ -6,13 +6,23 @@
 
 #include "control/control_reader.h"
 #include "control/send_list.h"
+#include "dos/dos_path.h"
+#include "dos/drive_map.h"
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
 #include "report/activity_log.h"
-#include "text/dos_path.h"
-#include "text/drive_map.h"
+#include "report/result_file.h"
+#include "serial/line_rate.h"
 #include "text/text_file.h"
+
+namespace {
+
+void EraseIfThere(const FixedString& name) {
+  if (Exists(name)) Erase(name);
+}
+
+}  // namespace
 
 int ExitCodeOf(std::uint16_t status) {
   const int code = status & 0xFF;
@@ -42,7 +52,8 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   const WorkFiles files = FindWorkFiles(names, drives);
   TextFile control;
   Open(control, files.Control);
-  const ModemSettings modem = ReadModemSettings(control);
+  ModemSettings modem = ReadModemSettings(control);
+  modem.LineRate = MeasuredLineRate(modem.Port, modem.LineRate);
   const FixedString activityLog = ReadLogPath(control, drives);
   const TransferDirectories directories =
       ReadTransferDirectories(control, drives);
@@ -50,13 +61,26 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   Close(control);
 
   SetBreakLocation("step 10 engine");
-  const std::uint16_t status = RunEngine(
-      {modem.Port, modem.LineRate, modem.LinkRate, direction, variant.SendWord,
-       variant.ReceiveWord, files.Result, files.SendList, files.TransferLog,
-       home, directories.Upload, activityLog, drives});
+  EraseIfThere(files.TransferLog);
+  EraseIfThere(files.Result);
+  const CommandTail tail =
+      EngineTail({modem.Port, modem.LineRate, modem.LinkRate, direction,
+                  variant.SendWord, variant.ReceiveWord, files.SendList,
+                  files.TransferLog, home, directories.Upload});
+  // Nothing is transferred that could not be logged.
+  CheckActivityLog(activityLog);
+  std::uint16_t status = RunEngine(tail);
+  const bool logged = Exists(files.TransferLog);
+  if (logged) {
+    ProcessTransferLog(files.Result, files.TransferLog, direction, activityLog,
+                       drives);
+    // A run that reported its transfers is a good one, however the engine
+    // ended.
+    if (Exists(files.Result)) status = 0;
+  }
 
   SetBreakLocation("step 11 cleanup");
-  if (Exists(files.TransferLog)) Erase(files.TransferLog);
-  if (Exists(files.SendList)) Erase(files.SendList);
+  if (logged) Erase(files.TransferLog);
+  EraseIfThere(files.SendList);
   return ExitCodeOf(status);
 }

@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "text/dos_path.h"
+#include "dos/dos_path.h"
 #include "text/failure.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"

@@ -1,4 +1,4 @@
-// task.h - the command line, the task number and the work file names.
+// task.h - the command line, the task number and the work files.
 //
 // The arguments are the command line's words joined with blanks and split
 // again at runs of separators (every byte from 0x01 to 0x20, and the
@@ -7,10 +7,18 @@
 
 #include <cstdint>
 
-#include "main/work_files.h"
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 #include "variants/variant.h"
+
+/// The names of a task's four work files, relative to the current
+/// directory.
+struct WorkFiles {
+  FixedString Control;      ///< OPUS's request, read
+  FixedString Result;       ///< what was transferred, written for OPUS
+  FixedString SendList;     ///< the files to send, written for the engine
+  FixedString TransferLog;  ///< the engine's report, read
+};
 
 /// The program's command line as the system handed it over.
 struct CommandLine {

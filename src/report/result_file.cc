@@ -8,11 +8,11 @@
 // and stays open until the last.
 #include "report/result_file.h"
 
+#include "dos/dos_path.h"
 #include "report/activity_log.h"
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
 #include "report/transfer_status.h"
-#include "text/dos_path.h"
 #include "text/text_file.h"
 
 namespace {

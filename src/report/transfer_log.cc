@@ -6,11 +6,12 @@
 // names are kept byte for byte; "/" is this system's path separator.
 #include "report/transfer_log.h"
 
+#include "common/transfer_log_layout.h"
+
 namespace {
 
-// The bytes that separate items, besides the LF that ends a line and the
-// Ctrl-Z that ends the file, both handled apart.
-bool IsBlankOrCr(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// A name the engine keeps within kLongestLoggedName is read whole.
+static_assert(kLongestLoggedName == kFixedCapacity - 1);
 
 std::uint32_t ReadNumberInLine(TextFile& log, FixedString& item) {
   ReadItemInLine(log, item);
@@ -56,7 +57,7 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
     record.Size = TextToUnsignedOrLargest(View(size), 10);
     // An in-line item is empty only where the line has ended, so a line
     // that starts with a separator and has no size holds nothing at all.
-    if (IsBlankOrCr(first) && Length(size) == 0) {
+    if (SeparatesItems(first) && Length(size) == 0) {
       SkipRestOfLine(log);
       continue;
     }

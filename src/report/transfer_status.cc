@@ -4,14 +4,19 @@
 // known or not, is one that did.
 #include "report/transfer_status.h"
 
+#include "common/transfer_log_layout.h"
+
 namespace {
 
 // The activity line of an upload with status X leaves the file's name
 // out.
 constexpr TransferStatus kStatuses[] = {
-    {" (aborted)", 'E', false, true}, {" (aborted)", 'X', false, false},
-    {" (CD low)", 'L', false, true},  {" (leech)", 'Q', true, true},
-    {" (rec'd)", 'R', true, true},    {" (sent)", 'S', true, true},
+    {" (aborted)", kStatusFailed, false, true},
+    {" (aborted)", kStatusAborted, false, false},
+    {" (CD low)", kStatusCarrierLost, false, true},
+    {" (leech)", kStatusLeech, true, true},
+    {" (rec'd)", kStatusReceived, true, true},
+    {" (sent)", kStatusSent, true, true},
 };
 
 }  // namespace

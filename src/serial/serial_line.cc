@@ -6,16 +6,13 @@
 #include "serial/serial_line.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/serial.h"
-#include "text/fixed_string.h"
 
 namespace {
-
-// The devices of the two ports that have one without a variable.
-constexpr const char* kDefaultDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
 
 // True when the device `name` of a line is the console.
 bool IsConsoleLine(const char* name) {
@@ -39,14 +36,7 @@ const char* PortVariableValue(const char* entry) {
 }  // namespace
 
 const char* PortDeviceName(std::uint16_t port) {
-  FixedString variable = MakeFixed(kPortVariablePrefix);
-  Append(variable, View(DecimalText(port)));
-  // The variable's name is far shorter than the capacity, so it ends with
-  // a NUL.
-  const char* value = EnvironmentValue(variable.Chars);
-  if (value != nullptr && value[0] != '\0') return value;
-  if (port == 1 || port == 2) return kDefaultDevices[port - 1];
-  return nullptr;
+  return PortDevice(port, EnvironmentValue(PortVariableOf(port).Chars));
 }
 
 SerialLine ProbeLineDevice(const char* name) {

@@ -9,11 +9,7 @@
 
 #include <cstdint>
 
-/// The prefix of the environment variable that names a port's device.
-inline constexpr char kPortVariablePrefix[] = "ZAPTA_PORT";
-
-/// The name that stands for the standard input.
-inline constexpr char kStandardInputName[] = "-";
+#include "common/port_device.h"
 
 /// What a port's line turned out to be.
 enum class LineKind {

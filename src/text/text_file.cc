@@ -22,10 +22,6 @@ SystemName NameOf(const FixedString& name) {
   return out;
 }
 
-bool IsSeparator(char c) {
-  return c == '\t' || c == '\n' || c == '\r' || c == kEndOfFileChar || c == ' ';
-}
-
 // One character; `physicalEnd` tells a real Ctrl-Z byte from the end of
 // the file.
 char ReadByte(TextFile& file, bool& physicalEnd) {
@@ -77,14 +73,14 @@ void ReadItemInto(TextFile& file, char* chars, int capacity, bool inLine) {
       chars[0] = '\0';
       return;
     }
-  } while (IsSeparator(c));
+  } while (EndsItem(c));
   int n = 0;
   for (;;) {
     chars[n++] = c;
     file.ItemLength = n;
     if (n == capacity) return;
     c = ReadByte(file, physicalEnd);
-    if (physicalEnd || IsSeparator(c)) {
+    if (physicalEnd || EndsItem(c)) {
       if (inLine && c == '\n') Unread(file);
       break;
     }

@@ -14,12 +14,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/transfer_log_layout.h"
 #include "platform/files.h"
 #include "text/fixed_string.h"
 #include "text/limits.h"
 
 /// Ctrl-Z: the end-of-file character, and what a read past the end gives.
-inline constexpr char kEndOfFileChar = 0x1A;
+inline constexpr char kEndOfFileChar = kEndOfText;
 
 /// An open file, with the bytes read ahead from it.
 struct TextFile {

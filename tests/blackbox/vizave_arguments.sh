@@ -2,7 +2,8 @@
 #
 # Bad arguments: exit 2, one message naming the argument, no log. A line
 # that cannot be opened: exit 3, an E line for each listed file. A working
-# directory that was removed: exit 1, one line, no log.
+# directory that was removed, or a drive root that is not absolute: exit 1,
+# one line, no log.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 ENGINE="$ZAPTA_BIN/vizave.com"
 cd "$WORK" || exit 1
@@ -76,3 +77,12 @@ check_absent "symlinked log: no temporary name left" xfer01.log.part
 cd "$WORK" || exit 1
 
 finish
+
+# A drive root that is not absolute: one line, exit 1, no log, as the
+# driver refuses it ("Drive : root not absolute").
+rm -f xfer01.log
+ZAPTA_DRIVE_C=dos/c timeout 10 "$ENGINE" p1 s300 Lxfer01.log rmb f ./. 2>err.txt
+check "relative drive root exit" 1 "$?"
+check "relative drive root message" \
+  "vizave.com: drive root not absolute (ZAPTA_DRIVE_C=dos/c)" "$(cat err.txt)"
+check_absent "relative drive root: no log" xfer01.log

@@ -16,19 +16,19 @@ using test::ReadControl;
 using test::Reading;
 
 // The head of the example file, up to the entries, with CR LF line ends.
-const std::string Head =
+const std::string kHead =
     "Modem 1 960 0 0 960\r\n"
     "Log C:\\OPUS\\OPUS.LOG\r\n"
     "Uploads C:\\OPUS\\UPLOAD\\\r\n"
     "Downloads C:\\OPUS\\FILES\\\r\n";
 
-const std::string ExampleList =
+const std::string kExampleList =
     "C:\\OPUS\\FILES\\DEMO.ZIP\r\nC:\\OPUS\\FILES\\README.TXT\r\n";
 
 class ControlReaderTest : public test::ControlFileTest {};
 
 TEST_F(ControlReaderTest, ExampleFile) {
-  const Reading r = ReadControl(Head +
+  const Reading r = ReadControl(kHead +
                                 "Send C:\\OPUS\\FILES\\DEMO.ZIP\r\n"
                                 "Send C:\\OPUS\\FILES\\README.TXT\r\n");
   EXPECT_EQ(1, r.Modem.Port);
@@ -40,7 +40,7 @@ TEST_F(ControlReaderTest, ExampleFile) {
   EXPECT_EQ("C:\\OPUS\\UPLOAD\\", r.Upload);
   EXPECT_EQ("C:\\OPUS\\FILES\\", r.Download);
   EXPECT_EQ(Direction::Send, r.Way);
-  EXPECT_EQ(ExampleList, r.SendList);
+  EXPECT_EQ(kExampleList, r.SendList);
 }
 
 TEST_F(ControlReaderTest, ModemValues) {
@@ -80,10 +80,12 @@ TEST_F(ControlReaderTest, ModemValues) {
   unsetenv("ZAPTA_PORT2");
 }
 
-TEST_F(ControlReaderTest, LineRateIsMeasured) {
+// The line is measured by the main sequence, not here: even a port whose
+// device is missing leaves the file's rate.
+TEST_F(ControlReaderTest, TheFileRateIsRead) {
   setenv("ZAPTA_PORT1", "/nonexistent/ttyS0", 1);
-  const Reading r = ReadControl(Head + "Get C:\\OPUS\\UPLOAD\\\r\n");
-  EXPECT_EQ(1u, r.Modem.LineRate);  // a missing device: no UART
+  const Reading r = ReadControl(kHead + "Get C:\\OPUS\\UPLOAD\\\r\n");
+  EXPECT_EQ(0x960u, r.Modem.LineRate);
   EXPECT_EQ(0x960, r.Modem.LinkRate);
 }
 

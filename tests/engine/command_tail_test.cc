@@ -34,7 +34,6 @@ EngineRequest MakeRequest(const TailRow& row) {
   request.LinkRate = row.LinkRate;
   request.Way = row.Way;
   request.UploadDirectory = MakeFixed(row.Upload);
-  request.ActivityLog = MakeFixed("/home/opus/opus.log");
   return request;
 }
 
@@ -55,7 +54,7 @@ std::string Joined(const std::vector<std::string>& arguments) {
   return text;
 }
 
-const std::vector<TailRow> TailRows = {
+const std::vector<TailRow> kTailRows = {
     {"SendSameRates",
      &kVariantG,
      1,
@@ -173,7 +172,7 @@ const std::vector<TailRow> TailRows = {
 };
 
 TEST(CommandTailTest, TableOfRequests) {
-  for (const TailRow& row : TailRows) {
+  for (const TailRow& row : kTailRows) {
     SCOPED_TRACE(row.Name);
     const CommandTail tail = BuildCommandTail(MakeRequest(row));
     EXPECT_EQ(row.Tail, View(tail.Text));
@@ -191,7 +190,7 @@ std::string HomeOfLength(int length) {
 
 TEST(CommandTailTest, FullTailIsNotCut) {
   const std::string home = HomeOfLength(kFixedCapacity - 27 - 12);
-  TailRow row = TailRows[0];
+  TailRow row = kTailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
   EXPECT_EQ(kFixedCapacity, Length(tail.Text));
@@ -202,7 +201,7 @@ TEST(CommandTailTest, FullTailIsNotCut) {
 
 TEST(CommandTailTest, OneCharacterMoreIsCut) {
   const std::string home = HomeOfLength(kFixedCapacity - 27 - 12 + 1);
-  TailRow row = TailRows[0];
+  TailRow row = kTailRows[0];
   row.Home = home.c_str();
   const CommandTail tail = BuildCommandTail(MakeRequest(row));
   EXPECT_EQ(kFixedCapacity, Length(tail.Text));
@@ -213,7 +212,7 @@ TEST(CommandTailTest, OneCharacterMoreIsCut) {
 TEST(CommandTailTest, BlanksPastTheCapacityStartNoArgument) {
   // "p1 s600 L" and a transfer log name of 175 characters fill the text;
   // the blanks of the link-rate and receive pieces fall beyond it.
-  EngineRequest request = MakeRequest(TailRows[1]);
+  EngineRequest request = MakeRequest(kTailRows[1]);
   request.TransferLog = MakeFixed(std::string(175, 'd'));
   const CommandTail tail = BuildCommandTail(request);
   EXPECT_TRUE(IsCut(tail));
@@ -222,7 +221,7 @@ TEST(CommandTailTest, BlanksPastTheCapacityStartNoArgument) {
 }
 
 TEST(CommandTailTest, ArgumentListForTheSystem) {
-  const CommandTail tail = BuildCommandTail(MakeRequest(TailRows[6]));
+  const CommandTail tail = BuildCommandTail(MakeRequest(kTailRows[6]));
   ArgumentList list;
   MakeArgumentList(tail, "vizave.com", list);
   std::vector<std::string> got;
@@ -230,14 +229,14 @@ TEST(CommandTailTest, ArgumentListForTheSystem) {
     got.emplace_back(*p);
   }
   std::vector<std::string> expected = {"vizave.com"};
-  expected.insert(expected.end(), TailRows[6].Arguments.begin(),
-                  TailRows[6].Arguments.end());
+  expected.insert(expected.end(), kTailRows[6].Arguments.begin(),
+                  kTailRows[6].Arguments.end());
   EXPECT_EQ(expected, got);
   EXPECT_EQ(nullptr, list.Pointers[tail.Count + 1]);
 }
 
 TEST(CommandTailTest, PastTheLastArgumentIsEmpty) {
-  const CommandTail tail = BuildCommandTail(MakeRequest(TailRows[4]));
+  const CommandTail tail = BuildCommandTail(MakeRequest(kTailRows[4]));
   EXPECT_EQ("", View(TailArgument(tail, 3)));
   EXPECT_EQ("", View(TailArgument(tail, -1)));
 }

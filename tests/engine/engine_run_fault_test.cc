@@ -1,9 +1,8 @@
 // engine_run_fault_test.cc - the engine run's stops before the engine starts.
 //
-// A lack of memory for the block, a tail that would be cut and an activity
-// log that cannot be appended to all end the program with their message
-// and exit code 1, after the old result file and transfer log are erased
-// and before the engine is started.
+// A lack of memory for the block and a tail that would be cut both end the
+// program with their message and exit code 1, before the engine is
+// started.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,18 +27,13 @@ class EngineRunFaultTest : public ::testing::Test {
   void SetUp() override {
     test::WriteFileBytes("vizave.com", "#!/bin/sh\ntouch started\n");
     chmod("vizave.com", 0755);
-    test::WriteFileBytes("xfer01.log", "old log\r\n");
-    test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     test::WriteFileBytes("EZapta01.lst", "files/demo.zip\r\n");
-    test::WriteFileBytes("opus.log", "");
   }
   void ExpectStoppedBeforeTheStart(const test::ChildOutcome& outcome,
                                    const std::string& message) {
     EXPECT_EQ(1, outcome.ExitCode);
     EXPECT_EQ(message, outcome.Stdout);
     EXPECT_FALSE(test::PathExists("started"));
-    EXPECT_FALSE(test::PathExists("xfer01.log"));
-    EXPECT_FALSE(test::PathExists("EZapta01.log"));
     EXPECT_TRUE(test::PathExists("EZapta01.lst"));
   }
   test::ScopedTempDir directory_;
@@ -48,21 +42,21 @@ class EngineRunFaultTest : public ::testing::Test {
 TEST_F(EngineRunFaultTest, NoMemoryForTheBlock) {
   const test::ChildOutcome outcome = test::RunInChild([] {
     SystemCalls.Allocate = NoMemory;
-    RunEngine(SendRequest("/opus/"));
+    test::RunEngineFor(SendRequest("/opus/"));
   });
   ExpectStoppedBeforeTheStart(outcome, "Storage, Fatal error : Heap overflow");
 }
 
 TEST_F(EngineRunFaultTest, BlockIsTakenAndGivenBack) {
-  static std::size_t asked = 0;
+  static std::size_t Asked = 0;
   const test::ChildOutcome outcome = test::RunInChild([] {
     // (the engine's environment is taken from the heap too)
     SystemCalls.Allocate = [](std::size_t size) {
-      if (size == kEngineBlockSize) asked = size;
+      if (size == kEngineBlockSize) Asked = size;
       return kRealSystemCalls.Allocate(size);
     };
-    RunEngine(SendRequest("/opus/"));
-    if (asked != kEngineBlockSize) EndProcess(40);
+    test::RunEngineFor(SendRequest("/opus/"));
+    if (Asked != kEngineBlockSize) EndProcess(40);
   });
   EXPECT_EQ(0, outcome.ExitCode);
   EXPECT_TRUE(test::PathExists("started"));
@@ -72,36 +66,14 @@ TEST_F(EngineRunFaultTest, TailTooLong) {
   // "p1 s2400 Lxfer01.log smb f @" (28), the home, "EZapta01.lst" (12).
   const std::string home = "/" + std::string(180 - 28 - 12 - 1, 'h') + "/";
   const test::ChildOutcome outcome =
-      test::RunInChild([&] { RunEngine(SendRequest(home)); });
+      test::RunInChild([&] { test::RunEngineFor(SendRequest(home)); });
   ExpectStoppedBeforeTheStart(outcome, "Engine : command tail too long");
-}
-
-TEST_F(EngineRunFaultTest, ActivityLogThatCannotBeAppendedTo) {
-  ::mkdir("logdir", 0755);
-  const struct {
-    const char* Log;
-    const char* Message;
-  } rows[] = {
-      {"missing.log", "Open : file not found (missing.log)"},
-      {"nodir/opus.log", "Open : path not found (nodir/opus.log)"},
-      {"logdir", "Open : access denied (logdir)"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.Log);
-    SetUp();
-    const test::ChildOutcome outcome = test::RunInChild([&] {
-      EngineRequest request = SendRequest("/opus/");
-      request.ActivityLog = MakeFixed(row.Log);
-      RunEngine(request);
-    });
-    ExpectStoppedBeforeTheStart(outcome, row.Message);
-  }
 }
 
 TEST_F(EngineRunFaultTest, TailOfFullLengthRuns) {
   const std::string home = "/" + std::string(180 - 28 - 12 - 2, 'h') + "/";
   const test::ChildOutcome outcome =
-      test::RunInChild([&] { RunEngine(SendRequest(home)); });
+      test::RunInChild([&] { test::RunEngineFor(SendRequest(home)); });
   EXPECT_EQ(0, outcome.ExitCode);
   EXPECT_TRUE(test::PathExists("started"));
 }

@@ -25,11 +25,11 @@ namespace {
 using test::SendRequest;
 
 // One completed send in the transfer log's layout.
-const char SentRecord[] =
+const char kSentRecord[] =
     "S 512 2400 bps 240 cps 0 errors 0 1024 files/demo.zip -1\r\n";
 
 // The shell command that makes the stand-in engine leave that record.
-const std::string WriteLog =
+const std::string kWriteLog =
     "printf 'S 512 2400 bps 240 cps 0 errors 0 1024 files/demo.zip -1\\r\\n'"
     " > xfer01.log";
 
@@ -42,7 +42,6 @@ void WriteEngine(const std::string& body) {
 
 class EngineRunTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::WriteFileBytes("opus.log", ""); }
   test::ScopedTempDir directory_;
 };
 
@@ -65,8 +64,7 @@ TEST_F(EngineRunTest, StatusOfTheEnginesEnd) {
   for (const StatusRow& row : rows) {
     SCOPED_TRACE(row.Name);
     WriteEngine(row.Body);
-    EXPECT_EQ(row.Status, RunEngine(SendRequest()));
-    EXPECT_FALSE(test::PathExists("EZapta01.log"));
+    EXPECT_EQ(row.Status, test::RunEngineFor());
   }
 }
 
@@ -100,14 +98,8 @@ TEST_F(EngineRunTest, EngineThatCannotStart) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     test::ScopedTempDir fresh;
-    test::WriteFileBytes("opus.log", "");
-    test::WriteFileBytes("xfer01.log", SentRecord);
-    test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
     row.Make();
-    EXPECT_EQ(row.Status, RunEngine(SendRequest()));
-    // The old files were erased before the start; none came back.
-    EXPECT_FALSE(test::PathExists("xfer01.log"));
-    EXPECT_FALSE(test::PathExists("EZapta01.log"));
+    EXPECT_EQ(row.Status, test::RunEngineFor());
   }
 }
 
@@ -115,40 +107,33 @@ TEST_F(EngineRunTest, ArgumentsAreThePiecesOfTheTail) {
   WriteEngine("for a in \"$@\"; do echo \"$a\"; done > args");
   EngineRequest request = SendRequest();
   request.LinkRate = 1200;
-  EXPECT_EQ(0, RunEngine(request));
+  EXPECT_EQ(0, test::RunEngineFor(request));
   EXPECT_EQ(
       "p1\ns2400\nLxfer01.log\nu1200\nc\nl\nsmb\nf\n"
       "@/home/my opus/EZapta01.lst\n",
       test::ReadFileBytes("args"));
 }
 
-TEST_F(EngineRunTest, OldFilesAreGoneWhenTheEngineRuns) {
-  test::WriteFileBytes("xfer01.log", SentRecord);
-  test::WriteFileBytes("EZapta01.log", "Sent old 1\r\n");
-  WriteEngine("ls xfer01.log EZapta01.log > seen 2>/dev/null; exit 4");
-  EXPECT_EQ(4, RunEngine(SendRequest()));
-  EXPECT_EQ("", test::ReadFileBytes("seen"));
-  EXPECT_FALSE(test::PathExists("EZapta01.log"));
-}
-
-TEST_F(EngineRunTest, TransferLogLeftMeansStatusZero) {
-  WriteEngine(WriteLog + "; exit 7");
-  EXPECT_EQ(0, RunEngine(SendRequest()));
-  EXPECT_TRUE(test::PathExists("EZapta01.log"));
-  // The transfer log is the main sequence's to remove.
-  EXPECT_TRUE(test::PathExists("xfer01.log"));
-}
-
-TEST_F(EngineRunTest, TransferLogLeftByAnEngineKilledByABreak) {
-  WriteEngine(WriteLog + "; kill -INT $$");
-  EXPECT_EQ(0, RunEngine(SendRequest()));
-  EXPECT_TRUE(test::PathExists("EZapta01.log"));
+// The run touches no work file: a transfer log the engine leaves stays for
+// the main sequence to report, whatever status the engine ended with.
+TEST_F(EngineRunTest, TransferLogLeftIsKeptWithTheEnginesStatus) {
+  const StatusRow rows[] = {
+      {"exit", "; exit 7", 7},
+      {"break", "; kill -INT $$", 256},
+  };
+  for (const StatusRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    WriteEngine(kWriteLog + row.Body);
+    EXPECT_EQ(row.Status, test::RunEngineFor());
+    EXPECT_EQ(kSentRecord, test::ReadFileBytes("xfer01.log"));
+    EXPECT_FALSE(test::PathExists("EZapta01.log"));
+  }
 }
 
 TEST_F(EngineRunTest, EngineGetsACopyOfTheEnvironment) {
   setenv("ZAPTA_ENGINE_TEST", "copied", 1);
   WriteEngine("echo \"$ZAPTA_ENGINE_TEST\" > environment");
-  EXPECT_EQ(0, RunEngine(SendRequest()));
+  EXPECT_EQ(0, test::RunEngineFor());
   unsetenv("ZAPTA_ENGINE_TEST");
   EXPECT_EQ("copied\n", test::ReadFileBytes("environment"));
 }
@@ -159,7 +144,7 @@ TEST_F(EngineRunTest, EngineInheritsOpenDescriptors) {
   ASSERT_EQ(7, dup2(fd, 7));
   close(fd);
   WriteEngine("echo through seven >&7");
-  EXPECT_EQ(0, RunEngine(SendRequest()));
+  EXPECT_EQ(0, test::RunEngineFor());
   close(7);
   EXPECT_EQ("through seven\n", test::ReadFileBytes("inherited"));
 }
@@ -169,7 +154,7 @@ TEST_F(EngineRunTest, EnvironmentTooBigToStart) {
   const test::ChildOutcome outcome = test::RunInChild([] {
     setenv("ZAPTA_ENGINE_BIG", std::string(200000, 'x').c_str(), 1);
     WriteEngine("exit 0");
-    EndProcess(RunEngine(SendRequest()));
+    EndProcess(test::RunEngineFor());
   });
   EXPECT_EQ(10, outcome.ExitCode);
 }
@@ -180,7 +165,7 @@ TEST_F(EngineRunTest, BreakHandlerIsSetAsideForTheRunAndPutBack) {
   const test::ChildOutcome outcome = test::RunInChild([] {
     InstallBreakHandler();
     WriteEngine("kill -INT $PPID; kill -QUIT $PPID; exit 6");
-    if (RunEngine(SendRequest()) != 6) EndProcess(40);
+    if (test::RunEngineFor() != 6) EndProcess(40);
     test::WriteFileBytes("after", "run ended\n");
     // The break report is not this test's to show.
     dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
@@ -206,7 +191,7 @@ TEST_F(EngineRunTest, EngineGetsDefaultBreakHandlingUnlessInheritedIgnored) {
     const test::ChildOutcome outcome = test::RunInChild([&] {
       signal(SIGINT, row.Handler);
       WriteEngine("kill -INT $$; exit 7");
-      EndProcess(RunEngine(SendRequest()) == row.Status ? 0 : 40);
+      EndProcess(test::RunEngineFor() == row.Status ? 0 : 40);
     });
     EXPECT_EQ(0, outcome.ExitCode) << row.Status;
   }
@@ -218,7 +203,7 @@ TEST_F(EngineRunTest, StatusReadEvenWithChildStatusesIgnored) {
   const test::ChildOutcome outcome = test::RunInChild([] {
     signal(SIGCHLD, SIG_IGN);
     WriteEngine("exit 3");
-    const std::uint16_t status = RunEngine(SendRequest());
+    const std::uint16_t status = test::RunEngineFor();
     struct sigaction now {};
     sigaction(SIGCHLD, nullptr, &now);
     EndProcess(status == 3 && now.sa_handler == SIG_IGN ? 0 : 40);

@@ -1,6 +1,8 @@
-// send_request.h - the engine request the engine tests start from.
+// send_request.h - the engine request the engine tests start from, and
+// the engine run of one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/engine_run.h"
@@ -10,8 +12,7 @@ namespace test {
 
 /// A send of task 1 by `variant` on port 1 at 2400 bps (link rate the
 /// same), its home directory `home`, its work files in the current
-/// directory and the activity log opus.log; a test changes only the fields
-/// it is about.
+/// directory; a test changes only the fields it is about.
 inline EngineRequest SendRequest(const Variant& variant = kVariantG,
                                  const std::string& home = "/home/my opus/") {
   const std::string prefix = variant.ProtocolName;
@@ -22,13 +23,17 @@ inline EngineRequest SendRequest(const Variant& variant = kVariantG,
   request.Way = Direction::Send;
   request.SendWord = variant.SendWord;
   request.ReceiveWord = variant.ReceiveWord;
-  request.Result = MakeFixed(prefix + "01.log");
   request.SendList = MakeFixed(prefix + "01.lst");
   request.TransferLog = MakeFixed("xfer01.log");
   request.HomeDirectory = MakeFixed(home);
   request.UploadDirectory = MakeFixed("upload/");
-  request.ActivityLog = MakeFixed("opus.log");
   return request;
+}
+
+/// The engine run of `request`: its tail, then the run.
+inline std::uint16_t RunEngineFor(
+    const EngineRequest& request = SendRequest()) {
+  return RunEngine(EngineTail(request));
 }
 
 }  // namespace test

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_path.h"
 #include "fuzz_support.h"
-#include "text/dos_path.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int Writers = 20;
-constexpr int LinesEach = 100;
+constexpr int kWriters = 20;
+constexpr int kLinesEach = 100;
 
 ClockReading FixedClock() { return {5, 1, 14, 3, 27}; }
 
@@ -35,7 +35,7 @@ std::string ExpectedLine(int writer, int line) {
   alarm(60);  // bound: a writer that never gets going ends itself
   char c;
   (void)!read(gate, &c, 1);
-  for (int line = 0; line < LinesEach; ++line) {
+  for (int line = 0; line < kLinesEach; ++line) {
     TransferRecord record{};
     record.Status = 'S';
     record.FileName = MakeFixed(NameOf(writer, line));
@@ -53,7 +53,7 @@ TEST(ActivityLogConcurrencyTest, TwentyWritersLeaveOnlyWholeLines) {
   int gate[2];
   ASSERT_EQ(pipe(gate), 0);
   std::vector<pid_t> children;
-  for (int writer = 0; writer < Writers; ++writer) {
+  for (int writer = 0; writer < kWriters; ++writer) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -73,8 +73,8 @@ TEST(ActivityLogConcurrencyTest, TwentyWritersLeaveOnlyWholeLines) {
   SetClockForTesting(nullptr);
 
   std::set<std::string> expected;
-  for (int writer = 0; writer < Writers; ++writer) {
-    for (int line = 0; line < LinesEach; ++line) {
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int line = 0; line < kLinesEach; ++line) {
       expected.insert(ExpectedLine(writer, line));
     }
   }
@@ -90,7 +90,7 @@ TEST(ActivityLogConcurrencyTest, TwentyWritersLeaveOnlyWholeLines) {
     ++lines;
     start = end + 2;
   }
-  EXPECT_EQ(lines, Writers * LinesEach);
+  EXPECT_EQ(lines, kWriters * kLinesEach);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "report/activity_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -193,6 +194,32 @@ TEST_F(ActivityLogTest, MissingLogEndsTheProgram) {
     EXPECT_EQ(outcome.Stdout, row.Message);
     EXPECT_FALSE(test::PathExists("OPUS.LOG")) << "log created";
   }
+}
+
+// The check before the engine starts meets the failure the first line
+// would meet, and leaves the log as it was.
+TEST_F(ActivityLogTest, CheckBeforeTheTransfer) {
+  ::mkdir("logdir", 0755);
+  WriteFileBytes("OPUS.LOG", "kept\r\n");
+  struct Row {
+    const char* Path;
+    int ExitCode;
+    const char* Message;
+  };
+  const Row rows[] = {
+      {"OPUS.LOG", 0, ""},
+      {"missing.log", 1, "Open : file not found (missing.log)"},
+      {"nodir/opus.log", 1, "Open : path not found (nodir/opus.log)"},
+      {"logdir", 1, "Open : access denied (logdir)"},
+  };
+  for (const Row& row : rows) {
+    const test::ChildOutcome outcome =
+        RunInChild([&] { CheckActivityLog(MakeFixed(row.Path)); });
+    EXPECT_EQ(outcome.ExitCode, row.ExitCode) << row.Path;
+    EXPECT_EQ(outcome.Stdout, row.Message);
+  }
+  EXPECT_EQ("kept\r\n", ReadFileBytes("OPUS.LOG"));
+  EXPECT_FALSE(test::PathExists("missing.log"));
 }
 
 }  // namespace

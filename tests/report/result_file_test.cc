@@ -30,7 +30,7 @@ std::string Line(char status, const std::string& size,
 
 // One log with every status letter of the table, lower-case ones, one
 // letter not in the table, sizes 0 and 4294967295 and both kinds of slash.
-const std::string EveryStatus =
+const std::string kEveryStatus =
     Line('S', "512", "C:\\FILES\\DEMO.ZIP") + Line('r', "0", "/up/a.zip") +
     Line('Q', "4294967295", "B.ZIP") + Line('x', "10", "C.ZIP") +
     Line('L', "11", "D.ZIP") + Line('E', "12", "E.ZIP") +
@@ -97,7 +97,7 @@ TEST_F(ResultFileTest, EveryStatusByDirection) {
            " (aborted)\r\n" + head + " T\r\n" + head + " (sent)\r\n"},
   };
   for (const Row& row : rows) {
-    WriteFileBytes("xfer01.log", EveryStatus);
+    WriteFileBytes("xfer01.log", kEveryStatus);
     WriteFileBytes("OPUS.LOG", "");
     Process(row.Way);
     EXPECT_EQ(ReadFileBytes("EZapta01.log"), row.Result) << int(row.Way);
@@ -206,7 +206,7 @@ int ResultWrites = 0;
 int ResultHandle = -1;
 
 TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
-  WriteFileBytes("xfer01.log", EveryStatus);
+  WriteFileBytes("xfer01.log", kEveryStatus);
   SystemCalls.Open = [](const char* path, int flags, mode_t mode) {
     const int fd = kRealSystemCalls.Open(path, flags, mode);
     if (std::string(path) == "EZapta01.log") ResultHandle = fd;
@@ -222,7 +222,7 @@ TEST_F(ResultFileTest, EachResultLineIsOneWrite) {
 }
 
 TEST_F(ResultFileTest, MissingActivityLogKeepsTheLinesWrittenSoFar) {
-  WriteFileBytes("xfer01.log", EveryStatus);
+  WriteFileBytes("xfer01.log", kEveryStatus);
   const test::ChildOutcome outcome =
       RunInChild([&] { Process(Direction::Send, "C:\\OPUS\\OPUS.LOG"); });
   EXPECT_EQ(outcome.ExitCode, 1);

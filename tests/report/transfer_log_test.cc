@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "shared_rules.h"
 
 namespace {
 
@@ -66,6 +67,28 @@ class TransferLogTest : public ::testing::Test {
  protected:
   ScopedTempDir dir_;
 };
+
+// The log lines' table the engine's writer runs too: every line it
+// writes is read back with its figures and its name whole.
+TEST_F(TransferLogTest, TheSharedTableOfLines) {
+  for (const test::LogLineCase& c : test::LogLineCases()) {
+    WriteFileBytes("xfer01.log", c.Line);
+    TextFile log;
+    Open(log, MakeFixed("xfer01.log"));
+    ClearEnd();
+    TransferRecord r;
+    ASSERT_TRUE(ReadTransferRecord(log, r)) << c.Line;
+    EXPECT_EQ(c.Status, r.Status);
+    EXPECT_EQ(c.Size, r.Size);
+    EXPECT_EQ(c.Rate, r.Rate);
+    EXPECT_EQ(c.Cps, r.Cps);
+    EXPECT_EQ(c.LoggedName, View(r.FileName));
+    EXPECT_TRUE(r.NameWhole) << c.Line;
+    EXPECT_EQ("-1", View(r.LastItem));
+    EXPECT_FALSE(ReadTransferRecord(log, r));
+    Close(log);
+  }
+}
 
 TEST_F(TransferLogTest, RecordsOfRealLogs) {
   struct Row {

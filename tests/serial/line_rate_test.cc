@@ -14,11 +14,12 @@
 
 #include "capture.h"
 #include "serial/serial_line.h"
+#include "shared_rules.h"
 
 namespace {
 
 // The rate a test's control file gives, so a kept rate shows.
-constexpr std::uint32_t FileRate = 0x960;
+constexpr std::uint32_t kFileRate = 0x960;
 
 // A pseudo-terminal whose slave side is programmed at a speed; both sides
 // stay open while it lives, so the speed stays set.
@@ -50,27 +51,27 @@ struct PseudoTerminal {
 // Keeps the port variables of the tests and puts them back at the end.
 class LineRateTest : public ::testing::Test {
  protected:
-  static constexpr const char* Names[] = {"ZAPTA_PORT1", "ZAPTA_PORT2",
-                                          "ZAPTA_PORT3"};
+  static constexpr const char* kNames[] = {"ZAPTA_PORT1", "ZAPTA_PORT2",
+                                           "ZAPTA_PORT3"};
   void SetUp() override {
     for (int i = 0; i < 3; ++i) {
-      const char* value = std::getenv(Names[i]);
+      const char* value = std::getenv(kNames[i]);
       saved_[i] = value != nullptr;
       if (value != nullptr) values_[i] = value;
-      unsetenv(Names[i]);
+      unsetenv(kNames[i]);
     }
   }
   void TearDown() override {
     for (int i = 0; i < 3; ++i) {
       if (saved_[i]) {
-        setenv(Names[i], values_[i].c_str(), 1);
+        setenv(kNames[i], values_[i].c_str(), 1);
       } else {
-        unsetenv(Names[i]);
+        unsetenv(kNames[i]);
       }
     }
   }
   static std::uint32_t Measure(std::uint16_t port) {
-    return MeasuredLineRate(port, FileRate);
+    return MeasuredLineRate(port, kFileRate);
   }
 
   bool saved_[3] = {};
@@ -111,7 +112,7 @@ TEST_F(LineRateTest, HungUpTerminalKeepsTheFileRate) {
   PseudoTerminal pty;
   if (!pty.Open(B0)) GTEST_SKIP() << "SKIP: no pseudo-terminal";
   setenv("ZAPTA_PORT1", pty.SlaveName.c_str(), 1);
-  EXPECT_EQ(FileRate, Measure(1));
+  EXPECT_EQ(kFileRate, Measure(1));
 }
 
 TEST_F(LineRateTest, MissingDeviceIsAPortWithoutUart) {
@@ -125,7 +126,7 @@ TEST_F(LineRateTest, LinesWithoutDivisorKeepTheFileRate) {
   test::WriteFileBytes("plain", "x");
   for (const char* name : {"fifo", "plain", "/dev/null", "."}) {
     setenv("ZAPTA_PORT1", name, 1);
-    EXPECT_EQ(FileRate, Measure(1)) << name;
+    EXPECT_EQ(kFileRate, Measure(1)) << name;
   }
 }
 
@@ -137,7 +138,7 @@ TEST_F(LineRateTest, StandardInputIsTheLineOfDash) {
   int pipeEnds[2];
   ASSERT_EQ(0, pipe(pipeEnds));
   dup2(pipeEnds[0], STDIN_FILENO);
-  EXPECT_EQ(FileRate, Measure(1));
+  EXPECT_EQ(kFileRate, Measure(1));
   close(pipeEnds[0]);
   close(pipeEnds[1]);
 
@@ -152,21 +153,30 @@ TEST_F(LineRateTest, StandardInputIsTheLineOfDash) {
   close(saved);
 }
 
+// The port rule's table, as the driver reads the environment.
 TEST_F(LineRateTest, PortDeviceNames) {
-  EXPECT_STREQ("/dev/ttyS0", PortDeviceName(1));
-  EXPECT_STREQ("/dev/ttyS1", PortDeviceName(2));
-  EXPECT_EQ(nullptr, PortDeviceName(3));
+  for (const test::PortDeviceCase& c : test::PortDeviceCases()) {
+    const std::string variable = "ZAPTA_PORT" + std::to_string(c.Port);
+    if (c.Value == nullptr) {
+      unsetenv(variable.c_str());
+    } else {
+      setenv(variable.c_str(), c.Value, 1);
+    }
+    const char* device = PortDeviceName(std::uint16_t(c.Port));
+    if (c.Device == nullptr) {
+      EXPECT_EQ(nullptr, device) << variable;
+    } else {
+      EXPECT_STREQ(c.Device, device) << variable;
+    }
+    unsetenv(variable.c_str());
+  }
   EXPECT_EQ(nullptr, PortDeviceName(0));
-  setenv("ZAPTA_PORT1", "", 1);  // an empty value is no value
-  EXPECT_STREQ("/dev/ttyS0", PortDeviceName(1));
-  setenv("ZAPTA_PORT3", "/dev/ttyUSB0", 1);
-  EXPECT_STREQ("/dev/ttyUSB0", PortDeviceName(3));
 }
 
 TEST_F(LineRateTest, PortWithoutLineTouchesNothing) {
   EXPECT_EQ(LineKind::NoLine, ProbePortLine(3).Kind);
-  EXPECT_EQ(FileRate, Measure(3));
-  EXPECT_EQ(FileRate, Measure(0));
+  EXPECT_EQ(kFileRate, Measure(3));
+  EXPECT_EQ(kFileRate, Measure(0));
 }
 
 }  // namespace

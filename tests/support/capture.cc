@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,9 @@ bool PathExists(const std::string& name) {
 ChildOutcome RunInChild(const std::function<void()>& body) {
   char pattern[] = "/tmp/zapta-child.XXXXXX";
   const int out = mkstemp(pattern);
+  // What the test program holds unwritten would be written by the child
+  // too, into the captured output.
+  std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out, STDOUT_FILENO);

@@ -98,10 +98,10 @@ TEST_F(TextFileFaultTest, ReasonForEachSystemError) {
       {ENOTRECOVERABLE, "MSDOS error # 131"},
   };
   for (const Row& row : rows) {
-    static int injected;
-    injected = row.Errno;
+    static int Injected;
+    Injected = row.Errno;
     SystemCalls.Open = [](const char*, int, mode_t) {
-      errno = injected;
+      errno = Injected;
       return -1;
     };
     ExpectFailure(

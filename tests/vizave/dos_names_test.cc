@@ -83,38 +83,6 @@ TEST(DosNamesTest, SameDosNameIgnoresLetterCaseOnly) {
   EXPECT_FALSE(SameDosName("caf\xc3\xa9", "CAF\xc3\x89"));
 }
 
-TEST(DriveRootsTest, LiesUnderARootAtAWholeComponent) {
-  const std::vector<std::string> roots = {"/srv/c", "/srv/e"};
-  EXPECT_TRUE(LiesUnderARoot("/srv/c", roots));
-  EXPECT_TRUE(LiesUnderARoot("/srv/c/", roots));
-  EXPECT_TRUE(LiesUnderARoot("/srv/c/opus/upload/", roots));
-  EXPECT_TRUE(LiesUnderARoot("/srv/e/x", roots));
-  EXPECT_FALSE(LiesUnderARoot("/srv/c2/upload", roots));
-  EXPECT_FALSE(LiesUnderARoot("/srv", roots));
-  EXPECT_FALSE(LiesUnderARoot("srv/c/upload", roots));
-  EXPECT_FALSE(LiesUnderARoot("/srv/c/x", {}));
-  EXPECT_TRUE(LiesUnderARoot("/anything", {""}));
-}
-
-TEST(DriveRootsTest, TheRootsComeFromTheEnvironment) {
-  const test::ChildOutcome outcome = test::RunInChild([] {
-    for (char l = 'A'; l <= 'Z'; ++l) {
-      unsetenv((std::string("ZAPTA_DRIVE_") + l).c_str());
-    }
-    setenv("ZAPTA_DRIVE_C", "/srv/dos/c/", 1);
-    setenv("ZAPTA_DRIVE_D", "relative", 1);
-    setenv("ZAPTA_DRIVE_E", "", 1);
-    setenv("ZAPTA_DRIVE_Z", "/", 1);
-    std::string seen;
-    for (const std::string& root : DriveRootsFromEnvironment()) {
-      seen += "[" + root + "]";
-    }
-    std::fputs(seen.c_str(), stdout);
-    std::fflush(stdout);
-  });
-  EXPECT_EQ(outcome.Stdout, "[/srv/dos/c][]");
-}
-
 class StoreDosUploadTest : public ::testing::Test {
  protected:
   void SetUp() override {

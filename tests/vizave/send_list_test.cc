@@ -3,24 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "shared_rules.h"
+
 namespace vizave {
 namespace {
 
+// The send list's table, shared with the owner of the rule.
 TEST(SendListTest, Split) {
-  using Names = std::vector<std::string>;
-  struct Row {
-    std::string Text;
-    Names Expected;
-  } rows[] = {
-      {"", {}},
-      {"/a\r\n/b\r\n", {"/a", "/b"}},
-      {"/a\n/b", {"/a", "/b"}},
-      {"\r\n\r\n/a\r\n\n", {"/a"}},
-      {"/with blank\r\n", {"/with blank"}},
-      {"/a\r\n\x1a/junk\r\n", {"/a"}},
-      {"/a\r\r\n", {"/a\r"}},
-  };
-  for (const Row& row : rows) EXPECT_EQ(row.Expected, SplitSendList(row.Text));
+  for (const test::SendListCase& c : test::SendListCases()) {
+    EXPECT_EQ(c.Names, SplitSendList(c.Text)) << c.Name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared_rules.h"
+
 namespace vizave {
 namespace {
 
@@ -45,6 +47,19 @@ TEST(TransferLogTest, Lines) {
        "S 3 30 bps 3 cps 0 errors 0 8192 files/a-relative-name.txt -1\r\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(row.Line, FormatLogLine(row.In));
+}
+
+// The log lines' table the driver's reader runs too.
+TEST(TransferLogTest, TheSharedTableOfLines) {
+  for (const test::LogLineCase& c : test::LogLineCases()) {
+    LogRecord record;
+    record.Status = c.Status;
+    record.Bytes = c.Bytes;
+    record.ElapsedNanos = c.ElapsedNanos;
+    record.BlockBytes = c.BlockBytes;
+    record.Name = c.Name;
+    EXPECT_EQ(c.Line, FormatLogLine(record));
+  }
 }
 
 TEST(TransferLogTest, ErrorsAndBlock) {

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 #include "text/fixed_string.h"
 
 /// What became of a path on its way in.

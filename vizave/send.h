@@ -1,8 +1,8 @@
-// transfer.h - one send or one receive session, from plan to log records.
+// send.h - one send session, from the send list's names to log records.
 //
-// Each session runs one protocol machine over the open line and returns one
-// record per file in the order of the send list or of arrival. How each
-// outcome is decided is described in docs/vizave.md.
+// The session runs one protocol machine over the open line and returns one
+// record per file in the order of the send list. How each outcome is
+// decided is described in docs/vizave.md.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "arguments.h"
 #include "line.h"
+#include "session.h"
 #include "transfer_log.h"
 
 namespace vizave {
@@ -24,13 +25,6 @@ struct SendItem {
   std::uint32_t Mode = 0;
   bool Sendable = false;  ///< a readable regular file
   std::string Problem;    ///< why it cannot be sent, when it cannot
-};
-
-struct SessionResult {
-  std::vector<LogRecord> Records;
-  bool AllTransferred = false;  ///< every file S or R, the batch ended well
-  std::vector<std::string> Errors;  ///< what went wrong, for the caller to
-                                    ///< report, in order
 };
 
 /// Resolves the listed names against cwd and checks each file; a file that
@@ -47,9 +41,5 @@ std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
 
 SessionResult RunSend(const EngineArguments& arguments,
                       const std::vector<SendItem>& items, Line& line);
-
-/// Receives into uploadDir (absolute) through a staging directory.
-SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& uploadDir, Line& line);
 
 }  // namespace vizave

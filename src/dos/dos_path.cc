@@ -3,7 +3,7 @@
 // The way in builds the POSIX path component by component inside the
 // drive's root; once a component is missing, the ones below it cannot
 // exist either and are kept as written without a look at the disk.
-#include "text/dos_path.h"
+#include "dos/dos_path.h"
 
 #include <cstring>
 

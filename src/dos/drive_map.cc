@@ -1,15 +1,11 @@
 // drive_map.cc - the drive map, read from the environment.
-#include "text/drive_map.h"
+#include "dos/drive_map.h"
 
 #include "platform/process.h"
 #include "text/failure.h"
 
-namespace {
-
 // A root must leave room for at least one component after it.
-constexpr int kLongestRoot = kFixedCapacity - 2;
-
-}  // namespace
+static_assert(kLongestDriveRoot == kFixedCapacity - 2);
 
 DriveMap EmptyDriveMap() {
   DriveMap map;
@@ -25,9 +21,8 @@ DriveMap EmptyDriveMap() {
 RootFault MapDrive(DriveMap& map, char letter, std::string_view root) {
   const int drive = UpperCase(letter) - 'A';
   if (drive < 0 || drive >= kDriveCount) return RootFault::NotAbsolute;
-  if (root.empty() || root[0] != '/') return RootFault::NotAbsolute;
-  while (!root.empty() && root.back() == '/') root.remove_suffix(1);
-  if (int(root.size()) > kLongestRoot) return RootFault::TooLong;
+  const RootFault fault = ParseDriveRoot(root, root);
+  if (fault != RootFault::None) return fault;
   Copy(map.Roots[drive], root);
   map.Mapped[drive] = true;
   map.AnyMapped = true;
@@ -37,20 +32,15 @@ RootFault MapDrive(DriveMap& map, char letter, std::string_view root) {
 DriveMap ReadDriveMap() {
   DriveMap map = EmptyDriveMap();
   for (int drive = 0; drive < kDriveCount; ++drive) {
-    FixedString variable = MakeFixed(kDriveVariablePrefix);
-    const char letter = char('A' + drive);
-    Append(variable, std::string_view(&letter, 1));
-    // The variable's name is far shorter than the capacity, so it ends
-    // with a NUL.
-    const char* value = EnvironmentValue(variable.Chars);
+    const DriveVariableName name = DriveVariableOf(drive);
+    const char* value = EnvironmentValue(name.Chars);
     if (value == nullptr || value[0] == '\0') continue;
-    const RootFault fault = MapDrive(map, letter, value);
+    const RootFault fault = MapDrive(map, char('A' + drive), value);
     if (fault == RootFault::None) continue;
+    FixedString variable = MakeFixed(name.Chars);
     Append(variable, "=");
     Append(variable, value);
-    Fail("Drive",
-         fault == RootFault::TooLong ? "root too long" : "root not absolute",
-         View(variable));
+    Fail("Drive", RootFaultText(fault), View(variable));
   }
   return map;
 }
@@ -60,11 +50,4 @@ int DriveOf(std::string_view path) {
   const char letter = UpperCase(path[0]);
   if (letter < 'A' || letter > 'Z') return -1;
   return letter - 'A';
-}
-
-bool IsUnderRoot(std::string_view path, std::string_view root) {
-  if (Head(path, root.size()) != root) return false;
-  // The empty root is "/" itself: every absolute path lies under it.
-  if (root.empty()) return !path.empty() && path[0] == '/';
-  return path.size() == root.size() || path[root.size()] == '/';
 }

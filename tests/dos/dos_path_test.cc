@@ -1,6 +1,6 @@
 // dos_path_test.cc - DOS paths into POSIX paths over a real directory tree,
 // and POSIX names back into DOS form.
-#include "text/dos_path.h"
+#include "dos/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

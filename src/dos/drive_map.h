@@ -9,13 +9,8 @@
 
 #include <string_view>
 
+#include "common/drive_root.h"
 #include "text/fixed_string.h"
-
-/// The drives A: to Z:.
-inline constexpr int kDriveCount = 26;
-
-/// The prefix of the variables that map the drives ("ZAPTA_DRIVE_C").
-inline constexpr char kDriveVariablePrefix[] = "ZAPTA_DRIVE_";
 
 /// The root directory of each mapped drive.
 struct DriveMap {
@@ -27,13 +22,6 @@ struct DriveMap {
   /// ("C:\OPUS\NODE1\"); empty when it lies on no mapped drive. Paths
   /// without a drive letter are taken from there (dos_path.h).
   FixedString CurrentDirectory;
-};
-
-/// Why a drive's root was refused.
-enum class RootFault {
-  None,
-  NotAbsolute,  ///< it does not start with "/"
-  TooLong,      ///< it would not leave a translated path whole
 };
 
 /// A map with no drive mapped.
@@ -52,7 +40,3 @@ DriveMap ReadDriveMap();
 /// The drive number (0 for A:) of a path that starts with a drive letter
 /// and a colon, else -1.
 int DriveOf(std::string_view path);
-
-/// True when `path` is `root` or lies under it at a whole component
-/// ("/srv/c/x" is under "/srv/c", "/srv/c2" is not).
-bool IsUnderRoot(std::string_view path, std::string_view root);
