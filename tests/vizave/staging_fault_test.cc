@@ -28,7 +28,7 @@
 #include "platform/system_calls.h"
 #include "protocol/ymodem_send.h"
 #include "protocol/zmodem_send.h"
-#include "transfer.h"
+#include "receive.h"
 #include "ymodem_peers.h"
 
 namespace vizave {
@@ -182,7 +182,7 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
     Line line;
     line.Device = "test";
     line.ReadFd = line.WriteFd = fds[0];
-    const SessionResult result = RunReceive(arguments, up, line);
+    const SessionResult result = RunReceive(arguments, up, {}, line);
     ::shutdown(fds[0], SHUT_RDWR);  // the sender's session ends too
     far.join();
     SystemCalls = kRealSystemCalls;
