@@ -66,4 +66,9 @@ std::string MakeAbsolute(const std::string& cwd, const std::string& path) {
   return JoinPath(cwd, path);
 }
 
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace vizave

@@ -31,6 +31,12 @@ std::string LogSafeName(const std::string& name);
 /// dir + "/" + name, without doubling a slash dir already ends with.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+/// What follows the last '/' of a path, or the path itself: the name a
+/// file is offered under (the caller is told no directory), and a sent
+/// name with every directory part dropped ("../../x", "/etc/x" and "sub/x"
+/// are all "x").
+std::string BaseName(const std::string& path);
+
 /// path itself when absolute, else JoinPath(cwd, path). No normalising.
 std::string MakeAbsolute(const std::string& cwd, const std::string& path);
 

@@ -28,7 +28,7 @@ struct ReceivedFile {
   std::int64_t EndMillis = 0;
 };
 
-struct ReceiveLedger : PumpObserver {
+struct ReceiveLedger : SessionLedger {
   std::vector<ReceivedFile> Files;
 
   void OnEvent(const FileEvent& event, std::int64_t now) override {
@@ -48,20 +48,7 @@ struct ReceiveLedger : PumpObserver {
       file.EndMillis = now;
     }
   }
-  SessionWatch Watch;
-
-  void OnNotice(const std::string& text) override { WatchNotice(Watch, text); }
-  void OnRound(std::int64_t now, std::uint64_t onLine) override {
-    WatchRound(Watch, now, onLine);
-  }
 };
-
-// The caller's name without any directory part: "../../x", "/etc/x" and
-// "sub/x" are all "x".
-std::string SentBaseName(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 // The name an upload is stored under, before it is made unique: a DOS
 // name in a directory OPUS sees through a drive, else the clean name.
@@ -83,22 +70,13 @@ LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
 bool Store(const Staging& staging, const LandedFile& landed,
            const std::string& uploadDir, bool dosNames, std::string& stored,
            std::string& error) {
-  const std::string name = SentBaseName(landed.SentName);
+  const std::string name = BaseName(landed.SentName);
   if (dosNames) {
     return StoreDosUpload(staging, landed.StagedName, uploadDir,
                           MakeDosName(name), stored, error);
   }
   return StoreUpload(staging, landed.StagedName, uploadDir,
                      CleanUploadName(name), stored, error);
-}
-
-template <typename Machine>
-SessionEnd RunMachine(Machine& machine, Line& line,
-                      const EngineArguments& arguments, ReceiveLedger& ledger,
-                      PumpEnd& pumpEnd) {
-  pumpEnd =
-      RunPump(line, HandleOf(machine), PumpOptionsFor(arguments), ledger).End;
-  return machine.Io.End;
 }
 
 }  // namespace
@@ -159,9 +137,9 @@ SessionResult RunReceive(const EngineArguments& arguments,
     const char status = inFlight
                             ? InFlightStatus(pumpEnd, arguments.WatchCarrier)
                             : kStatusFailed;
-    result.Records.push_back(
-        FailedUpload(uploadDir, SentBaseName(landed.SentName), dosNames,
-                     landed.Bytes, status, block));
+    result.Records.push_back(FailedUpload(uploadDir, BaseName(landed.SentName),
+                                          dosNames, landed.Bytes, status,
+                                          block));
     all = false;
   }
   RemoveStaging(staging);

@@ -31,7 +31,7 @@ struct SentFile {
   std::int64_t EndMillis = 0;
 };
 
-struct SendLedger : PumpObserver {
+struct SendLedger : SessionLedger {
   std::vector<SentFile> Files;
 
   void OnEvent(const FileEvent& event, std::int64_t now) override {
@@ -55,28 +55,7 @@ struct SendLedger : PumpObserver {
         break;
     }
   }
-  SessionWatch Watch;
-
-  void OnNotice(const std::string& text) override { WatchNotice(Watch, text); }
-  void OnRound(std::int64_t now, std::uint64_t onLine) override {
-    WatchRound(Watch, now, onLine);
-  }
 };
-
-// The base name a file is offered under: the caller is told no directory.
-std::string OfferedName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-template <typename Machine>
-SessionEnd RunMachine(Machine& machine, Line& line,
-                      const EngineArguments& arguments, SendLedger& ledger,
-                      PumpEnd& pumpEnd) {
-  pumpEnd =
-      RunPump(line, HandleOf(machine), PumpOptionsFor(arguments), ledger).End;
-  return machine.Io.End;
-}
 
 }  // namespace
 
@@ -137,7 +116,7 @@ SessionResult RunSend(const EngineArguments& arguments,
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].Sendable) continue;
     OutgoingFile file;
-    file.Name = OfferedName(items[i].FullName);
+    file.Name = BaseName(items[i].FullName);
     file.Bytes = items[i].Bytes;
     file.ModifiedSeconds = items[i].ModifiedSeconds;
     file.Mode = items[i].Mode;

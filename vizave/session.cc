@@ -80,6 +80,14 @@ void WatchRound(SessionWatch& watch, std::int64_t nowMillis,
   display::DrawScreen(watch.Screen, watch.View, nowMillis);
 }
 
+void SessionLedger::OnNotice(const std::string& text) {
+  WatchNotice(Watch, text);
+}
+
+void SessionLedger::OnRound(std::int64_t nowMillis, std::uint64_t onLine) {
+  WatchRound(Watch, nowMillis, onLine);
+}
+
 display::StopReason StopReasonOf(PumpEnd pumpEnd, SessionEnd end) {
   switch (pumpEnd) {
     case PumpEnd::LineDropped:

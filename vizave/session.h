@@ -57,6 +57,26 @@ struct SessionWatch {
   bool Quiet = false;  ///< stderr is the line: nothing may go there now
 };
 
+/// What a session's ledger shares: the watch, fed every notice and round;
+/// each ledger reads the events its own way.
+struct SessionLedger : PumpObserver {
+  SessionWatch Watch;
+
+  void OnNotice(const std::string& text) override;
+  void OnRound(std::int64_t nowMillis, std::uint64_t onLine) override;
+};
+
+/// Runs `machine` over the line with the pump; sets `pumpEnd` and gives
+/// the machine's own end.
+template <typename Machine>
+SessionEnd RunMachine(Machine& machine, Line& line,
+                      const EngineArguments& arguments, PumpObserver& observer,
+                      PumpEnd& pumpEnd) {
+  pumpEnd =
+      RunPump(line, HandleOf(machine), PumpOptionsFor(arguments), observer).End;
+  return machine.Io.End;
+}
+
 /// Opens the display for `view` and decides whether stderr may be used.
 void BeginWatch(SessionWatch& watch, const Line& line,
                 display::TransferView view);
