@@ -6,8 +6,9 @@
 // a sink that is handed blocks in order, each once, sees exactly the
 // pattern of 1, 2, 3... in its writes: any other write is a block taken
 // twice, out of order or damaged. Damage is at most three flipped bits in
-// a block (CRC-16 catches every such error), and a cut block is followed
-// by a quiet line, so no two frames mix and no check can pass by chance.
+// a block (CRC-16 catches every such error; under the checksum, one), and
+// a cut block is followed by a quiet line, so no two frames mix and no
+// check can pass by chance.
 // Also checked: never more than an announced size, Begin/Write/End in
 // their order with End once, events that agree with the sink, and answers
 // of bounded size whatever comes.
@@ -194,7 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       case 3: {  // a block with up to three bits flipped after its number
         std::string frame = rig.Block(script.Next(), code & 0x10);
-        const int flips = 1 + (code >> 5) % 3;
+        // The arithmetic checksum misses two flips that cancel in the sum
+        // (a bit set here, the same bit cleared there): a receiver that
+        // fell back to it is given only damage it can see, one flip.
+        const int flips =
+            rig.R.Check == YmodemCheck::Checksum ? 1 : 1 + (code >> 5) % 3;
         for (int i = 0; i < flips; ++i) {
           const std::size_t at =
               3 + (script.Next() * 256u + script.Next()) % (frame.size() - 3);
