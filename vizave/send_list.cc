@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "common/send_list_lines.h"
-
 #include "system.h"
 
 namespace vizave {

@@ -223,10 +223,10 @@ ChildRun RunChildProgram(const char* path, const char* const* arguments,
   }
   const SavedSignals saved = SetSignalsForRun();
   pid_t child = -1;
-  const int error = Start(
-      path, arguments,
-      environment.Pointers != nullptr ? environment.Pointers : environ, saved,
-      child);
+  const int error =
+      Start(path, arguments,
+            environment.Pointers != nullptr ? environment.Pointers : environ,
+            saved, child);
   ChildRun run{0, 0};
   if (error != 0) {
     run.StartError = StartErrorCode(error);

@@ -1,12 +1,13 @@
 // process_test.cc - the program's own signal handling and what a child
 // program gets of it: broken pipes, and keyboard breaks inherited ignored.
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "capture.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/spawn.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // serial_line_test.cc - whether the line of some port is the console: the
 // standard input ("-") or a named device that is the session's terminal.
 // The terminals are made up through the system call table.
+#include "serial/serial_line.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "platform/system_calls.h"
-#include "serial/serial_line.h"
 
 extern char** environ;
 

@@ -87,7 +87,7 @@ enum class SessionEnd {
 /// What a machine gives the pump. The pump takes bytes from the front of
 /// Out and events from the front of Events and erases what it took.
 struct MachineIo {
-  std::string Out;                ///< bytes to write to the line
+  std::string Out;  ///< bytes to write to the line
   /// Bytes the pump has taken from Out but not yet written to the line:
   /// an answer that comes while our frame is still unsent cannot be its
   /// answer, and a timer should not fire on a frame still waiting to go.
