@@ -463,6 +463,43 @@ TEST(YmodemReceiveTest, Cancels) {
     EXPECT_EQ(1, rig.Sink.Ends);
   }
   {
+    SCOPED_TRACE("a good block of nothing but CAN is data");
+    Rig rig;
+    rig.Take();
+    rig.Open("f", 2048);
+    const std::string cans(1024, '\x18');
+    EXPECT_EQ(kAckS, rig.In(DataBlock(1, cans, 1024)));
+    EXPECT_EQ(kAckS, rig.In(DataBlock(2, cans, 1024)));
+    EXPECT_EQ(SessionEnd::Running, rig.R.Io.End);
+    EXPECT_EQ(cans + cans, rig.Sink.Files[0].Data);
+  }
+  // A sender stopped in the middle of a block sends its cancel there: the
+  // frame fails (or never ends), and the run of CAN in it is the cancel.
+  const std::string stopped = DataBlock(2, "x", 1024).substr(0, 300) +
+                              std::string(10, '\x18') + std::string(10, '\x08');
+  for (const bool complete : {false, true}) {
+    SCOPED_TRACE(complete ? "the cancel fills the frame" : "cut short");
+    Rig rig;
+    rig.Take();
+    rig.Open("f", 5000);
+    rig.In(DataBlock(1, withCans, 1024));
+    std::string in = stopped;
+    if (complete) in += std::string(2000, '\x08');
+    rig.In(in);
+    if (!complete) rig.TickAt(rig.Now + kYmodemQuietMillis);
+    EXPECT_EQ(SessionEnd::PeerCancelled, rig.R.Io.End);
+    EXPECT_EQ(FileEnd::CutShort, rig.R.Io.Events.back().End);
+  }
+  {
+    SCOPED_TRACE("a cancel's run behind noise");
+    Rig rig;
+    rig.Take();
+    rig.Open("f", 5000);
+    rig.In(DataBlock(1, withCans, 1024));
+    rig.In("x" + std::string(8, '\x18'));
+    EXPECT_EQ(SessionEnd::PeerCancelled, rig.R.Io.End);
+  }
+  {
     SCOPED_TRACE("cancel between files: no file in flight");
     Rig rig;
     rig.Take();

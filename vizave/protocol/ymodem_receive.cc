@@ -197,15 +197,32 @@ void StartPurge(YmodemReceiver& r, bool looksReal, std::int64_t now) {
 // for our answer sends nothing behind a block, so they mean the frame was
 // cut in the wrong place (a byte doubled or inserted) and its check may
 // have passed by chance: it is treated as damaged.
+// The sender's cancel, seen as two CAN between frames or as a run of
+// them where a frame failed.
+void PeerCancelled(YmodemReceiver& r) {
+  r.Io.Notices.push_back("YMODEM receive: the sender cancelled");
+  r.Fill = 0;
+  r.Purging = false;
+  AbandonFile(r, FileEnd::CutShort);
+  Finish(r, SessionEnd::PeerCancelled);
+}
+
 void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
   YmodemBlock block;
   const BlockStatus status =
       DecodeYmodemBlock(r.Frame.data(), r.Fill, r.Check, block);
   r.Fill = 0;
   if (status != BlockStatus::Good || more) {
+    if (r.CanRunSeen) {
+      PeerCancelled(r);
+      return;
+    }
     StartPurge(r, NumberLooksReal(r, r.Frame[1], r.Frame[2]), now);
     return;
   }
+  // A good block's CAN bytes were data.
+  r.CanRun = 0;
+  r.CanRunSeen = false;
   if (r.State == YmodemReceiveState::WaitHeader) {
     TakeHeader(r, block, now);
   } else {
@@ -263,6 +280,12 @@ void TakeEot(YmodemReceiver& r, std::int64_t now) {
 }
 
 void OnByte(YmodemReceiver& r, std::uint8_t byte, bool more, std::int64_t now) {
+  r.CanRun = byte == kCan ? r.CanRun + 1 : 0;
+  if (r.CanRun >= kYmodemCancelRun) r.CanRunSeen = true;
+  if (r.Purging && r.CanRunSeen) {
+    PeerCancelled(r);
+    return;
+  }
   if (r.Purging) {
     r.TimerAt = std::min(now + kYmodemQuietMillis, r.PurgeLimitAt);
     return;
@@ -275,9 +298,7 @@ void OnByte(YmodemReceiver& r, std::uint8_t byte, bool more, std::int64_t now) {
   }
   if (byte == kCan) {
     if (r.LastWasCan) {
-      r.Io.Notices.push_back("YMODEM receive: the sender cancelled");
-      AbandonFile(r, FileEnd::CutShort);
-      Finish(r, SessionEnd::PeerCancelled);
+      PeerCancelled(r);
       return;
     }
     r.LastWasCan = true;
@@ -287,6 +308,7 @@ void OnByte(YmodemReceiver& r, std::uint8_t byte, bool more, std::int64_t now) {
   if (byte == kSoh || byte == kStx) {
     r.Frame[0] = byte;
     r.Fill = 1;
+    r.CanRunSeen = false;
     r.Need = YmodemFrameSize(byte, r.Check);
     r.TimerAt = now + kYmodemQuietMillis;
   } else if (byte == kEot) {
@@ -322,6 +344,10 @@ void Input(YmodemReceiver& receiver, const std::uint8_t* data, std::size_t size,
 void Tick(YmodemReceiver& receiver, std::int64_t nowMillis) {
   if (receiver.State == YmodemReceiveState::Done ||
       nowMillis < receiver.TimerAt) {
+    return;
+  }
+  if (receiver.Fill > 0 && receiver.CanRunSeen) {
+    PeerCancelled(receiver);  // a sender that stopped mid-block
     return;
   }
   if (receiver.Fill > 0) {

@@ -49,10 +49,18 @@ struct YmodemReceiver {
   std::uint64_t Size = kUnknownSize;  ///< announced size of the file
   std::uint64_t Stored = 0;           ///< bytes the sink took
   bool LastWasCan = false;  ///< the previous byte between frames was CAN
+  int CanRun = 0;           ///< CAN bytes in a row, wherever they came
+  bool CanRunSeen = false;  ///< a cancel's run in the frame or purge now
 };
 
 /// Requests, NAKs or duplicates for one block before giving up.
 constexpr int kYmodemReceiveTries = 10;
+
+/// A run of this many CAN bytes is the sender's cancel even inside a frame
+/// that fails its check, one cut short, or noise being dropped (a sender
+/// stopped mid-block sends its cancel there). A good block's data is data
+/// whatever it holds.
+constexpr int kYmodemCancelRun = 5;
 /// The first block 0 of a session gets this many requests, the first
 /// kYmodemReceiveTries with 'C', the rest with NAK (checksums).
 constexpr int kYmodemFirstHeaderTries = 20;
