@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "display/line_text.h"
 #include "engine_limits.h"
 #include "system.h"
 
@@ -44,17 +45,8 @@ char InFlightStatus(PumpEnd end, bool watchCarrier) {
   return kStatusFailed;
 }
 
-std::string ShownText(const std::string& text) {
-  std::string shown = text;
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) c = '?';
-  }
-  return shown;
-}
-
 void Report(const std::string& text) {
-  std::fprintf(stderr, "vizave.com: %s\n", ShownText(text).c_str());
+  std::fprintf(stderr, "vizave.com: %s\n", display::ShownName(text).c_str());
 }
 
 void BeginWatch(SessionWatch& watch, const Line& line,

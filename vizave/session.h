@@ -39,13 +39,8 @@ bool TelnetSwitch(const char* envValue);
 /// The pump's options for these arguments and this environment.
 PumpOptions PumpOptionsFor(const EngineArguments& arguments);
 
-/// `text` as it may be written to stderr or a screen: every control byte,
-/// DEL and byte above 0x7F shown as '?', so that a caller's name cannot
-/// carry an escape sequence to the sysop's terminal or log.
-std::string ShownText(const std::string& text);
-
 /// Writes "vizave.com: <text>" and a newline to stderr, the text shown
-/// with ShownText.
+/// with display::ShownName (every control byte as '?').
 void Report(const std::string& text);
 
 /// What both sessions show and tell while the pump runs: every event and

@@ -8,20 +8,10 @@
 namespace vizave::display {
 namespace {
 
-FileEvent Event(EventKind kind, std::size_t index, std::uint64_t bytes,
-                FileEnd end = FileEnd::Failed) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = index;
-  event.Bytes = bytes;
-  event.End = end;
-  return event;
-}
-
 TEST(DisplayFrameTest, RedrawnAtMostFourTimesASecondAndOnlyWhenChanged) {
   TransferView view = SendView({"a", "b"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 1000), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 1000), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
   DisplayState state;
   EXPECT_TRUE(FrameDue(state, view, 0));
   EXPECT_EQ("\rfile 1/2  a  0/1000 bytes  0 cps\033[K",
@@ -38,7 +28,7 @@ TEST(DisplayFrameTest, RedrawnAtMostFourTimesASecondAndOnlyWhenChanged) {
   }
   // Due, but the same text: not drawn again.
   TransferView still = SendView({"a"});
-  ApplyEvent(still, Event(EventKind::Offered, 0, kUnknownSize), 0);
+  ApplyEvent(still, MakeEvent(EventKind::Offered, 0, kUnknownSize), 0);
   DisplayState quiet;
   EXPECT_NE("", DisplayFrame(quiet, still, 80, 0));
   EXPECT_TRUE(FrameDue(quiet, still, 1000));
@@ -49,8 +39,8 @@ TEST(DisplayFrameTest, RedrawnAtMostFourTimesASecondAndOnlyWhenChanged) {
 
 TEST(DisplayFrameTest, LinesFollowTheWidthGivenEachTime) {
   TransferView view = SendView({std::string(60, 'n')});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 1000000), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 1000000), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
   DisplayState state;
   std::int64_t now = 0;
   for (const int width : {100, 40, 132, 20, 1, 80}) {
@@ -67,13 +57,13 @@ TEST(DisplayFrameTest, LinesFollowTheWidthGivenEachTime) {
 TEST(DisplayFrameTest, EachFileLeavesItsLineInOrder) {
   TransferView view = SendView({"a", "b", "c", "d"});
   DisplayState state;
-  ApplyEvent(view, Event(EventKind::Offered, 0, 10), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 10), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
   DisplayFrame(state, view, 80, 0);
   // Ended 1 ms after a redraw: its line is not held back, and the next
   // file's line follows at once.
-  ApplyEvent(view, Event(EventKind::Ended, 0, 0, FileEnd::Refused), 1);
-  ApplyEvent(view, Event(EventKind::Offered, 2, 7), 1);  // b passed over
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 0, FileEnd::Refused), 1);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 2, 7), 1);  // b passed over
   EXPECT_TRUE(FrameDue(state, view, 1));
   EXPECT_EQ(
       "\rfile 1/4  a  refused\033[K\r\n"
@@ -86,11 +76,11 @@ TEST(DisplayFrameTest, EachFileLeavesItsLineInOrder) {
 TEST(DisplayFrameTest, ACutFileWaitsForTheReason) {
   TransferView view = SendView({"a", "b"});
   DisplayState state;
-  ApplyEvent(view, Event(EventKind::Offered, 0, 100), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
-  ApplyEvent(view, Event(EventKind::Progress, 0, 40), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 100), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Progress, 0, 40), 0);
   DisplayFrame(state, view, 80, 0);
-  ApplyEvent(view, Event(EventKind::Ended, 0, 40, FileEnd::CutShort), 10);
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 40, FileEnd::CutShort), 10);
   EXPECT_FALSE(FrameDue(state, view, 1000));
   EXPECT_EQ("", DisplayFrame(state, view, 80, 1000));
   EndView(view, StopReason::PeerCancelled, 1000);
@@ -116,7 +106,7 @@ TEST(DisplayFrameTest, TheEndIsWrittenOnce) {
 
 TEST(DisplayFrameTest, ANoticeStaysAndTheLineComesBack) {
   TransferView view = SendView({"a"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, kUnknownSize), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, kUnknownSize), 0);
   DisplayState state;
   DisplayFrame(state, view, 80, 0);
   EXPECT_EQ("\rrefused ZCOMMAND ?[2J\033[K\r\n",

@@ -12,22 +12,11 @@
 namespace vizave::display {
 namespace {
 
-FileEvent Event(EventKind kind, std::size_t index, std::uint64_t bytes,
-                FileEnd end = FileEnd::Failed, const std::string& name = {}) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = index;
-  event.Bytes = bytes;
-  event.End = end;
-  event.Name = name;
-  return event;
-}
-
 // A send of big.zip at 43690 cps for 12 s, then 524288 on the line.
 TransferView Moving(const std::string& name = "big.zip") {
   TransferView view = SendView({name, "readme.txt"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 1000000), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 1000000), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
   for (std::int64_t t = 1000; t <= 12000; t += 1000)
     NoteStreamed(view, static_cast<std::uint64_t>(t) * 43690 / 1000, t);
   return view;
@@ -37,18 +26,18 @@ TransferView Moving(const std::string& name = "big.zip") {
 // 524288, never sent; the session ends with `reason`.
 TransferView Batch(StopReason reason) {
   TransferView view = SendView({"a.zip", "b.txt", "c.bin", "d.iso", "e"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 1000000), 1000);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 1000);
-  ApplyEvent(view, Event(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 1000000), 1000);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 1000);
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
              27000);
-  ApplyEvent(view, Event(EventKind::Offered, 1, 50), 27000);
-  ApplyEvent(view, Event(EventKind::Ended, 1, 0, FileEnd::Refused), 27000);
-  ApplyEvent(view, Event(EventKind::Offered, 2, 900), 27000);
-  ApplyEvent(view, Event(EventKind::Started, 2, 0), 27000);
-  ApplyEvent(view, Event(EventKind::Ended, 2, 300, FileEnd::Failed), 28000);
-  ApplyEvent(view, Event(EventKind::Offered, 3, 1000000), 28000);
-  ApplyEvent(view, Event(EventKind::Started, 3, 0), 28000);
-  ApplyEvent(view, Event(EventKind::Progress, 3, 524288), 31000);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 1, 50), 27000);
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 1, 0, FileEnd::Refused), 27000);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 2, 900), 27000);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 2, 0), 27000);
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 2, 300, FileEnd::Failed), 28000);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 3, 1000000), 28000);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 3, 0), 28000);
+  ApplyEvent(view, MakeEvent(EventKind::Progress, 3, 524288), 31000);
   EndView(view, reason, 33000);
   return view;
 }
@@ -69,14 +58,15 @@ TEST(DisplayLinesTest, ProgressLineBeforeDataAndWithoutASize) {
   TransferView view = ReceiveView();
   ApplyEvent(
       view,
-      Event(EventKind::Offered, 0, kUnknownSize, FileEnd::Failed, "up.txt"), 0);
+      MakeEvent(EventKind::Offered, 0, kUnknownSize, FileEnd::Failed, "up.txt"),
+      0);
   EXPECT_EQ("file 1  up.txt  starting", ProgressLine(view, 0, 0, 80));
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
-  ApplyEvent(view, Event(EventKind::Progress, 0, 20000), 2000);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Progress, 0, 20000), 2000);
   EXPECT_EQ("file 1  up.txt  20000 bytes  10000 cps",
             ProgressLine(view, 0, 2000, 80));
   TransferView send = SendView({"a"});
-  ApplyEvent(send, Event(EventKind::Offered, 0, 77), 0);
+  ApplyEvent(send, MakeEvent(EventKind::Offered, 0, 77), 0);
   EXPECT_EQ("file 1/1  a  77 bytes  starting", ProgressLine(send, 0, 0, 80));
 }
 
@@ -123,9 +113,10 @@ TEST(DisplayLinesTest, IncompleteSaysWhy) {
 
 TEST(DisplayLinesTest, AQuickFileShowsItsRateNotZero) {
   TransferView view = SendView({"quick"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 200000), 5);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 5);
-  ApplyEvent(view, Event(EventKind::Ended, 0, 200000, FileEnd::Delivered), 5);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 200000), 5);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 5);
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 200000, FileEnd::Delivered),
+             5);
   EndView(view, StopReason::None, 5);
   EXPECT_EQ("file 1/1  quick  200000 bytes  complete in 0:00, 200000000 cps",
             LastLine(view, 0, 80));
@@ -134,12 +125,12 @@ TEST(DisplayLinesTest, AQuickFileShowsItsRateNotZero) {
 
 TEST(DisplayLinesTest, AResumeCountsWhatMovedFromWhereItStarted) {
   TransferView view = SendView({"big.zip"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 1000000), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 600000), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 1000000), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 600000), 0);
   NoteStreamed(view, 700000, 1000);
   EXPECT_EQ("file 1/1  big.zip  700000/1000000 bytes  100000 cps  0:03 left",
             ProgressLine(view, 0, 1000, 80));
-  ApplyEvent(view, Event(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
              4000);
   EndView(view, StopReason::None, 4000);
   EXPECT_EQ("file 1/1  big.zip  1000000 bytes  complete in 0:04, 100000 cps",
@@ -252,9 +243,9 @@ TEST(DisplayLinesTest, HostileNamesReachNoLineRaw) {
   };
   for (const std::string& name : names) {
     TransferView view = ReceiveView();
-    ApplyEvent(view, Event(EventKind::Offered, 0, 10, FileEnd::Failed, name),
-               0);
-    ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+    ApplyEvent(view,
+               MakeEvent(EventKind::Offered, 0, 10, FileEnd::Failed, name), 0);
+    ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
     const std::vector<std::string> lines = {ProgressLine(view, 0, 10, 80),
                                             NoticeLine(name, 80)};
     EndView(view, StopReason::WeCancelled, 20);

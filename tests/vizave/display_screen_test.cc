@@ -53,16 +53,6 @@ Screen OnPipe(const Pipe& pipe) {
   return screen;
 }
 
-FileEvent Event(EventKind kind, std::size_t index, std::uint64_t bytes,
-                FileEnd end = FileEnd::Failed) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = index;
-  event.Bytes = bytes;
-  event.End = end;
-  return event;
-}
-
 // The rows the terminal shows, each line between CRs and LFs without the
 // erase sequence.
 std::vector<std::string> Rows(const std::string& text) {
@@ -86,8 +76,8 @@ TEST(DisplayScreenTest, TheWidthIsReadAgainBeforeEachRedraw) {
   ASSERT_GE(pipe.Write, 0);
   Screen screen = OnPipe(pipe);
   TransferView view = SendView({std::string(70, 'n') + ".zip", "b"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 1000000), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 1000000), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
   ColumnsAsked = 0;
   Columns = 100;
   DrawScreen(screen, view, 0);
@@ -101,7 +91,7 @@ TEST(DisplayScreenTest, TheWidthIsReadAgainBeforeEachRedraw) {
   NoteStreamed(view, 10000, 250);
   DrawScreen(screen, view, 250);
   EXPECT_EQ(2, ColumnsAsked);
-  ApplyEvent(view, Event(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 1000000, FileEnd::Delivered),
              300);
   EndView(view, StopReason::None, 300);
   DrawScreen(screen, view, 300);
@@ -118,7 +108,7 @@ TEST(DisplayScreenTest, AWidthTheTerminalDoesNotGiveKeepsTheLastOne) {
   Pipe pipe;
   Screen screen = OnPipe(pipe);
   TransferView view = SendView({"a"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 5), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 5), 0);
   Columns = 0;
   screen.Width = 30;
   DrawScreen(screen, view, 0);
@@ -137,8 +127,8 @@ TEST(DisplayScreenTest, AFullTerminalGetsTheTextLater) {
   while (write(pipe.Write, block.data(), block.size()) > 0) {
   }
   TransferView view = SendView({"a"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 5), 0);
-  ApplyEvent(view, Event(EventKind::Ended, 0, 0, FileEnd::Refused), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 5), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 0, FileEnd::Refused), 0);
   DrawScreen(screen, view, 0);
   EXPECT_FALSE(screen.Pending.empty());
   std::string drained = pipe.Drain();
@@ -156,7 +146,7 @@ TEST(DisplayScreenTest, AVanishedTerminalTurnsTheDisplayOff) {
   close(pipe.Read);
   pipe.Read = -1;
   TransferView view = SendView({"a"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 5), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 5), 0);
   DrawScreen(screen, view, 0);
   EXPECT_EQ(-1, screen.Fd);
   DrawScreen(screen, view, 1000);  // and stays off, harmlessly
@@ -169,9 +159,9 @@ TEST(DisplayScreenTest, CloseEndsAViewThatWasNotEnded) {
   Screen screen = OnPipe(pipe);
   Columns = 80;
   TransferView view = SendView({"a", "b"});
-  ApplyEvent(view, Event(EventKind::Offered, 0, 100), 0);
-  ApplyEvent(view, Event(EventKind::Started, 0, 0), 0);
-  ApplyEvent(view, Event(EventKind::Progress, 0, 60), 1000);
+  ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 100), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 0);
+  ApplyEvent(view, MakeEvent(EventKind::Progress, 0, 60), 1000);
   CloseScreen(screen, view, 2000);
   EXPECT_EQ(
       (std::vector<std::string>{

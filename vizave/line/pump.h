@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine_limits.h"
 #include "line.h"
 #include "line/machine_handle.h"
 
@@ -30,7 +31,7 @@ struct PumpOptions {
   bool WatchCarrier = false;
   /// The transfer ends when, for this long, it did not move on (the
   /// machine's Io.AdvancedAt): noise, typing and resends do not count.
-  std::int64_t IdleLimitMillis = 60000;
+  std::int64_t IdleLimitMillis = std::int64_t{kIdleLimitSeconds} * 1000;
   /// The line carries a telnet connection (line/telnet.h).
   bool Telnet = false;
 };

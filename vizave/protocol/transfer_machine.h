@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vizave {
@@ -112,6 +113,25 @@ struct MachineIo {
   /// offset), for a display while streaming. Receiving: bytes stored.
   std::uint64_t FileOffset = 0;
 };
+
+/// An event about file `index`.
+inline FileEvent MakeEvent(EventKind kind, std::size_t index,
+                           std::uint64_t bytes, FileEnd end = FileEnd::Failed,
+                           std::string name = {}) {
+  FileEvent event;
+  event.Kind = kind;
+  event.Index = index;
+  event.Bytes = bytes;
+  event.End = end;
+  event.Name = std::move(name);
+  return event;
+}
+
+/// Records what happened to file `index`, for the pump.
+inline void AddEvent(MachineIo& io, EventKind kind, std::size_t index,
+                     std::uint64_t bytes, FileEnd end = FileEnd::Failed) {
+  io.Events.push_back(MakeEvent(kind, index, bytes, end));
+}
 
 /// True when every byte the machine gave has been written to the line.
 inline bool AllSent(const MachineIo& io) {

@@ -20,12 +20,7 @@ namespace {
 
 void Event(YmodemReceiver& r, EventKind kind, std::uint64_t bytes,
            FileEnd end = FileEnd::Failed) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = r.FileNumber - 1;
-  event.Bytes = bytes;
-  event.End = end;
-  r.Io.Events.push_back(std::move(event));
+  AddEvent(r.Io, kind, r.FileNumber - 1, bytes, end);
 }
 
 void Finish(YmodemReceiver& r, SessionEnd end) {

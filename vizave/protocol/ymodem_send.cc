@@ -19,12 +19,7 @@ namespace {
 
 void Event(YmodemSender& s, EventKind kind, std::uint64_t bytes,
            FileEnd end = FileEnd::Failed) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = s.Current;
-  event.Bytes = bytes;
-  event.End = end;
-  s.Io.Events.push_back(std::move(event));
+  AddEvent(s.Io, kind, s.Current, bytes, end);
 }
 
 void Finish(YmodemSender& s, SessionEnd end) {

@@ -55,6 +55,17 @@ std::size_t HeaderLength(const ZmodemReader& reader) {
   return reader.Header.Format == ZmodemFormat::Bin32 ? 9 : 7;
 }
 
+// Runs the subpacket's own CRC (the one its header's format implies) over
+// `size` more bytes.
+void AddToCrc(ZmodemReader& reader, const std::uint8_t* data,
+              std::size_t size) {
+  if (reader.Crc32Data) {
+    reader.Crc32 = Crc32Update(reader.Crc32, data, size);
+  } else {
+    reader.Crc16 = Crc16(data, size, reader.Crc16);
+  }
+}
+
 ZRead SubpacketDone(ZmodemReader& reader) {
   bool good = false;
   if (reader.Crc32Data) {
@@ -94,11 +105,7 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
     reader.Escaped = false;
     if (IsFrameEnd(byte) && reader.State == ZmodemReader::Mode::Data) {
       reader.FrameEnd = byte;
-      if (reader.Crc32Data) {
-        reader.Crc32 = Crc32Byte(reader.Crc32, byte);
-      } else {
-        reader.Crc16 = Crc16Byte(reader.Crc16, byte);
-      }
+      AddToCrc(reader, &byte, 1);
       reader.State = ZmodemReader::Mode::DataCrc;
       reader.Count = 0;
       return ZRead::Nothing;
@@ -118,11 +125,7 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
     return Fail(reader, ZRead::BadSubpacket);
   }
   reader.Data.push_back(data);
-  if (reader.Crc32Data) {
-    reader.Crc32 = Crc32Byte(reader.Crc32, data);
-  } else {
-    reader.Crc16 = Crc16Byte(reader.Crc16, data);
-  }
+  AddToCrc(reader, &data, 1);
   return ZRead::Nothing;
 }
 
@@ -172,11 +175,7 @@ std::size_t ZReadDataRun(ZmodemReader& reader, const std::uint8_t* data,
   while (run < limit && !NeedsAttention(data[run])) ++run;
   if (run == 0) return 0;
   reader.Data.insert(reader.Data.end(), data, data + run);
-  if (reader.Crc32Data) {
-    reader.Crc32 = Crc32Update(reader.Crc32, data, run);
-  } else {
-    reader.Crc16 = Crc16(data, run, reader.Crc16);
-  }
+  AddToCrc(reader, data, run);
   reader.Cans = 0;
   return run;
 }

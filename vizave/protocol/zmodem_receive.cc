@@ -26,12 +26,7 @@ using Phase = ZmodemReceiver::Phase;
 
 void Emit(ZmodemReceiver& r, EventKind kind, std::uint64_t bytes,
           FileEnd end = FileEnd::Failed) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = r.FileCount;
-  event.Bytes = bytes;
-  event.End = end;
-  r.Io.Events.push_back(std::move(event));
+  AddEvent(r.Io, kind, r.FileCount, bytes, end);
 }
 
 void Arm(ZmodemReceiver& r, std::int64_t now) {

@@ -35,12 +35,7 @@ std::uint64_t FileBytes(const ZmodemSender& s) {
 
 void Emit(ZmodemSender& s, EventKind kind, std::uint64_t bytes,
           FileEnd end = FileEnd::Failed) {
-  FileEvent event;
-  event.Kind = kind;
-  event.Index = s.Index;
-  event.Bytes = bytes;
-  event.End = end;
-  s.Io.Events.push_back(std::move(event));
+  AddEvent(s.Io, kind, s.Index, bytes, end);
 }
 
 void Arm(ZmodemSender& s, std::int64_t now) { s.Timeout = now + kRetryMillis; }
