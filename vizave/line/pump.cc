@@ -32,6 +32,10 @@ constexpr std::size_t kReadBytes = std::size_t{64} * 1024;
 /// How often the carrier and the line's output queue are asked for.
 constexpr std::int64_t kCheckMillis = 100;
 
+/// After our cancel, the line is read until the caller has been quiet
+/// this long (or for kCancelFlushMillis at most).
+constexpr std::int64_t kQuietAfterCancelMillis = 300;
+
 /// After our cancel, how long its bytes may take to leave.
 constexpr std::int64_t kCancelFlushMillis = kStopGraceMillis;
 
@@ -48,7 +52,9 @@ struct Pump {
   bool Stopping = false;      // the pump has cancelled the machine
   bool Streaming = false;     // the machine's last Produce gave bytes
   std::int64_t StartedAt = 0;
-  std::int64_t EndedAt = 0;  // when the end was first seen with bytes left
+  std::int64_t EndedAt = 0;      // when the end was first seen with bytes left
+  std::int64_t StoppedAt = 0;    // when the pump cancelled the machine
+  std::int64_t LastInputAt = 0;  // when the line last gave bytes
   std::int64_t LastCheck = 0;
   std::uint64_t LineQueue = 0;  // the line's output queue, last asked
   // The most of the current file's data known to have left for the line,
@@ -148,6 +154,7 @@ void ReadIn(Pump& p, std::int64_t now) {
   const ssize_t n = SystemCalls.Read(p.Link->ReadFd, p.In.data(), p.In.size());
   if (n > 0) {
     p.Result.BytesFromLine += static_cast<std::size_t>(n);
+    p.LastInputAt = now;
     std::size_t size = static_cast<std::size_t>(n);
     if (p.Options.Telnet) size = TelnetDecode(p.Telnet, p.In.data(), size);
     if (!p.Stopping && size > 0)
@@ -166,6 +173,7 @@ bool Ended(const Pump& p) { return p.Machine.Io->End != SessionEnd::Running; }
 void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
   if (p.Stopping) return;
   p.Stopping = true;
+  p.StoppedAt = now;
   p.Result.End = why;
   // Data still queued would only delay the cancel.
   DropPending(p);
@@ -271,6 +279,15 @@ void Fill(Pump& p, std::int64_t now) {
 bool Done(Pump& p, std::int64_t now) {
   if (!p.LineUp) return Ended(p) || p.Stopping;
   if (!Ended(p) && !p.Stopping) return false;
+  // After our cancel the line is read on (and what comes thrown away)
+  // until the caller falls quiet: a sender blocked writing to us reads
+  // our cancel only once its writes go through.
+  if (Pending(p) == 0 && p.Stopping) {
+    const std::int64_t quietSince =
+        p.LastInputAt > p.StoppedAt ? p.LastInputAt : p.StoppedAt;
+    return now - quietSince >= kQuietAfterCancelMillis ||
+           now - p.StoppedAt > kCancelFlushMillis;
+  }
   if (Pending(p) == 0) return true;
   if (p.EndedAt == 0) p.EndedAt = now;
   // Our own cancel always gets its grace; a machine's last words only
