@@ -54,7 +54,7 @@ endforeach()
 # --- the documents: README.md and docs/, copied into ${packed}/doc;
 # without debhelper, those over 4 KiB gzipped as Debian wants them
 # (Policy 12.3, as dh_compress does: not images).
-file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*)
+file(GLOB documents LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*)
 if(ZAPTA_DEBHELPER)
   set(compress OFF)
 else()
@@ -108,6 +108,13 @@ else()
     endif()")
 endif()
 install(DIRECTORY ${packed}/doc/ DESTINATION ${ZAPTA_DOC})
+# The files docs/dos-emulator.md quotes for an OPUS in dosemu2, as they
+# are (Debian leaves examples uncompressed): the wrappers executable.
+set(examples ${PROJECT_SOURCE_DIR}/docs/examples)
+install(PROGRAMS ${examples}/opus-zmodem ${examples}/opus-ymodem
+        DESTINATION ${ZAPTA_DOC}/examples)
+install(FILES ${examples}/dosemurc ${examples}/ZAPTAZM.BAT ${examples}/ZAPTAYM.BAT
+        DESTINATION ${ZAPTA_DOC}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${control_Package})

@@ -141,7 +141,11 @@ expected=(
   ./usr/share/man/man1/zapta8k.1.gz
 )
 for document in "$SOURCE"/docs/*; do
-  expected+=("$doc/docs/$(packed_name "$document")")
+  [ -f "$document" ] && expected+=("$doc/docs/$(packed_name "$document")")
+done
+# The dosemu2 examples the guide quotes, uncompressed.
+for example in "$SOURCE"/docs/examples/*; do
+  expected+=("$doc/examples/$(basename "$example")")
 done
 listing() { # listing DEB: its files and links, sorted
   dpkg-deb -c "$1" | grep -v '^d' |
@@ -181,6 +185,16 @@ while read -r name; do
   check "$name: small or an image" yes \
     "$({ [ "$size" -le 4096 ] || [[ $name =~ \.png$ ]] || [ "$(basename "$name")" = copyright ]; } && echo yes)"
 done < <(cd "$UNPACKED" && find usr/share/doc -type f ! -name '*.gz' | sort)
+
+# The examples: the very files the guide quotes and the tests run, the
+# wrappers executable.
+for example in "$SOURCE"/docs/examples/*; do
+  installed=$UNPACKED/usr/share/doc/zapta8k/examples/${example##*/}
+  check "example ${example##*/}: its source's bytes" same \
+    "$(cmp -s "$example" "$installed" && echo same || echo differ)"
+  check "example ${example##*/}: mode" "$(stat -c %a "$example" | sed 's/^6[0-9][0-9]$/644/; s/^7[0-9][0-9]$/755/')" \
+    "$(stat -c %a "$installed")"
+done
 
 # The pages' footer names the project and its version.
 for page in zapta8k vizave.com; do
