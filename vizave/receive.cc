@@ -6,15 +6,15 @@
 // (or L) and removed with the staging directory.
 #include "receive.h"
 
-#include "dos_names.h"
-#include "drive_roots.h"
 #include "engine_limits.h"
 #include "line/pump.h"
-#include "names.h"
 #include "protocol/ymodem_receive.h"
 #include "protocol/zmodem_receive.h"
 #include "session.h"
-#include "staging.h"
+#include "store/dos_names.h"
+#include "store/drive_roots.h"
+#include "store/names.h"
+#include "store/staging.h"
 #include "store/staging_sink.h"
 
 namespace vizave {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
-#include "line.h"
+#include "line/line.h"
 #include "session.h"
 
 namespace vizave {

@@ -12,8 +12,8 @@
 #include "display/screen.h"
 #include "display/transfer_view.h"
 #include "line/pump.h"
+#include "log/transfer_log.h"
 #include "protocol/transfer_machine.h"
-#include "transfer_log.h"
 
 namespace vizave {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "protocol/transfer_machine.h"
-#include "staging.h"
+#include "store/staging.h"
 
 namespace vizave {
 
