@@ -43,7 +43,7 @@ string(REPLACE "\n " "\n" extended "${extended}")
 
 # --- manual pages: the footer names the project and its version.
 set(pages)
-foreach(page zapta8k.1 vizave.com.1)
+foreach(page zapta8k.1 vizave.com.1 zapta-relay.1)
   add_custom_command(OUTPUT ${packed}/${page}
     COMMAND sed "s/^\\.Os$/.Os Zapta8K ${PROJECT_VERSION}/"
             ${PROJECT_SOURCE_DIR}/man/${page} > ${packed}/${page}
@@ -87,7 +87,8 @@ else()
   add_custom_target(packed_pages ALL DEPENDS ${gzipped} ${packed}/doc.stamp)
   file(CREATE_LINK zapta8k.1.gz ${packed}/zapta8k-g.1.gz SYMBOLIC)
   install(FILES ${packed}/zapta8k.1.gz ${packed}/zapta8k-g.1.gz
-                ${packed}/vizave.com.1.gz DESTINATION ${ZAPTA_MAN})
+                ${packed}/vizave.com.1.gz ${packed}/zapta-relay.1.gz
+          DESTINATION ${ZAPTA_MAN})
   install(FILES ${packed}/changelog.gz ${debian}/copyright
           DESTINATION ${ZAPTA_DOC})
   # lintian reads overrides in /usr only: none under /usr/local.
@@ -100,7 +101,7 @@ else()
   # .note, as dh_strip leaves it.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      foreach(program zapta8k-g zapta8k vizave.com)
+      foreach(program zapta8k-g zapta8k vizave.com zapta-relay)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
           --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\"
           COMMAND_ERROR_IS_FATAL ANY)

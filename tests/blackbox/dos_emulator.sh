@@ -17,7 +17,10 @@
 # - no control file (-T99): errorlevel 192, the driver's message naming
 #   EZapta99.ctl on the screen;
 # - the wrapper without its `cd`: the driver looks for its control file
-#   in the emulator's start directory and fails, errorlevel 192.
+#   in the emulator's start directory and fails, errorlevel 192;
+# - with zapta-relay owning the line and the emulator on its COM port: a
+#   download as above, the emulator off the line for the run and on it
+#   again afterwards.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/transfer.bash"
 source "$ZAPTA_TESTS/support/dos_emulator.bash"
@@ -140,6 +143,47 @@ dos_run "$OPUS_BAT"
 check "no control file: errorlevel" 192 "$RC"
 screen_has "no control file: the message" "Open : file not found (EZapta99.ctl)"
 check "no control file: nothing written in the node" "vizave.com" "$(names "$NODE")"
+
+# --- with zapta-relay owning the line: the emulator's COM port is the
+# relay's pseudo-terminal ($_com1 of the settings); the wrapper holds the
+# line for the run. What the emulator writes meanwhile reaches no one, it
+# receives nothing of the transfer, and it has its port back afterwards.
+fresh_site
+head -c 70000 /dev/urandom >"$C/opus/files/demo.zip"
+com1=$(sed -n 's/^\$_com1 = "\(.*\)"$/\1/p' "$SITE/dosemurc")
+check "relay: the settings' COM1 is the relay's" "$SITE/run/com1" "$com1"
+start_line
+"$ZAPTA_BIN/zapta-relay" serve "$WORK/a" "$com1" "$SITE/run/line1" 2>"$OUT/relay.err" &
+relay=$!
+timeout 10 bash -c "until [ -S '$SITE/run/line1' ] && [ -e '$com1' ]; do sleep 0.02; done"
+socat -u FILE:"$com1",raw,echo=0 CREATE:"$OUT/emulator.in" &
+emulator=$!
+timeout 10 bash -c "until [ -e '$OUT/emulator.in' ]; do sleep 0.02; done"
+opus_batch "$OPUS_BAT" 1 ZAPTAZM.BAT "${DOS_HEAD[@]}" 'Send C:\OPUS\FILES\DEMO.ZIP'
+dos_run "$OPUS_BAT" &
+session=$!
+timeout 20 bash -c "until grep -q 'handed to a run' '$OUT/relay.err'; do sleep 0.02; done"
+printf 'ATZ' >"$com1"
+# The caller's receiver starts once the run holds the line: what it sends
+# before would rightly go to the emulator.
+far "$FAR" rz "${FAR_OPTS[@]}"
+wait "$session"
+check "relay: errorlevel" 0 "$?"
+wait_far
+check "relay: far rz" 0 "$FAR_RC"
+check "relay: demo.zip intact" same "$(same "$C/opus/files/demo.zip" "$FAR/demo.zip")"
+lines expected 'Sent C:\OPUS\FILES\DEMO.ZIP 70000'
+check_bytes "relay: result file" "$expected" "$(dos_file "$NODE" EZapta01.log)"
+printf 'RING' >"$WORK/b"
+check "relay: the emulator has its port back" yes \
+  "$(timeout 10 bash -c "until [ \"\$(cat '$OUT/emulator.in')\" = RING ]; do sleep 0.02; done" && echo yes)"
+check "relay: the emulator received nothing of the run" RING "$(cat "$OUT/emulator.in")"
+check "relay: its bytes of the run dropped" \
+  "zapta-relay: the line is back (3 bytes the emulator wrote meanwhile dropped)" \
+  "$(tail -n 1 "$OUT/relay.err")"
+kill "$emulator" "$relay" 2>/dev/null
+wait "$emulator" "$relay" 2>/dev/null
+stop_line
 
 # --- the wrapper without its cd: the driver runs in the emulator's start
 # directory and finds no control file there.

@@ -8,7 +8,8 @@
 # is $C, the node C:\OPUS\NODE1 is $C/opus/node1 (lower case, as the
 # guide's Linux tree), OPUS's activity log C:\OPUS\OPUS.LOG is
 # $C/opus/opus.log. The wrappers lie in $SITE/bin (the guide's
-# /usr/local/bin), the emulator starts in $SITE/dosemu.
+# /usr/local/bin), the emulator starts in $SITE/dosemu, the relay's link
+# and socket lie in $SITE/run (the guide's /run/zapta8k).
 
 DOS_SESSION="$ZAPTA_TESTS/support/dos_session.py"
 EXAMPLES="$ZAPTA_TESTS/../docs/examples"
@@ -21,7 +22,8 @@ SITE="$WORK/site"
 # guide's, on standard output.
 site() {
   sed -e "s|/srv/dos/c|$C|g" -e "s|/usr/local/bin/|$SITE/bin/|g" \
-    -e "s|/dev/ttyS0|$WORK/a|g" -e "s|/usr/bin/zapta8k|$ZAPTA_BIN/zapta8k|g" "$1"
+    -e "s|/dev/ttyS0|$WORK/a|g" -e "s|/usr/bin/zapta8k|$ZAPTA_BIN/zapta8k|g" \
+    -e "s|/usr/bin/zapta-relay|$ZAPTA_BIN/zapta-relay|g" -e "s|/run/zapta8k|$SITE/run|g" "$1"
 }
 
 # fresh_site: drive C: with the node (vizave.com beside the driver), its
@@ -30,7 +32,8 @@ site() {
 # fresh caller and output directories.
 fresh_site() {
   rm -rf "$C" "$SITE" "$FAR" "$OUT"
-  mkdir -p "$NODE" "$C/opus/files" "$UP" "$SITE/bin" "$SITE/dosemu" "$FAR" "$OUT"
+  mkdir -p "$NODE" "$C/opus/files" "$UP" "$SITE/bin" "$SITE/dosemu" "$SITE/run" \
+    "$FAR" "$OUT"
   cp "$ZAPTA_BIN/vizave.com" "$NODE/"
   printf '%s\r\n' "$EARLIER_ACTIVITY" >"$C/opus/opus.log"
   local name
