@@ -208,8 +208,9 @@ bool RunRelayLine(RelayLine* line, const volatile std::sig_atomic_t* stop,
                   std::string* error) {
   char buffer[kChunk];
   while (*stop == 0) {
-    CarrySpeed(line);
     const bool held = line->Holder >= 0;
+    // The engine's line keeps its settings while it has it.
+    if (!held) CarrySpeed(line);
     // While held, the device is not even looked at: it is the engine's.
     pollfd watched[4] = {{line->Master, POLLIN, 0},
                          {line->Listener, POLLIN, 0},

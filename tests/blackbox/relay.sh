@@ -4,7 +4,8 @@
 # the caller's end); the emulator's side is a reader and writer on the
 # relay's link $WORK/com1. Before, during and after a run holds the line:
 # - before: bytes pass both ways between the caller and the emulator, and
-#   the speed the emulator sets on its COM port is set on the device;
+#   the speed the emulator sets on its COM port is set on the device (but
+#   not while a run holds the line);
 # - while held: the run's program reads and writes the device alone; what
 #   the caller sends reaches only it, what the emulator writes reaches no
 #   one, and the emulator receives nothing;
@@ -70,6 +71,7 @@ cat >"$WORK/run" <<RUN
 #!/bin/bash
 touch '$WORK/started'
 head -c 12 <'$WORK/a' >'$WORK/run.in'
+stty -F '$WORK/a' speed >'$WORK/run.speed'
 printf 'from-run' >'$WORK/a'
 until [ -e '$WORK/end' ]; do sleep 0.02; done
 exit 7
@@ -78,6 +80,7 @@ chmod 755 "$WORK/run"
 "$RELAY" hold "$WORK/relay.sock" "$WORK/run" 2>"$WORK/hold.err" &
 hold=$!
 until_true "[ -e '$WORK/started' ]"
+stty -F "$WORK/com1" 2400
 printf 'LEAK' >"$WORK/com1"
 printf 'engine-bytes' >"$WORK/b"
 check "held: the run gets the caller's bytes" yes "$(holds "$WORK/run.in" engine-bytes)"
@@ -91,6 +94,9 @@ touch "$WORK/end"
 wait "$hold"
 check "hold: the program's exit code" 7 "$?"
 check "held: the emulator received nothing" ring "$(cat "$WORK/emulator.in")"
+check "held: the emulator's speed does not reach the run's line" 9600 "$(cat "$WORK/run.speed")"
+check "after: the emulator's speed reaches the device" yes \
+  "$(until_true "stty -F '$WORK/a' speed | grep -qx 2400" && echo yes)"
 
 # --- after: both ways again; the emulator's bytes of the hold are gone.
 printf 'back' >"$WORK/b"
