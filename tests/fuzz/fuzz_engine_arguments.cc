@@ -65,10 +65,9 @@ std::vector<std::string> Written(const EngineArguments& a) {
   if (a.HasLinkRate) words.push_back("u" + std::to_string(a.LinkRate));
   if (a.WatchCarrier) words.push_back("c");
   if (a.RateLocked) words.push_back("l");
-  const bool send = a.Way == vizave::Direction::Send;
-  const bool zmodem = a.Kind == vizave::Protocol::Zmodem8k;
-  words.push_back(send ? (zmodem ? "smb" : "ssb") : (zmodem ? "rmb" : "rsb"));
-  words.push_back("f");
+  const bool send = a.Way == Direction::Send;
+  words.emplace_back(TransferWordOf(a.Way, a.Kind));
+  words.emplace_back(kFilesWord);
   words.push_back(send ? "@" + a.ListPath : a.ReceiveDir + ".");
   return words;
 }
@@ -126,8 +125,7 @@ void CheckDriverTail(std::string_view input) {
   EngineRequest request{};
   const auto choice = Take<std::uint8_t>(input);
   const Variant& variant = *Deliverables[choice & 1];
-  request.SendWord = variant.SendWord;
-  request.ReceiveWord = variant.ReceiveWord;
+  request.Protocol = variant.Protocol;
   request.Way = Directions[(choice >> 1) % 6];
   request.Port = Take<std::uint16_t>(input) % 300;
   request.LineRate = Take<std::uint32_t>(input);
@@ -176,9 +174,8 @@ void CheckDriverTail(std::string_view input) {
       parsed.HasLinkRate == linked && parsed.WatchCarrier == linked &&
       parsed.RateLocked == linked &&
       (!linked || parsed.LinkRate == request.LinkRate) &&
-      (send ? parsed.Way == vizave::Direction::Send &&
-                  parsed.ListPath == sendList
-            : parsed.Way == vizave::Direction::Receive &&
+      (send ? parsed.Way == Direction::Send && parsed.ListPath == sendList
+            : parsed.Way == Direction::Get &&
                   parsed.ReceiveDir == (upload.empty() ? "." : upload));
   if (!same) {
     fuzz::Broken("the engine reads another request from the tail",

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string name = vizave::LogSafeName(records[i].Name);
     const std::uint32_t size =
         std::uint32_t(std::min<std::uint64_t>(records[i].Bytes, UINT32_MAX));
-    if (read[i].Status != records[i].Status || read[i].Size != size) {
+    if (read[i].Status.Letter != records[i].Status || read[i].Size != size) {
       fuzz::Broken("status or size read back wrong", lines);
     }
     if (name.size() <= std::size_t(kFixedCapacity) &&
