@@ -13,7 +13,6 @@
 // accept those arguments and find in them exactly what the driver put in.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,15 +104,6 @@ void CheckParsedArgv(std::string_view input) {
   }
 }
 
-template <typename T>
-T Take(std::string_view& input) {
-  T value{};
-  const std::size_t n = std::min(sizeof value, input.size());
-  std::memcpy(&value, input.data(), n);
-  input.remove_prefix(n);
-  return value;
-}
-
 std::string_view TakePath(std::string_view& input) {
   const std::size_t end = std::min(input.find('\0'), input.size());
   const std::string_view path = input.substr(0, end);
@@ -123,14 +113,14 @@ std::string_view TakePath(std::string_view& input) {
 
 void CheckDriverTail(std::string_view input) {
   EngineRequest request{};
-  const auto choice = Take<std::uint8_t>(input);
+  const auto choice = fuzz::Take<std::uint8_t>(input);
   const Variant& variant = *Deliverables[choice & 1];
   request.Protocol = variant.Protocol;
   request.Way = Directions[(choice >> 1) % 6];
-  request.Port = Take<std::uint16_t>(input) % 300;
-  request.LineRate = Take<std::uint32_t>(input);
+  request.Port = fuzz::Take<std::uint16_t>(input) % 300;
+  request.LineRate = fuzz::Take<std::uint32_t>(input);
   request.LinkRate = (choice & 0x80) ? std::uint16_t(request.LineRate)
-                                     : Take<std::uint16_t>(input);
+                                     : fuzz::Take<std::uint16_t>(input);
   request.TransferLog = MakeFixed(TakePath(input));
   request.HomeDirectory = MakeFixed(TakePath(input));
   request.SendList = MakeFixed(TakePath(input));

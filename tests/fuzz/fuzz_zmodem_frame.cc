@@ -5,8 +5,8 @@
 // written again in its own format and must read back the same; every good
 // subpacket is within the limit and, written again, reads back the same
 // data and frame end. The reader never holds more than the limit. Then the
-// input itself is written as a subpacket (escaping all controls or not, per
-// the second byte) and must read back exactly.
+// input itself is written as a subpacket (escaping all controls or not,
+// with CRC-16 or CRC-32, per the second byte) and must read back exactly.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -101,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
 
-  // The input as data: whatever its bytes, it reads back exactly.
-  for (const bool crc32 : {false, true}) {
+  // The input as data: whatever its bytes, it reads back exactly, under
+  // the CRC the second byte picks.
+  {
+    const bool crc32 = (data[1] & 2) != 0;
     std::string bytes;
     vizave::ZmodemEncoder encoder;
     encoder.EscapeControls = controls;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "protocol/zmodem_send.h"
 
 namespace {
+
+constexpr std::size_t kMaxRead = 16384;
 
 struct CheckingSource : vizave::FileSource {
   std::vector<std::uint64_t> Sizes;
@@ -35,8 +38,19 @@ struct CheckingSource : vizave::FileSource {
     if (offset >= Sizes[Index]) return 0;
     const std::size_t n =
         std::size_t(std::min<std::uint64_t>(size, Sizes[Index] - offset));
-    for (std::size_t i = 0; i < n; ++i) {
-      data[i] = static_cast<std::uint8_t>((offset + i) * 131);
+    // Byte k of a file is k * 131, which repeats every 256 bytes: the
+    // bytes are copied from a table of them, made once.
+    static const std::vector<std::uint8_t> kBytes = [] {
+      std::vector<std::uint8_t> bytes(256 + kMaxRead);
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 131);
+      }
+      return bytes;
+    }();
+    for (std::size_t done = 0; done < n;) {
+      const std::size_t part = std::min(n - done, kMaxRead);
+      std::memcpy(data + done, kBytes.data() + (offset + done) % 256, part);
+      done += part;
     }
     return long(n);
   }
@@ -54,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   CheckingSource source;
   std::vector<vizave::OutgoingFile> files;
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bytes = std::uint64_t(data[0] >> (2 * i) & 3) * 9000;
+    // 0 to 3 subpackets and a part of one at the largest block, up to 26
+    // at the smallest: every way a file's subpackets end, at a tenth of
+    // the bytes larger files took to say the same.
+    const std::uint64_t bytes = std::uint64_t(data[0] >> (2 * i) & 3) * 1100;
     source.Sizes.push_back(bytes);
     files.push_back(vizave::OutgoingFile{"f" + std::to_string(i), bytes, 0, 0});
   }
