@@ -1,7 +1,9 @@
 // fuzz_zmodem_send.cc - the ZMODEM sender fed any answers, in pieces, with
 // time passing and the line taking data between them.
 //
-// The first byte sets the files' sizes and which one cannot be opened. The
+// The first byte sets the files' sizes and which one cannot be opened;
+// each piece's first byte its length, the room the line has for the
+// sender's output (512 to 4096 bytes) and the time that passes. The
 // sender reads only inside the file it has open, ends each file once (and
 // only one it offered, or could not open), closes what it opened, keeps
 // its output to each call within bounds and never calls a file Delivered
@@ -88,14 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::size_t piece =
         std::min<std::size_t>(size - at - 1, 1 + data[at] % 64);
     const std::int64_t pause = std::int64_t(data[at] >> 6) * 5500;
+    const std::size_t room = std::size_t{512} << (data[at] >> 4 & 3);
     ++at;
     vizave::Input(sender, data + at, piece, now);
     at += piece;
     now += pause;
     vizave::Tick(sender, now);
     sender.Io.Out.clear();
-    vizave::Produce(sender, 4096, now);
-    if (sender.Io.Out.size() > 4096 + 4096) fuzz::Broken("Produce past room");
+    vizave::Produce(sender, room, now);
+    if (sender.Io.Out.size() > room + 4096) fuzz::Broken("Produce past room");
     sender.Io.Out.clear();
     for (const vizave::FileEvent& event : sender.Io.Events) {
       if (event.Index >= files.size()) fuzz::Broken("an event for no file");
