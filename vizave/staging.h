@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dos_names.h"
@@ -53,8 +54,20 @@ void SetStagingMadeHookForTesting(void (*hook)(int uploadFd, const char* name));
 /// The regular files directly inside the staging directory.
 std::vector<StagedFile> ListStaged(const Staging& staging);
 
+/// A random name's suffix: a dot and nine digits.
+constexpr std::size_t kRandomSuffixBytes = 10;
+
+/// The names of the upload directory as DOS sees them (upper-cased), read
+/// once a session and added to as files land.
+struct DosNamesTaken {
+  bool Read = false;
+  std::unordered_set<std::string> Names;
+};
+
 /// Moves the staged file `name` into the upload directory (uploadDir) as
-/// `clean`, or clean.1, clean.2 ... when taken; never replaces a file.
+/// `clean`, else clean.1, clean.2 ... clean.999, else clean.N with N a
+/// random number of nine digits, drawn again while taken; never replaces
+/// a file.
 /// Drops set-id and execute bits. Sets `stored` to the path it now has,
 /// and notes the upload (stored_uploads.h) so that it can be withdrawn.
 bool StoreUpload(const Staging& staging, const std::string& name,
@@ -65,11 +78,14 @@ bool StoreUpload(const Staging& staging, const std::string& name,
 /// under the DOS name `dos`, made unique the way DOS sees the directory:
 /// no name in it may equal the new one with letters compared upper-cased,
 /// so "OLDFILE.ZIP" is taken when "oldfile.zip" is there, and then
-/// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... are tried. Never replaces a file.
-/// Sets `stored` to the path it now has, and notes the upload.
+/// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... "OLDF~999.ZIP" are tried, then
+/// random forms ("O~K3F9A0.ZIP", RandomDosNameText). Never replaces a
+/// file. The directory is read into `taken` once, not per file. Sets
+/// `stored` to the path it now has, and notes the upload.
 bool StoreDosUpload(const Staging& staging, const std::string& name,
                     const std::string& uploadDir, const DosName& dos,
-                    std::string& stored, std::string& error);
+                    DosNamesTaken& taken, std::string& stored,
+                    std::string& error);
 
 /// Removes the staging directory and all it holds, without following
 /// links, and closes both descriptors.

@@ -176,22 +176,28 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
     SystemCalls = kRealSystemCalls;
     row.Inject();
     std::thread far([&] { SendOne(fds[1], GetParam(), content); });
-    EngineArguments arguments;
-    arguments.Way = Direction::Receive;
-    arguments.Kind = GetParam();
+    SessionOptions options;
+    options.Kind = GetParam();
+    options.Store.UploadDir = up;
+    options.Store.ReserveBytes = 0;
+    std::vector<LogRecord> records;
+    options.Log = [&records](const LogRecord& record, std::string&) {
+      records.push_back(record);
+      return true;
+    };
     Line line;
     line.Device = "test";
     line.ReadFd = line.WriteFd = fds[0];
-    const SessionResult result = RunReceive(arguments, up, {}, line);
+    const SessionResult result = RunReceive(options, line);
     ::shutdown(fds[0], SHUT_RDWR);  // the sender's session ends too
     far.join();
     SystemCalls = kRealSystemCalls;
     ::close(fds[0]);
     ::close(fds[1]);
 
-    ASSERT_EQ(1u, result.Records.size());
-    EXPECT_EQ(row.Status, result.Records[0].Status);
-    EXPECT_EQ(up + "/data.txt", result.Records[0].Name);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(row.Status, records[0].Status);
+    EXPECT_EQ(up + "/data.txt", records[0].Name);
     const std::string message = Replaced(row.Message, "{up}", up);
     if (message.empty()) {
       EXPECT_TRUE(result.Errors.empty());
