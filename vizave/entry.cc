@@ -17,18 +17,18 @@
 #include <vector>
 
 #include "arguments.h"
-#include "drive_roots.h"
-#include "line.h"
-#include "names.h"
+#include "line/line.h"
+#include "line/stop.h"
+#include "log/send_list.h"
+#include "log/transfer_log.h"
 #include "platform/process.h"
 #include "receive.h"
 #include "send.h"
-#include "send_list.h"
 #include "session.h"
-#include "stop.h"
-#include "stored_uploads.h"
+#include "store/drive_roots.h"
+#include "store/names.h"
+#include "store/stored_uploads.h"
 #include "system.h"
-#include "transfer_log.h"
 #include "usage.h"
 
 namespace {

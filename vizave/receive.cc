@@ -11,11 +11,10 @@
 
 #include "engine_limits.h"
 #include "line/pump.h"
-#include "names.h"
 #include "protocol/ymodem_receive.h"
 #include "protocol/zmodem_receive.h"
 #include "session.h"
-#include "staging.h"
+#include "store/staging.h"
 #include "store/staging_sink.h"
 
 namespace vizave {

@@ -5,7 +5,7 @@
 // each outcome is decided is described in docs/vizave.md.
 #pragma once
 
-#include "line.h"
+#include "line/line.h"
 #include "session.h"
 
 namespace vizave {

@@ -10,11 +10,11 @@
 
 #include "engine_limits.h"
 #include "line/pump.h"
-#include "names.h"
 #include "protocol/ymodem_send.h"
 #include "protocol/zmodem_send.h"
 #include "session.h"
 #include "store/file_source.h"
+#include "store/names.h"
 #include "system.h"
 
 namespace vizave {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "arguments.h"
-#include "line.h"
+#include "line/line.h"
+#include "log/transfer_log.h"
 #include "session.h"
-#include "transfer_log.h"
 
 namespace vizave {
 

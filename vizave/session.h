@@ -15,9 +15,9 @@
 #include "line/pump.h"
 #include "log/ledger.h"
 #include "log/outcome.h"
+#include "log/transfer_log.h"
 #include "protocol/transfer_machine.h"
 #include "store/staging_sink.h"
-#include "transfer_log.h"
 
 namespace vizave {
 

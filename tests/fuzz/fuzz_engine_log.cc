@@ -19,9 +19,9 @@
 
 #include "engine_limits.h"
 #include "fuzz_support.h"
-#include "names.h"
+#include "log/transfer_log.h"
 #include "report/transfer_log.h"
-#include "transfer_log.h"
+#include "store/names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // dos_names_test.cc - DOS 8.3 names for uploads, the drive roots the
 // engine inherits, and storing an upload under a name unique to DOS.
-#include "dos_names.h"
+#include "store/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "capture.h"
-#include "drive_roots.h"
-#include "staging.h"
+#include "store/drive_roots.h"
+#include "store/staging.h"
 
 namespace vizave {
 namespace {

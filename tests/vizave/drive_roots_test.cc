@@ -1,7 +1,7 @@
 // drive_roots_test.cc - the engine's drive roots, by the tables the
 // driver's tests run too: the roots taken or refused, and the directories
 // that lie under them.
-#include "drive_roots.h"
+#include "store/drive_roots.h"
 
 #include <gtest/gtest.h>
 

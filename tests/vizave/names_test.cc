@@ -1,7 +1,7 @@
 // names_test.cc - upload-name cleaning, log-safe names and path joining.
 //
 // Rows cover each kind of hostile byte a caller can put in a name.
-#include "names.h"
+#include "store/names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // send_list_test.cc - splitting the send list into names.
-#include "send_list.h"
+#include "log/send_list.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // engine must give that name up, untouched, and take another, never
 // waiting on a lock; its sweep removes only directories it can prove an
 // engine made. An alarm ends a test that would wait.
-#include "staging.h"
+#include "store/staging.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -123,7 +123,8 @@ TEST_F(StagingTest, MadePrivateAndMarkedWhateverTheUmask) {
   ASSERT_EQ(0, fstat(staging.Fd, &info));
   EXPECT_EQ(0700u, info.st_mode & 07777);
   EXPECT_EQ(0700u, ModeOf(upload + "/" + staging.Name + "/.vizave-mark"));
-  EXPECT_TRUE(ListStaged(staging).empty());
+  // Nothing but ".", ".." and the mark.
+  EXPECT_EQ(3, CountNamed(upload + "/" + staging.Name, ""));
   RemoveStaging(staging);
   EXPECT_EQ(0, CountNamed(upload, ".vizave-"));
 }

@@ -4,7 +4,7 @@
 // Each case runs in a child process of its own, whose parent is this
 // test: the parent-death request and the stop flag stay in that child.
 // The driver's id is this test's, or that of a process that has ended.
-#include "stop.h"
+#include "line/stop.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

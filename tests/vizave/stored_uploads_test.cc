@@ -1,6 +1,6 @@
 // stored_uploads_test.cc - uploads noted as they are stored, and taken
 // back only while their names lead to the very files stored.
-#include "stored_uploads.h"
+#include "store/stored_uploads.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "staging.h"
+#include "store/staging.h"
 
 namespace vizave {
 namespace {

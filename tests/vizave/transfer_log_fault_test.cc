@@ -14,8 +14,8 @@
 #include <string>
 
 #include "capture.h"
+#include "log/transfer_log.h"
 #include "platform/system_calls.h"
-#include "transfer_log.h"
 
 namespace vizave {
 namespace {

@@ -1,7 +1,7 @@
 // transfer_log_test.cc - the layout of transfer-log lines and their figures.
 //
 // The expected lines are written out whole, as the driver reads them.
-#include "transfer_log.h"
+#include "log/transfer_log.h"
 
 #include <gtest/gtest.h>
 

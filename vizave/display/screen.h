@@ -16,7 +16,7 @@
 
 #include "display/display_frame.h"
 #include "display/transfer_view.h"
-#include "line.h"
+#include "line/line.h"
 
 namespace vizave::display {
 

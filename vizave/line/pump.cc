@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "clock.h"
 #include "engine_limits.h"
+#include "line/clock.h"
+#include "line/stop.h"
 #include "line/telnet.h"
-#include "stop.h"
 #include "system.h"
 
 namespace vizave {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine_limits.h"
-#include "line.h"
+#include "line/line.h"
 #include "line/machine_handle.h"
 
 namespace vizave {

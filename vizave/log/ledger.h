@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "log/outcome.h"
-#include "transfer_log.h"
+#include "log/transfer_log.h"
 
 namespace vizave {
 

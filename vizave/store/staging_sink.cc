@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "line/pump.h"
-#include "names.h"
+#include "store/names.h"
 #include "system.h"
 
 namespace vizave {

@@ -19,10 +19,10 @@
 #include <functional>
 #include <string>
 
-#include "dos_names.h"
 #include "engine_limits.h"
 #include "protocol/transfer_machine.h"
-#include "staging.h"
+#include "store/dos_names.h"
+#include "store/staging.h"
 
 namespace vizave {
 

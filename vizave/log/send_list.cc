@@ -2,7 +2,7 @@
 //
 // The list is small (one name per requested file), so it is read whole.
 // Only a read error fails; odd names are the transfer's business.
-#include "send_list.h"
+#include "log/send_list.h"
 
 #include <cerrno>
 #include <cstring>

@@ -11,7 +11,7 @@
 // that new one too, so only the driver's own word tells. When the parent
 // is another process, the driver is taken as gone only when it has ended
 // (no such process, or a zombie): a wrapper between the two still runs.
-#include "stop.h"
+#include "line/stop.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 //
 // The cleaning works on bytes, so a multi-byte character becomes several
 // '_'. Nothing here looks at the disk; uniqueness is staging.cc's job.
-#include "names.h"
+#include "store/names.h"
 
 #include "common/transfer_log_layout.h"
 #include "engine_limits.h"

@@ -3,14 +3,14 @@
 // A line is composed whole in memory and written with one write(2), so a
 // reader never sees half a record. Write failures are reported, not
 // retried, apart from EINTR and short writes.
-#include "transfer_log.h"
+#include "log/transfer_log.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "names.h"
+#include "store/names.h"
 #include "system.h"
 
 namespace vizave {

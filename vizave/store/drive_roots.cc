@@ -1,5 +1,5 @@
 // drive_roots.cc - reading the drive roots and placing a directory.
-#include "drive_roots.h"
+#include "store/drive_roots.h"
 
 #include <cstdlib>
 #include <string_view>

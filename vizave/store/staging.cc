@@ -1,5 +1,5 @@
-// staging.cc - the staging directory: sweep, create, list, move out,
-// remove, all through descriptors.
+// staging.cc - the staging directory: sweep, create, move out, remove,
+// all through descriptors.
 //
 // Uniqueness comes from SystemCalls.LinkAt(2), which fails with EEXIST rather
 // than replace; where the file system has no hard links, renameat2 with
@@ -13,15 +13,15 @@
 // directory. A directory of that user and mode is still no proof on its
 // own (a local user may rename one of root's into a staging name), and a
 // mark made by anyone else could only sit in a directory others may write.
-#include "staging.h"
+#include "store/staging.h"
 
 #include <cerrno>
 #include <cstring>
 #include <random>
 
 #include "engine_limits.h"
-#include "names.h"
-#include "stored_uploads.h"
+#include "store/names.h"
+#include "store/stored_uploads.h"
 #include "system.h"
 
 namespace vizave {
@@ -235,7 +235,7 @@ int PlaceNoReplace(const Staging& staging, const std::string& name,
   return errno;
 }
 
-// rz applies the sender's mode bits; an upload is data, never a program.
+// Whatever mode a file was made with, an upload is data, never a program.
 // `info` gets the file's identity, which it keeps when it is moved out.
 bool MakeData(const Staging& staging, const std::string& name,
               const std::string& shown, struct stat& info, std::string& error) {
@@ -313,19 +313,6 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
   SystemCalls.Close(staging.UploadFd);
   staging.UploadFd = -1;
   return false;
-}
-
-std::vector<StagedFile> ListStaged(const Staging& staging) {
-  std::vector<StagedFile> files;
-  for (const std::string& name : Entries(staging.Fd)) {
-    struct stat info;
-    if (SystemCalls.StatAt(staging.Fd, name.c_str(), &info,
-                           AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode))
-      continue;
-    files.push_back({name, static_cast<std::uint64_t>(info.st_size)});
-  }
-  return files;
 }
 
 bool StoreUpload(const Staging& staging, const std::string& name,

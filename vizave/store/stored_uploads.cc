@@ -7,12 +7,12 @@
 // the check and the unlinkat another user able to rename in the directory
 // could put another file under the name; such a user could remove that
 // file himself, and unlinkat removes one name, never a file's other links.
-#include "stored_uploads.h"
+#include "store/stored_uploads.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "names.h"
+#include "store/names.h"
 #include "system.h"
 
 namespace vizave {

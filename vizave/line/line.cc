@@ -4,7 +4,7 @@
 // carrier does not block the open). A terminal gets cfmakeraw at its own
 // speed with HUPCL cleared; a pipe or socket is used as it is, and a
 // Unix-domain socket named as the device is connected to.
-#include "line.h"
+#include "line/line.h"
 
 #include <cerrno>
 #include <cstdlib>

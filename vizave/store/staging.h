@@ -1,34 +1,29 @@
 // staging.h - the private directory uploads land in before they are kept.
 //
-// rz writes only into a fresh mode-0700 directory inside the upload
-// directory. A finished file is moved out under a clean, unique name and
-// never over an existing file; whatever is left is removed with the
-// directory.
+// An upload is written only into a fresh mode-0700 directory inside the
+// upload directory. A finished file is moved out under a clean, unique
+// name and never over an existing file; whatever is left is removed with
+// the directory.
 //
 // Others may write the upload directory and swap the staging directory's
 // name for a symlink or another directory at any moment, so after it is
 // made nothing goes through its name: every step works on descriptors of
-// the two directories (rz starts in it by fchdir). An engine holds a lock
-// on its staging directory for as long as it lives; one left by an engine
-// that was killed carries no lock and is swept by the next receive there,
-// but only when it is proved to be an engine's: of the engine's user, mode
-// 0700 and holding the mark the engine made in it. Nothing else of that
-// name is ever emptied, chmodded or waited on.
+// the two directories (a file is made in it by openat on its descriptor).
+// An engine holds a lock on its staging directory for as long as it
+// lives; one left by an engine that was killed carries no lock and is
+// swept by the next receive there, but only when it is proved to be an
+// engine's: of the engine's user, mode 0700 and holding the mark the
+// engine made in it. Nothing else of that name is ever emptied, chmodded
+// or waited on.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
-#include "dos_names.h"
+#include "store/dos_names.h"
 
 namespace vizave {
-
-struct StagedFile {
-  std::string Name;  ///< the name rz gave it inside the staging directory
-  std::uint64_t Bytes = 0;
-};
 
 struct Staging {
   int UploadFd = -1;  ///< the upload directory
@@ -50,9 +45,6 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
 /// in the upload directory open as `uploadFd` and opening it, where
 /// another user could swap it; null puts the plain run back.
 void SetStagingMadeHookForTesting(void (*hook)(int uploadFd, const char* name));
-
-/// The regular files directly inside the staging directory.
-std::vector<StagedFile> ListStaged(const Staging& staging);
 
 /// A random name's suffix: a dot and nine digits.
 constexpr std::size_t kRandomSuffixBytes = 10;

@@ -2,7 +2,7 @@
 //
 // Works on bytes: a multi-byte character becomes several '_'. The device
 // names are those DOS opens as devices whatever the extension.
-#include "dos_names.h"
+#include "store/dos_names.h"
 
 #include <cstring>
 #include <random>

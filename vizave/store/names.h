@@ -2,6 +2,9 @@
 //
 // Pure text procedures: no file system access. An upload name comes from
 // the caller and is untrusted; a log name must be one blank-free item.
+// Its room is the store's, for the upload names; the log item rule and the
+// path text at the end (JoinPath, BaseName, MakeAbsolute) are used by the
+// log and the sessions as well.
 #pragma once
 
 #include <string>

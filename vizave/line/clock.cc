@@ -2,7 +2,7 @@
 //
 // The one clock of the engine: per-file times, the watchdog and every
 // bounded wait use it.
-#include "clock.h"
+#include "line/clock.h"
 
 #include "system.h"
 
