@@ -78,9 +78,9 @@ bool CommitLog(vizave::TransferLog& log) {
 // An upload the driver does not report would never reach OPUS: with no
 // log, or no driver to read it, every upload stored is taken back.
 void WithdrawUploads(const char* reason) {
-  std::vector<std::string> messages;
-  vizave::WithdrawStoredUploads(reason, messages);
-  for (const std::string& message : messages) Complain(message, kExitFailed);
+  vizave::WithdrawStoredUploads(reason, [](const std::string& message) {
+    Complain(message, kExitFailed);
+  });
 }
 
 int Run(int argc, char** argv) {

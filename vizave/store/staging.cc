@@ -253,6 +253,22 @@ bool MakeData(const Staging& staging, const std::string& name,
   return true;
 }
 
+// Notes the upload just placed as `name`; when it cannot be noted it
+// could not be withdrawn, so it is taken back at once.
+bool Noted(const Staging& staging, const std::string& uploadDir,
+           const std::string& name, const struct stat& info,
+           std::string& error) {
+  if (NoteStoredUpload(staging.Fd, staging.UploadFd, uploadDir, name,
+                       info.st_dev, info.st_ino, error))
+    return true;
+  struct stat now;
+  if (SystemCalls.StatAt(staging.UploadFd, name.c_str(), &now,
+                         AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == info.st_dev && now.st_ino == info.st_ino)
+    SystemCalls.UnlinkAt(staging.UploadFd, name.c_str(), 0);
+  return false;
+}
+
 // `count` random decimal digits, the first not 0.
 std::string RandomDigits(std::size_t count) {
   std::random_device random;
@@ -339,9 +355,7 @@ bool StoreUpload(const Staging& staging, const std::string& name,
     int result = PlaceNoReplace(staging, name, candidate);
     if (result == 0) {
       stored = JoinPath(uploadDir, candidate);
-      NoteStoredUpload(staging.UploadFd, uploadDir, candidate, info.st_dev,
-                       info.st_ino);
-      return true;
+      return Noted(staging, uploadDir, candidate, info, error);
     }
     if (result != EEXIST) {
       error = "cannot store upload as " + JoinPath(uploadDir, candidate) +
@@ -382,9 +396,7 @@ bool StoreDosUpload(const Staging& staging, const std::string& name,
     if (result == 0) {
       taken.Names.insert(UpperDosName(candidate));
       stored = target;
-      NoteStoredUpload(staging.UploadFd, uploadDir, candidate, info.st_dev,
-                       info.st_ino);
-      return true;
+      return Noted(staging, uploadDir, candidate, info, error);
     }
     if (result != EEXIST) {
       error = "cannot store upload as " + target + ": " + strerror(result);
