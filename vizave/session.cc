@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "display/display_frame.h"
 #include "display/line_text.h"
 #include "engine_limits.h"
 
@@ -112,6 +113,9 @@ void WatchRound(SessionWatch& watch, std::int64_t nowMillis,
                 std::uint64_t onLine) {
   display::NoteStreamed(watch.View, onLine, nowMillis);
   display::DrawScreen(watch.Screen, watch.View, nowMillis);
+  // Memory stays flat in the batch's length: what is shown is forgotten.
+  display::ForgetShown(watch.View,
+                       watch.Screen.Fd >= 0 ? &watch.Screen.State : nullptr);
 }
 
 void SessionLedger::OnNotice(const std::string& text) {
