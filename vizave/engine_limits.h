@@ -57,7 +57,7 @@ constexpr int kRandomNameTries = 1000;
 /// announced size would cut into it is declined at its header, one that
 /// reaches it while it comes is stopped. The environment variable below
 /// sets another figure in KiB (0 to kReserveMaxKib; 0 keeps none).
-constexpr std::uint64_t kReserveKib = 16 * 1024;
+constexpr std::uint64_t kReserveKib = std::uint64_t{16} * 1024;
 constexpr std::uint64_t kReserveMaxKib = std::uint64_t{1} << 32;
 constexpr const char* kReserveVariable = "VIZAVE_RESERVE_KB";
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture.h"
+#include "platform/system_calls.h"
 #include "store/drive_roots.h"
 #include "store/staging.h"
 
@@ -143,6 +144,24 @@ TEST_F(StoreDosUploadTest, ANameMadeDuringTheSessionIsSeenToo) {
   test::WriteFileBytes(upload_ + "/late~1.txt", "made meanwhile too");
   EXPECT_EQ(Store("late.txt", "2"), "LATE~2.TXT");
   EXPECT_EQ(test::ReadFileBytes(upload_ + "/LATE.TXT"), "made meanwhile");
+}
+
+int DirectoryReads = 0;
+DIR* CountedOpenDirectoryOf(int fd) {
+  ++DirectoryReads;
+  return kRealSystemCalls.OpenDirectoryOf(fd);
+}
+
+// Storing stays linear in the batch: the upload directory is read once a
+// session, not once a file.
+TEST_F(StoreDosUploadTest, TheDirectoryIsReadOnceASession) {
+  StagingPath();
+  DirectoryReads = 0;
+  SystemCalls.OpenDirectoryOf = CountedOpenDirectoryOf;
+  for (int i = 0; i < 50; ++i) Store("file.txt", std::to_string(i));
+  SystemCalls = kRealSystemCalls;
+  EXPECT_EQ(1, DirectoryReads);
+  EXPECT_EQ("49", test::ReadFileBytes(upload_ + "/FILE~49.TXT"));
 }
 
 // Every numbered form taken: a random one, never a failure.

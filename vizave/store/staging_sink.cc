@@ -126,6 +126,9 @@ bool StagingSink::Write(const std::uint8_t* data, std::size_t size) {
 
 bool StagingSink::End(bool complete) {
   if (Fd < 0) return false;
+  // A file that did not come whole is not written out: the bytes that
+  // came still count, as the log gives them for a failed upload.
+  if (!complete) Current.Bytes += Buffer.size();
   bool good = complete && Current.Problem.empty() && Flush();
   if (good && SystemCalls.Sync(Fd) != 0 && errno != EINVAL) {
     const int error = errno;

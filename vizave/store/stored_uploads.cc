@@ -177,10 +177,17 @@ void WithdrawStoredUploads(
     const std::string why = Withdraw(upload);
     std::string message;
     if (why.empty()) {
-      message = "upload withdrawn, as " + reason + ": " + path;
+      message = "upload withdrawn, as ";
+      message += reason;
+      message += ": ";
+      message += path;
     } else {
-      message =
-          "cannot withdraw the upload " + path + " (" + reason + "): " + why;
+      message = "cannot withdraw the upload ";
+      message += path;
+      message += " (";
+      message += reason;
+      message += "): ";
+      message += why;
     }
     tell(message);
   }
