@@ -21,7 +21,7 @@
 #include "line/stop.h"
 #include "log/send_list.h"
 #include "log/transfer_log.h"
-#include "platform/process.h"
+#include "platform/standard_handles.h"
 #include "receive.h"
 #include "send.h"
 #include "session.h"
@@ -99,7 +99,7 @@ int Run(int argc, char** argv) {
   // Every read of the environment a session needs is made here.
   vizave::SessionOptions options =
       vizave::SessionOptionsFor(arguments, SystemCalls.GetEnv);
-  if (arguments.Way == vizave::Direction::Receive) {
+  if (arguments.Way == Direction::Get) {
     options.Store.UploadDir = UploadDirectory(cwd, arguments.ReceiveDir);
     options.Store.DosNames =
         vizave::LiesUnderARoot(options.Store.UploadDir, driveRoots);
@@ -112,7 +112,7 @@ int Run(int argc, char** argv) {
     return vizave::WriteLogRecord(log, record, why);
   };
   std::vector<vizave::SendItem> items;
-  if (arguments.Way == vizave::Direction::Send) {
+  if (arguments.Way == Direction::Send) {
     std::vector<std::string> names;
     if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
       CommitLog(log);
@@ -135,7 +135,7 @@ int Run(int argc, char** argv) {
     }
     return Complain(error, kExitNoLine);
   }
-  vizave::SessionResult session = arguments.Way == vizave::Direction::Send
+  vizave::SessionResult session = arguments.Way == Direction::Send
                                       ? vizave::RunSend(options, items, line)
                                       : vizave::RunReceive(options, line);
   for (const std::string& problem : session.Errors) {
