@@ -59,6 +59,8 @@ struct MemorySink : FileSink {
   std::string RefuseName;  ///< refuse only the file of this name
   bool FailWrite = false;
   bool FailEnd = false;
+  std::uint64_t Free = kUnknownSize;  ///< what FreeBytes answers
+  std::uint64_t FreeBytes() override { return Free; }
   bool Begin(const IncomingFile& file) override {
     if (Refuse || (!RefuseName.empty() && file.Name == RefuseName)) {
       return false;

@@ -228,17 +228,23 @@ void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
 void FinishFile(YmodemReceiver& r, std::int64_t now) {
   r.InFile = false;
   r.Io.AdvancedAt = now;
-  if (r.Size != kUnknownSize && r.Stored < r.Size) {
-    r.Sink->End(false);
-    r.Io.Notices.push_back("YMODEM receive: file ended after " +
-                           std::to_string(r.Stored) + " of " +
-                           std::to_string(r.Size) + " bytes");
+  const bool whole = r.Size == kUnknownSize || r.Stored >= r.Size;
+  if (!whole || !r.Sink->End(true)) {
+    // Short of its announced size, or not kept: the EOT is never ACKed,
+    // so the sender does not take the file as delivered; YMODEM can only
+    // cancel.
+    if (!whole) r.Sink->End(false);
+    r.Io.Notices.push_back(
+        whole ? std::string("YMODEM receive: the file could not be kept")
+              : "YMODEM receive: file ended after " + std::to_string(r.Stored) +
+                    " of " + std::to_string(r.Size) + " bytes");
+    AppendYmodemCancel(r.Io.Out);
     Event(r, EventKind::Ended, r.Stored, FileEnd::Failed);
-  } else {
-    const bool kept = r.Sink->End(true);
-    Event(r, EventKind::Ended, r.Stored,
-          kept ? FileEnd::Delivered : FileEnd::Failed);
+    Finish(r, SessionEnd::Failed);
+    return;
   }
+  Event(r, EventKind::Ended, r.Stored, FileEnd::Delivered);
+  Put(r, kAck);
   r.State = YmodemReceiveState::WaitHeader;
   r.Expected = 0;
   r.FirstData = false;
@@ -270,7 +276,6 @@ void TakeEot(YmodemReceiver& r, std::int64_t now) {
   }
   // Before our NAK has left, the sender cannot have answered it.
   if (!AllSent(r.Io)) return;
-  Put(r, kAck);
   FinishFile(r, now);
 }
 
