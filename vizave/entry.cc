@@ -5,7 +5,9 @@
 // transfer log (under a temporary name), plan the files, take the line,
 // run one protocol session (each file's record written to the log as the
 // file ends), give the line back and put the log in place; when the log
-// cannot be written, or the driver is gone, withdraw the uploads stored.
+// cannot be written, or the driver is gone (looked at before the log is
+// put in place and once more after, as the last step), withdraw the
+// uploads stored.
 // Exit codes: 0 all transferred, 1 some failed (no log when the driver is
 // gone, a drive root is refused, the current directory cannot be had or
 // the log cannot be written whole), 2 bad arguments (no log), 3 the line
@@ -158,6 +160,15 @@ int Run(int argc, char** argv) {
     written = CommitLog(log);
   }
   if (!written) WithdrawUploads("it could not be logged");
+  // The last step: the driver may have ended while the log was being put
+  // in place (the flush to the disk can take long on a busy machine). Its
+  // log and its uploads are taken back then, as above; an end after this
+  // look is the driver's own to make good, as it holds the log.
+  if (written && vizave::ParentGone()) {
+    vizave::RemoveTransferLog(log);
+    WithdrawUploads("nobody is left to report it");
+    return Complain("the program that started it is gone", kExitFailed);
+  }
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

@@ -96,4 +96,9 @@ void AbandonTransferLog(TransferLog& log) {
   if (!log.TempPath.empty()) SystemCalls.Unlink(log.TempPath.c_str());
 }
 
+void RemoveTransferLog(TransferLog& log) {
+  AbandonTransferLog(log);
+  SystemCalls.Unlink(log.Path.c_str());
+}
+
 }  // namespace vizave

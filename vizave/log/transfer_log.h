@@ -58,5 +58,7 @@ bool WriteLogRecord(TransferLog& log, const LogRecord& record,
 bool CommitTransferLog(TransferLog& log, std::string& error);
 /// Removes the log being written: no log is left.
 void AbandonTransferLog(TransferLog& log);
+/// Removes a log put in place, when nobody is left to read it.
+void RemoveTransferLog(TransferLog& log);
 
 }  // namespace vizave
