@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "capture.h"
 #include "common/engine_command.h"
+#include "system.h"
 
 namespace vizave {
 namespace {
@@ -55,6 +57,62 @@ TEST(StopTest, ParentGivenByTheDriver) {
   waitpid(std::stoi(zombie), nullptr, 0);
   // the driver still runs with another program in between (here, init)
   EXPECT_EQ(0, ParentCheck("1"));
+}
+
+// The processes as ParentGone sees them, through the table: the parent's
+// id, what kill(driver, 0) says and why the driver's /proc entry cannot
+// be read.
+pid_t FakeParent = 0;
+int FakeKillError = 0;  // 0: the id is a process's
+int FakeOpenError = 0;
+
+pid_t FakeGetPPid() { return FakeParent; }
+int FakeKill(pid_t, int) {
+  errno = FakeKillError;
+  return FakeKillError == 0 ? 0 : -1;
+}
+int FakeOpen(const char*, int, mode_t) {
+  errno = FakeOpenError;
+  return -1;
+}
+
+struct LaterCase {
+  const char* Name;
+  pid_t ParentAtStart;  // the driver's id is 4242
+  pid_t ParentLater;
+  int KillError;
+  int OpenError;
+  bool Gone;
+};
+
+// At the start the driver runs (its id is a process's, whose state cannot
+// be read: not ended); then the processes are as the case says.
+TEST(StopTest, DriverGoneLater) {
+  const LaterCase cases[] = {
+      {"the driver is the parent still", 4242, 4242, 0, EACCES, false},
+      {"the driver was the parent, its id now another process's", 4242, 1, 0,
+       EACCES, true},
+      {"a wrapper between, the driver runs", 777, 777, 0, EACCES, false},
+      {"a wrapper between, the driver reaped between the two looks", 777, 777,
+       0, ENOENT, true},
+      {"a wrapper between, the driver gone", 777, 1, ESRCH, 0, true},
+  };
+  for (const LaterCase& c : cases) {
+    const int code = test::RunInChild([&] {
+                       setenv(kEngineParentIdVariable, "4242", 1);
+                       SystemCalls.GetPPid = FakeGetPPid;
+                       SystemCalls.Kill = FakeKill;
+                       SystemCalls.Open = FakeOpen;
+                       FakeParent = c.ParentAtStart;
+                       FakeOpenError = EACCES;
+                       if (!StopWhenParentEnds()) _exit(2);
+                       FakeParent = c.ParentLater;
+                       FakeKillError = c.KillError;
+                       FakeOpenError = c.OpenError;
+                       _exit(ParentGone() ? 1 : 0);
+                     }).ExitCode;
+    EXPECT_EQ(c.Gone ? 1 : 0, code) << c.Name;
+  }
 }
 
 TEST(StopTest, NoOrBadGivenIdFallsBackToTheParentSeen) {

@@ -11,6 +11,9 @@
 // that new one too, so only the driver's own word tells. When the parent
 // is another process, the driver is taken as gone only when it has ended
 // (no such process, or a zombie): a wrapper between the two still runs.
+// When the driver was the parent itself after the request, a change of
+// parent alone tells: once reaped its id may be another process's, and
+// on a busy machine ids come round again within one session.
 #include "line/stop.h"
 
 #include <cerrno>
@@ -28,6 +31,9 @@ volatile sig_atomic_t StopFlag = 0;
 // The parent seen as the engine began, and the driver's word; 0 unknown.
 pid_t ParentBefore = 0;
 pid_t ParentGiven = 0;
+// The driver was the parent itself once the request was made: it is gone
+// exactly when the parent changes, whatever process later gets its id.
+bool DriverIsParent = false;
 
 void OnStopSignal(int) { StopFlag = 1; }
 
@@ -52,7 +58,8 @@ bool ProcessEnded(pid_t id) {
   char path[48];
   std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(id));
   const int fd = SystemCalls.Open(path, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
+  // Reaped between the two looks: ended too.
+  if (fd < 0) return errno == ENOENT || errno == ESRCH;
   char text[512];
   std::size_t length = 0;
   while (length < sizeof text - 1) {
@@ -88,6 +95,7 @@ bool StopWhenParentEnds() {
   ParentBefore = SystemCalls.GetPPid();
   SystemCalls.Prctl(PR_SET_PDEATHSIG, SIGTERM);
   ParentGiven = GivenParent();
+  DriverIsParent = ParentGiven != 0 && SystemCalls.GetPPid() == ParentGiven;
   if (!ParentGone()) return true;
   StopFlag = 1;
   return false;
@@ -96,6 +104,7 @@ bool StopWhenParentEnds() {
 bool ParentGone() {
   if (ParentBefore == 0) return false;
   const pid_t parent = SystemCalls.GetPPid();
+  if (DriverIsParent) return parent != ParentGiven;
   // A driver that is not the parent but still runs has a program of its
   // own in between (a wrapper script that did not exec): that one's end
   // is what the signal then tells.
