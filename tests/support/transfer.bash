@@ -21,11 +21,18 @@ DRIVER_PID=
 source "$ZAPTA_TESTS/support/line.bash"
 source "$ZAPTA_TESTS/support/node.bash"
 
-# On the way out, whatever this script started and is still running.
+# On the way out, whatever this script started and is still running:
+# only ids of jobs still running (one waited for may be another process's
+# by now). The caller's `timeout` leads a process group of its own; the
+# whole group goes, or its socat and lrzsz would outlive a killed timeout
+# and hold the output of whatever ran this script.
 transfer_cleanup() {
-  local pid
+  local pid running
+  running=" $(jobs -rp | tr '\n' ' ') "
   for pid in "$SOCAT_PID" "$FAR_PID" "$DRIVER_PID"; do
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "$pid" ] && [[ $running == *" $pid "* ]] || continue
+    [ "$pid" = "$FAR_PID" ] && kill -KILL -- "-$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null
   done
   rm -rf "$WORK"
 }
