@@ -6,7 +6,11 @@
 // subpacket is within the limit and, written again, reads back the same
 // data and frame end. The reader never holds more than the limit. Then the
 // input itself is written as a subpacket (escaping all controls or not, per
-// the second byte) and must read back exactly.
+// the second byte) and must read back exactly. Every codec path this CPU
+// has must agree with the portable one: the input read as a machine reads
+// it (runs first, in pieces the third byte sizes) gives the same as read
+// a byte at a time, and the input written as a subpacket the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,17 +29,33 @@ using vizave::ZRead;
 
 // Reads `bytes`; the headers and subpackets it holds.
 struct Seen {
+  std::vector<ZRead> Events;
   std::vector<ZmodemHeader> Headers;
   std::vector<std::vector<std::uint8_t>> Data;
   std::vector<std::uint8_t> Ends;
   std::vector<bool> Crc32;
 };
 
-Seen ReadAll(const std::uint8_t* bytes, std::size_t size, std::size_t limit) {
+// Reads `bytes` a byte at a time or, with a path, as a machine does: in
+// pieces of `piece` bytes, each through ZReadDataRun first.
+Seen ReadAll(const std::uint8_t* bytes, std::size_t size, std::size_t limit,
+             const vizave::ZCodecPath* path = nullptr, std::size_t piece = 0) {
   ZmodemReader reader;
+  if (path != nullptr) reader.Path = *path;
   Seen seen;
   for (std::size_t i = 0; i < size; ++i) {
+    if (path != nullptr) {
+      const std::size_t end = (i / piece + 1) * piece;
+      const std::size_t run =
+          vizave::ZReadDataRun(reader, bytes + i, std::min(size, end) - i);
+      if (reader.Data.size() > limit) fuzz::Broken("a run past its limit");
+      if (run > 0) {
+        i += run - 1;
+        continue;
+      }
+    }
     const ZRead read = vizave::ZReadByte(reader, bytes[i]);
+    if (read != ZRead::Nothing) seen.Events.push_back(read);
     if (reader.Data.size() > limit) fuzz::Broken("a subpacket past its limit");
     if (read == ZRead::Header) {
       seen.Headers.push_back(reader.Header);
@@ -114,6 +134,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (back.Data.size() != 1 ||
         back.Data[0] != std::vector<std::uint8_t>(data + 2, data + size)) {
       fuzz::Broken("data written as a subpacket does not read back");
+    }
+    for (const vizave::ZCodecPath path :
+         {vizave::ZCodecPath::Sse2, vizave::ZCodecPath::Avx2}) {
+      if (!vizave::ZPathAvailable(path)) continue;
+      std::string again;
+      vizave::ZmodemEncoder other;
+      other.EscapeControls = controls;
+      other.Path = path;
+      vizave::AppendBinaryHeader(again, other,
+                                 vizave::ZHeaderAt(vizave::kZData, 7), crc32);
+      vizave::AppendSubpacket(again, other, data + 2, size - 2, vizave::kZCrcW,
+                              crc32);
+      if (again != bytes) fuzz::Broken("the codec's paths escape apart");
+    }
+  }
+
+  // Every path reads the input as the byte-at-a-time reader does.
+  const std::size_t piece = size > 2 ? 1 + data[2] % 64 * 64 : 1;
+  for (const vizave::ZCodecPath path :
+       {vizave::ZCodecPath::Portable, vizave::ZCodecPath::Sse2,
+        vizave::ZCodecPath::Avx2}) {
+    if (!vizave::ZPathAvailable(path)) continue;
+    const Seen runs = ReadAll(data + 2, size - 2, limit, &path, piece);
+    if (runs.Events != seen.Events || runs.Data != seen.Data ||
+        runs.Ends != seen.Ends) {
+      fuzz::Broken("the codec's paths read apart");
     }
   }
   return 0;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/zmodem_codec.h"
+
 namespace vizave {
 
 /// Framing bytes.
@@ -99,8 +101,9 @@ inline std::uint8_t ZF0(const ZmodemHeader& header) { return header.P[3]; }
 
 /// The escaping state of one direction of the line.
 struct ZmodemEncoder {
-  bool EscapeControls = false;  ///< escape every control character
-  std::uint8_t Last = 0;        ///< the last byte written (for CR after @)
+  bool EscapeControls = false;       ///< escape every control character
+  std::uint8_t Last = 0;             ///< the last byte written (for CR after @)
+  ZCodecPath Path = ZFastestPath();  ///< how data is escaped (same bytes)
 };
 
 /// Appends a hex header: ZPAD ZPAD ZDLE 'B', type, P, CRC-16 as hex, CR LF,
