@@ -129,10 +129,40 @@ ZCodecStep UnescapeBytes(std::uint8_t* out, std::size_t room,
 
 #if defined(__x86_64__)
 
-// Each width's loops come from zmodem_codec_loops.inc, compiled once for
-// each width with its steps: Copy (a vector from the input to the output)
-// and the marks of the vector at p, a bit a byte. Escaping marks exactly
-// the bytes to escape: the table's always-kind, and CR (with or without
+// For the AVX2 escaping, a byte's bits marking which of 8 bytes are
+// escaped give the shuffle that spreads the 8 to their places in the
+// output (an escaped byte's ZDLE slot left empty, 0x80), those slots'
+// ZDLE, and the output's length.
+struct Spread {
+  std::array<std::array<std::uint8_t, 16>, 256> Shuffle{};
+  std::array<std::array<std::uint8_t, 16>, 256> Dles{};
+  std::array<std::uint8_t, 256> Length{};
+};
+
+constexpr Spread MakeSpread() {
+  Spread spread;
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned at = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      if (m & (1u << b)) {
+        spread.Shuffle[m][at] = 0x80;
+        spread.Dles[m][at] = kDle;
+        ++at;
+      }
+      spread.Shuffle[m][at++] = static_cast<std::uint8_t>(b);
+    }
+    for (unsigned rest = at; rest < 16; ++rest) spread.Shuffle[m][rest] = 0x80;
+    spread.Length[m] = static_cast<std::uint8_t>(at);
+  }
+  return spread;
+}
+
+constexpr Spread kSpread = MakeSpread();
+
+// Each width's reading loop comes from zmodem_codec_loops.inc, compiled
+// once for each width with its steps: Copy (a vector from the input to the
+// output) and the marks of the vector at p, a bit a byte. Escaping marks
+// exactly the bytes to escape: the table's always-kind, and CR (with or without
 // bit 7) after '@' (the byte before p, which is the byte written before
 // it: none of the escaped bytes is '@', nor is any of them xor 0x40).
 // Reading marks ZDLE, XON and XOFF with or without bit 7.
@@ -176,6 +206,41 @@ inline unsigned UnescapeMarks(const std::uint8_t* p) {
   return static_cast<unsigned>(_mm_movemask_epi8(m));
 }
 
+// SSE2 has no byte shuffle: each escaped byte is handled where it lands
+// in the output, and the input after it copied again a vector's width to
+// its place, one byte further on.
+ZCodecStep EscapeLoop(std::uint8_t* out, std::size_t room,
+                      const std::uint8_t* data, std::size_t size, bool controls,
+                      std::uint8_t& last) {
+  // The first byte alone: a step reads the byte before its own.
+  if (size == 0 || room < 2) return {};
+  std::uint8_t* o = EscapeOne(
+      out, data[0], controls ? kEscapeControlsTable : kEscapeTable, last);
+  std::size_t i = 1;
+  while (size - i >= 2 * kWidth &&
+         room - static_cast<std::size_t>(o - out) >= 3 * kWidth) {
+    const std::uint8_t* p = data + i;
+    unsigned marks = EscapeMarks(p, controls);
+    Copy(o, p);
+    std::size_t added = 0;
+    while (marks != 0) {
+      const auto k = static_cast<std::size_t>(__builtin_ctz(marks));
+      marks &= marks - 1;
+      o[k + added] = kDle;
+      o[k + added + 1] = p[k] ^ 0x40;
+      ++added;
+      Copy(o + k + added + 1, p + k + 1);
+    }
+    i += kWidth;
+    o += kWidth + added;
+  }
+  last = o[-1];
+  const ZCodecStep tail =
+      EscapeBytes(o, room - static_cast<std::size_t>(o - out), data + i,
+                  size - i, controls, last);
+  return {i + tail.Taken, static_cast<std::size_t>(o - out) + tail.Written};
+}
+
 #include "protocol/zmodem_codec_loops.inc"
 
 }  // namespace sse2
@@ -206,23 +271,6 @@ inline __m256i Is(__m256i v, std::uint8_t byte) {
   return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(byte)));
 }
 
-inline unsigned EscapeMarks(const std::uint8_t* p, bool controls) {
-  const __m256i v = Load(p);
-  if (controls) {
-    const __m256i high = _mm256_and_si256(v, _mm256_set1_epi8(0x60));
-    return static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(high, _mm256_setzero_si256())));
-  }
-  const __m256i seven = _mm256_set1_epi8(0x7F);
-  const __m256i low = _mm256_and_si256(v, seven);
-  const __m256i before = _mm256_and_si256(Load(p - 1), seven);
-  __m256i m = _mm256_or_si256(Is(v, kDle), Is(low, 0x10));
-  m = _mm256_or_si256(m,
-                      _mm256_or_si256(Is(low, kXonByte), Is(low, kXoffByte)));
-  m = _mm256_or_si256(m, _mm256_and_si256(Is(low, 0x0D), Is(before, '@')));
-  return static_cast<unsigned>(_mm256_movemask_epi8(m));
-}
-
 inline unsigned UnescapeMarks(const std::uint8_t* p) {
   const __m256i v = Load(p);
   const __m256i low = _mm256_and_si256(v, _mm256_set1_epi8(0x7F));
@@ -232,6 +280,65 @@ inline unsigned UnescapeMarks(const std::uint8_t* p) {
 }
 
 #include "protocol/zmodem_codec_loops.inc"
+
+// 0xFF for each byte of the 32 at p to escape (EscapeMarks' bytes).
+inline __m256i EscapeBytesMarked(const std::uint8_t* p, bool controls) {
+  const __m256i v = Load(p);
+  if (controls) {
+    const __m256i high = _mm256_and_si256(v, _mm256_set1_epi8(0x60));
+    return _mm256_cmpeq_epi8(high, _mm256_setzero_si256());
+  }
+  const __m256i seven = _mm256_set1_epi8(0x7F);
+  const __m256i low = _mm256_and_si256(v, seven);
+  const __m256i before = _mm256_and_si256(Load(p - 1), seven);
+  __m256i m = _mm256_or_si256(Is(v, kDle), Is(low, 0x10));
+  m = _mm256_or_si256(m,
+                      _mm256_or_si256(Is(low, kXonByte), Is(low, kXoffByte)));
+  return _mm256_or_si256(m, _mm256_and_si256(Is(low, 0x0D), Is(before, '@')));
+}
+
+// 8 bytes (the low half of `bytes`, the escaped ones already xor 0x40)
+// spread to the output with a ZDLE before each escaped one.
+inline std::uint8_t* Spread8(std::uint8_t* o, __m128i bytes, unsigned marks) {
+  const __m128i shuffle = _mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(kSpread.Shuffle[marks].data()));
+  const __m128i dles = _mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(kSpread.Dles[marks].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                   _mm_or_si128(_mm_shuffle_epi8(bytes, shuffle), dles));
+  return o + kSpread.Length[marks];
+}
+
+// The escaping loop without branches on the data: every 32 bytes go out
+// as four groups of 8, each spread by its marks.
+ZCodecStep SpreadLoop(std::uint8_t* out, std::size_t room,
+                      const std::uint8_t* data, std::size_t size, bool controls,
+                      std::uint8_t& last) {
+  if (size == 0 || room < 2) return {};
+  std::uint8_t* o = EscapeOne(
+      out, data[0], controls ? kEscapeControlsTable : kEscapeTable, last);
+  std::size_t i = 1;
+  while (size - i >= kWidth &&
+         room - static_cast<std::size_t>(o - out) >= 2 * kWidth + 16) {
+    const std::uint8_t* p = data + i;
+    const __m256i marked = EscapeBytesMarked(p, controls);
+    const __m256i bytes = _mm256_xor_si256(
+        Load(p), _mm256_and_si256(marked, _mm256_set1_epi8(0x40)));
+    const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(marked));
+    const __m128i low = _mm256_castsi256_si128(bytes);
+    const __m128i high = _mm256_extracti128_si256(bytes, 1);
+    o = Spread8(o, low, marks & 0xFF);
+    o = Spread8(o, _mm_srli_si128(low, 8), (marks >> 8) & 0xFF);
+    o = Spread8(o, high, (marks >> 16) & 0xFF);
+    o = Spread8(o, _mm_srli_si128(high, 8), marks >> 24);
+    i += kWidth;
+  }
+  last = o[-1];
+  const ZCodecStep tail =
+      EscapeBytes(o, room - static_cast<std::size_t>(o - out), data + i,
+                  size - i, controls, last);
+  return {i + tail.Taken, static_cast<std::size_t>(o - out) + tail.Written};
+}
 
 }  // namespace avx2
 
@@ -270,7 +377,7 @@ ZCodecStep ZEscape(std::uint8_t* out, std::size_t room,
                    std::uint8_t& last, ZCodecPath path) {
 #if defined(__x86_64__)
   if (path == ZCodecPath::Avx2 && ZPathAvailable(path))
-    return avx2::EscapeLoop(out, room, data, size, controls, last);
+    return avx2::SpreadLoop(out, room, data, size, controls, last);
   if (path != ZCodecPath::Portable)
     return sse2::EscapeLoop(out, room, data, size, controls, last);
 #else
