@@ -5,8 +5,8 @@
 //
 //   codec [ROUNDS]
 //
-// Each figure is timed ROUNDS times (25 by default) over 8 MiB in the
-// thread's CPU time, the fastest and the median printed; with the vector paths
+// Each figure is timed ROUNDS times (25 by default) over 8 MiB (256 KiB
+// 32 times) in the thread's CPU time, the fastest and the median printed; with the vector paths
 // built in, the encoder and the reader are timed on each path this CPU has, the
 // portable one first. Built by CMake as codec_bench.
 #include <time.h>
@@ -37,7 +37,10 @@ double CpuNanos() {
          static_cast<double>(now.tv_nsec);
 }
 
-constexpr std::size_t kBytes = std::size_t{8} << 20;  // whole blocks
+// 256 KiB of data, about what a sender holds in its caches (a 64 KiB read
+// from the file, the subpackets made from it), each round over it 32 times.
+constexpr std::size_t kBytes = std::size_t{256} << 10;  // whole blocks
+constexpr int kRepeat = 32;
 constexpr std::size_t kBlock = 8192;
 
 volatile std::uint32_t Sink;
@@ -53,8 +56,9 @@ Figure Time(int rounds, std::size_t bytes, Work work) {
   work();  // warm the caches and the tables
   for (int r = 0; r < rounds; ++r) {
     const double start = CpuNanos();
-    work();
-    each.push_back((CpuNanos() - start) / static_cast<double>(bytes));
+    for (int n = 0; n < kRepeat; ++n) work();
+    each.push_back((CpuNanos() - start) / static_cast<double>(bytes) /
+                   kRepeat);
   }
   std::sort(each.begin(), each.end());
   return {each.front(), each[each.size() / 2]};
@@ -110,8 +114,10 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> data(kBytes);
   for (std::uint8_t& b : data) b = static_cast<std::uint8_t>(random());
 
+#if defined(CODEC_PATHS)
   std::printf("CRC-32 through libdeflate: %s\n",
               vizave::Crc32FromLibrary() ? "yes" : "no");
+#endif
   // The CRCs over 8 KiB pieces, as a subpacket is checked.
   auto crc32 = [&](auto update) {
     return [&, update] {
