@@ -1,5 +1,6 @@
 // zmodem_reader.h - reading ZMODEM headers and data subpackets from the
-// line, one byte at a time.
+// line, one byte at a time, and a subpacket's plain data a run at a time
+// (zmodem_codec.h).
 //
 // The reader skips anything before a ZPAD, strips bit 7 from the header's
 // introduction and from hex headers, and ignores XON and XOFF (with or
