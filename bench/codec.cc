@@ -6,9 +6,10 @@
 //   codec [ROUNDS]
 //
 // Each figure is timed ROUNDS times (25 by default) over 8 MiB (256 KiB
-// 32 times) in the thread's CPU time, the fastest and the median printed; with the vector paths
-// built in, the encoder and the reader are timed on each path this CPU has, the
-// portable one first. Built by CMake as codec_bench.
+// 32 times) in the thread's CPU time, the fastest and the median
+// printed; with the vector paths built in, the encoder and the reader
+// are timed on each path this CPU has, the portable one first. Built by
+// CMake as codec_bench.
 #include <time.h>
 
 #include <algorithm>
@@ -57,8 +58,7 @@ Figure Time(int rounds, std::size_t bytes, Work work) {
   for (int r = 0; r < rounds; ++r) {
     const double start = CpuNanos();
     for (int n = 0; n < kRepeat; ++n) work();
-    each.push_back((CpuNanos() - start) / static_cast<double>(bytes) /
-                   kRepeat);
+    each.push_back((CpuNanos() - start) / static_cast<double>(bytes) / kRepeat);
   }
   std::sort(each.begin(), each.end());
   return {each.front(), each[each.size() / 2]};
