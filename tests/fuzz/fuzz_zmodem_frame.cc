@@ -1,15 +1,16 @@
 // fuzz_zmodem_frame.cc - the ZMODEM header and subpacket reader on any
 // bytes, and the writer and reader against each other.
 //
-// The first byte picks the subpacket limit. Every good header read is
-// written again in its own format and must read back the same; every good
+// The first byte picks the subpacket limit; the second whether controls
+// are escaped, the CRC of the last check, and which reads take each run
+// of plain subpacket data in one step. Every good header read is written
+// again in its own format and must read back the same; every good
 // subpacket is within the limit and, written again, reads back the same
-// data and frame end. The reader never holds more than the limit. Then the
-// input itself is written as a subpacket (escaping all controls or not, per
-// the second byte) and must read back exactly. Every codec path this CPU
-// has must agree with the portable one: the input read as a machine reads
-// it (runs first, in pieces the third byte sizes) gives the same as read
-// a byte at a time, and the input written as a subpacket the same bytes.
+// data and frame end. The reader never holds more than the limit. Then
+// the input itself is written as a subpacket and must read back exactly.
+// Every codec path this CPU has must agree with the portable one: the
+// input written as a subpacket gives the same bytes, and the input read
+// by runs in pieces (the third byte sizes them) the same as byte by byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,7 @@ using vizave::ZmodemHeader;
 using vizave::ZmodemReader;
 using vizave::ZRead;
 
-// Reads `bytes`; the headers and subpackets it holds.
+// What a read of some bytes found: the headers and subpackets.
 struct Seen {
   std::vector<ZRead> Events;
   std::vector<ZmodemHeader> Headers;
@@ -36,23 +37,24 @@ struct Seen {
   std::vector<bool> Crc32;
 };
 
-// Reads `bytes` a byte at a time or, with a path, as a machine does: in
-// pieces of `piece` bytes, each through ZReadDataRun first.
+// Reads `bytes` byte by byte or, with `runs`, taking each run of plain
+// subpacket data in one step as the machines do (ZReadDataRun), which
+// must read the same; the runs on `path`, cut where each `piece` of the
+// bytes ends, as reads from the line cut them.
 Seen ReadAll(const std::uint8_t* bytes, std::size_t size, std::size_t limit,
-             const vizave::ZCodecPath* path = nullptr, std::size_t piece = 0) {
+             bool runs = false,
+             vizave::ZCodecPath path = vizave::ZFastestPath(),
+             std::size_t piece = 0) {
   ZmodemReader reader;
-  if (path != nullptr) reader.Path = *path;
+  reader.Path = path;
   Seen seen;
   for (std::size_t i = 0; i < size; ++i) {
-    if (path != nullptr) {
-      const std::size_t end = (i / piece + 1) * piece;
-      const std::size_t run =
-          vizave::ZReadDataRun(reader, bytes + i, std::min(size, end) - i);
+    if (runs) {
+      const std::size_t end =
+          piece == 0 ? size : std::min(size, (i / piece + 1) * piece);
+      i += vizave::ZReadDataRun(reader, bytes + i, end - i);
       if (reader.Data.size() > limit) fuzz::Broken("a run past its limit");
-      if (run > 0) {
-        i += run - 1;
-        continue;
-      }
+      if (i == size) break;
     }
     const ZRead read = vizave::ZReadByte(reader, bytes[i]);
     if (read != ZRead::Nothing) seen.Events.push_back(read);
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size < 2) return 0;
   const std::size_t limit = 1 + data[0] * 64;
   const bool controls = (data[1] & 1) != 0;
-  const Seen seen = ReadAll(data + 2, size - 2, limit);
+  const bool runsAgain = (data[1] & 4) != 0;
+  const Seen seen = ReadAll(data + 2, size - 2, limit, (data[1] & 8) != 0);
 
   for (const ZmodemHeader& header : seen.Headers) {
     std::string again;
@@ -101,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       vizave::AppendBinaryHeader(again, encoder, header,
                                  header.Format == ZmodemFormat::Bin32);
     }
-    const Seen back = ReadAll(Bytes(again), again.size(), limit);
+    const Seen back = ReadAll(Bytes(again), again.size(), limit, runsAgain);
     if (back.Headers.size() != 1 || !SameHeader(back.Headers[0], header)) {
       fuzz::Broken("a header does not read back as written");
     }
@@ -114,15 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     vizave::AppendBinaryHeader(again, encoder, header, seen.Crc32[i]);
     vizave::AppendSubpacket(again, encoder, seen.Data[i].data(),
                             seen.Data[i].size(), seen.Ends[i], seen.Crc32[i]);
-    const Seen back = ReadAll(Bytes(again), again.size(), limit);
+    const Seen back = ReadAll(Bytes(again), again.size(), limit, runsAgain);
     if (back.Data.size() != 1 || back.Data[0] != seen.Data[i] ||
         back.Ends[0] != seen.Ends[i]) {
       fuzz::Broken("a subpacket does not read back as written");
     }
   }
 
-  // The input as data: whatever its bytes, it reads back exactly.
-  for (const bool crc32 : {false, true}) {
+  // The input as data: whatever its bytes, it reads back exactly, under
+  // the CRC the second byte picks.
+  {
+    const bool crc32 = (data[1] & 2) != 0;
     std::string bytes;
     vizave::ZmodemEncoder encoder;
     encoder.EscapeControls = controls;
@@ -130,13 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                vizave::ZHeaderAt(vizave::kZData, 7), crc32);
     vizave::AppendSubpacket(bytes, encoder, data + 2, size - 2, vizave::kZCrcW,
                             crc32);
-    const Seen back = ReadAll(Bytes(bytes), bytes.size(), size);
+    const Seen back = ReadAll(Bytes(bytes), bytes.size(), size, runsAgain);
     if (back.Data.size() != 1 ||
         back.Data[0] != std::vector<std::uint8_t>(data + 2, data + size)) {
       fuzz::Broken("data written as a subpacket does not read back");
     }
     for (const vizave::ZCodecPath path :
-         {vizave::ZCodecPath::Sse2, vizave::ZCodecPath::Avx2}) {
+         {vizave::ZCodecPath::Portable, vizave::ZCodecPath::Sse2,
+          vizave::ZCodecPath::Avx2}) {
       if (!vizave::ZPathAvailable(path)) continue;
       std::string again;
       vizave::ZmodemEncoder other;
@@ -150,15 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
   }
 
-  // Every path reads the input as the byte-at-a-time reader does.
+  // Every path reads the input by runs as byte by byte.
+  const Seen byBytes =
+      (data[1] & 8) != 0 ? ReadAll(data + 2, size - 2, limit) : seen;
   const std::size_t piece = size > 2 ? 1 + data[2] % 64 * 64 : 1;
   for (const vizave::ZCodecPath path :
        {vizave::ZCodecPath::Portable, vizave::ZCodecPath::Sse2,
         vizave::ZCodecPath::Avx2}) {
     if (!vizave::ZPathAvailable(path)) continue;
-    const Seen runs = ReadAll(data + 2, size - 2, limit, &path, piece);
-    if (runs.Events != seen.Events || runs.Data != seen.Data ||
-        runs.Ends != seen.Ends) {
+    const Seen runs = ReadAll(data + 2, size - 2, limit, true, path, piece);
+    if (runs.Events != byBytes.Events || runs.Data != byBytes.Data ||
+        runs.Ends != byBytes.Ends) {
       fuzz::Broken("the codec's paths read apart");
     }
   }
