@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "zmodem_peers.h"
@@ -515,6 +516,51 @@ TEST(ZmodemReceiveTest, NoticesAreFewAndShort) {
   EXPECT_EQ(std::vector<std::string>{"997 more notices about refused "
                                      "commands, not shown"},
             UnshownNotices(s.Receiver.Io));
+}
+
+TEST(ZmodemReceiveTest, EveryHeaderInEveryPhase) {
+  // Whatever header comes in whatever phase, and however often, each one
+  // gets at most a short answer and the machine still ends by itself.
+  const std::string data = ztest::Pattern(100);
+  struct Phase {
+    const char* What;
+    std::string Setup;  // after Start
+  } phases[] = {
+      {"waiting for a file", ""},
+      {"in a file's data",
+       FileFrame("a", "100") + DataFrame(0, data.substr(0, 50), 1024, kZCrcG)},
+      {"after our ZFERR", FileFrame("a", "100") +
+                              DataFrame(0, data.substr(0, 50)) +
+                              ztest::Binary(ZHeaderAt(kZEof, 20))},
+      {"after our ZFIN", ztest::Hex(kZFin)},
+  };
+  const std::uint32_t positions[] = {0, 50, 100, 0xFFFFFFFFu};
+  for (const Phase& phase : phases) {
+    for (std::uint8_t type = kZRqInit; type <= kZStdErr; ++type) {
+      for (const std::uint32_t at : positions) {
+        SCOPED_TRACE(std::string(phase.What) + ", header " +
+                     std::to_string(type) + " at " + std::to_string(at));
+        Session s;
+        Start(s.Receiver, s.Now);
+        s.Feed(phase.Setup);
+        s.Receiver.Io.Out.clear();
+        const std::string header = ztest::Hex(type, at);
+        for (int i = 0; i < 50; ++i) {
+          s.Feed(header);
+          ASSERT_LE(s.Receiver.Io.Out.size(), 64u);
+          s.Receiver.Io.Out.clear();
+        }
+        for (int i = 0; i < 100 && s.Receiver.Io.End == SessionEnd::Running;
+             ++i) {
+          ASSERT_NE(kNever, Deadline(s.Receiver));
+          s.Now = std::max(s.Now, Deadline(s.Receiver));
+          Tick(s.Receiver, s.Now);
+        }
+        EXPECT_NE(SessionEnd::Running, s.Receiver.Io.End);
+        EXPECT_EQ(kNever, Deadline(s.Receiver));
+      }
+    }
+  }
 }
 
 }  // namespace

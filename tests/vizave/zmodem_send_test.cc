@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "protocol/crc.h"
@@ -547,6 +548,61 @@ TEST(ZmodemSendTest, CrcRequestIsWorkedOutsideInputOncePerFile) {
   s.Feed(ztest::Hex(kZCrc, 100));
   EXPECT_GT(Deadline(s.Sender), s.Now);
   EXPECT_TRUE(s.Take().empty());
+}
+
+TEST(ZmodemSendTest, EveryHeaderInEveryPhase) {
+  // Whatever header comes in whatever phase, and however often, each one
+  // gets at most a short answer (data only ever comes from Produce, within
+  // its room) and the machine still ends by itself.
+  struct Phase {
+    const char* What;
+    std::vector<std::string> Files;
+    std::uint8_t Flags;
+    bool Reposition;   // ZRPOS(0) after the offer
+    std::size_t Room;  // one Produce of this much after it
+  } phases[] = {
+      {"waiting for ZRINIT", {"abc"}, 0, false, 0},
+      {"offered", {"abc"}, kFullDuplex, false, 0},
+      {"streaming", {ztest::Pattern(300000)}, kFullDuplex, true, 20000},
+      {"waiting for a ZACK", {ztest::Pattern(300000)}, kCanFc32, true, 20000},
+      {"waiting for the ZRINIT after ZEOF", {"abc"}, kFullDuplex, true, 1000},
+      {"waiting for the receiver's ZFIN", {}, kFullDuplex, false, 0},
+  };
+  const std::uint32_t positions[] = {0, 2, 3, 100000, 0xFFFFFFFFu};
+  for (const Phase& phase : phases) {
+    for (std::uint8_t type = kZRqInit; type <= kZStdErr; ++type) {
+      for (const std::uint32_t at : positions) {
+        SCOPED_TRACE(std::string(phase.What) + ", header " +
+                     std::to_string(type) + " at " + std::to_string(at));
+        Session s(phase.Files);
+        if (phase.Flags != 0) {
+          s.Open(phase.Flags);
+        } else {
+          Start(s.Sender, s.Now);
+        }
+        if (phase.Reposition) s.Feed(ztest::Hex(kZRPos, 0));
+        if (phase.Room > 0) Produce(s.Sender, phase.Room, s.Now);
+        s.Sender.Io.Out.clear();
+        const std::string header = ztest::Hex(type, at);
+        for (int i = 0; i < 50; ++i) {
+          s.Feed(header);
+          ASSERT_LE(s.Sender.Io.Out.size(), 256u);
+          s.Sender.Io.Out.clear();
+        }
+        for (int i = 0; i < 1000 && s.Sender.Io.End == SessionEnd::Running;
+             ++i) {
+          Produce(s.Sender, 65536, s.Now);
+          ASSERT_LE(s.Sender.Io.Out.size(), 65536u + 2 * 8192 + 64);
+          s.Sender.Io.Out.clear();
+          if (Deadline(s.Sender) == kNever) continue;
+          s.Now = std::max(s.Now, Deadline(s.Sender));
+          Tick(s.Sender, s.Now);
+        }
+        EXPECT_NE(SessionEnd::Running, s.Sender.Io.End);
+        EXPECT_EQ(kNever, Deadline(s.Sender));
+      }
+    }
+  }
 }
 
 }  // namespace
