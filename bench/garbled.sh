@@ -39,9 +39,12 @@ mkdir -p "$work/node/upload" "$work/caller"
 
 size=100000
 [ "$case_" = up-noise ] && size=500000
+# One file of random bytes per size and cache, the same in every run: its
+# escapes, and so the offsets of the frames after its data, stay put.
+[ -s "$GARBLED_CACHE/f-$size" ] || head -c "$size" /dev/urandom >"$GARBLED_CACHE/f-$size"
 case $case_ in
-up-*) head -c "$size" /dev/urandom >"$work/caller/f.bin" ;;
-*) head -c "$size" /dev/urandom >"$work/node/f.bin" ;;
+up-*) cp "$GARBLED_CACHE/f-$size" "$work/caller/f.bin" ;;
+*) cp "$GARBLED_CACHE/f-$size" "$work/node/f.bin" ;;
 esac
 printf 'f.bin\r\n' >"$work/node/list"
 
