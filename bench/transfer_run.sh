@@ -44,6 +44,7 @@
 #                             rmb or rsb instead of lrzsz's rz
 #   ZAPTA_BENCH_PEAK=FILE     the node's side runs under /usr/bin/time, which
 #                             appends its peak resident memory (KiB) to FILE
+#   ZAPTA_BENCH_ENGINE=PATH   the engine run alone, instead of node/vizave.com
 #
 # More modes, for the engine (ROOT/node/vizave.com) started alone, with the
 # arguments the driver would give it: engine-send (the list node/big.lst)
@@ -63,7 +64,7 @@ proto=${BENCH_PROTO:-z}
 trace=${ZAPTA_BENCH_TRACE:+strace -f -qq -s 0 -o $ZAPTA_BENCH_TRACE}
 measure=${ZAPTA_BENCH_MEASURE:+$ZAPTA_BENCH_MEASURE_TOOL $ZAPTA_BENCH_MEASURE}
 peak=${ZAPTA_BENCH_PEAK:+/usr/bin/time -f %M -a -o $ZAPTA_BENCH_PEAK}
-engine=$root/node/vizave.com
+engine=${ZAPTA_BENCH_ENGINE:-$root/node/vizave.com}
 if [ "$proto" = y ]; then
   node_sz="sz -q -b --ymodem -k"
   node_rz="rz -q -b -u --ymodem"

@@ -8,6 +8,10 @@
 // subpacket is within the limit and, written again, reads back the same
 // data and frame end. The reader never holds more than the limit. Then
 // the input itself is written as a subpacket and must read back exactly.
+// Every codec path this CPU has must agree with the portable one: the
+// input written as a subpacket gives the same bytes, and the input read
+// by runs in pieces (the third byte sizes them) the same as byte by byte.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +30,7 @@ using vizave::ZRead;
 
 // What a read of some bytes found: the headers and subpackets.
 struct Seen {
+  std::vector<ZRead> Events;
   std::vector<ZmodemHeader> Headers;
   std::vector<std::vector<std::uint8_t>> Data;
   std::vector<std::uint8_t> Ends;
@@ -34,18 +39,25 @@ struct Seen {
 
 // Reads `bytes` byte by byte or, with `runs`, taking each run of plain
 // subpacket data in one step as the machines do (ZReadDataRun), which
-// must read the same.
+// must read the same; the runs on `path`, cut where each `piece` of the
+// bytes ends, as reads from the line cut them.
 Seen ReadAll(const std::uint8_t* bytes, std::size_t size, std::size_t limit,
-             bool runs = false) {
+             bool runs = false,
+             vizave::ZCodecPath path = vizave::ZFastestPath(),
+             std::size_t piece = 0) {
   ZmodemReader reader;
+  reader.Path = path;
   Seen seen;
   for (std::size_t i = 0; i < size; ++i) {
     if (runs) {
-      i += vizave::ZReadDataRun(reader, bytes + i, size - i);
+      const std::size_t end =
+          piece == 0 ? size : std::min(size, (i / piece + 1) * piece);
+      i += vizave::ZReadDataRun(reader, bytes + i, end - i);
       if (reader.Data.size() > limit) fuzz::Broken("a run past its limit");
       if (i == size) break;
     }
     const ZRead read = vizave::ZReadByte(reader, bytes[i]);
+    if (read != ZRead::Nothing) seen.Events.push_back(read);
     if (reader.Data.size() > limit) fuzz::Broken("a subpacket past its limit");
     if (read == ZRead::Header) {
       seen.Headers.push_back(reader.Header);
@@ -127,6 +139,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (back.Data.size() != 1 ||
         back.Data[0] != std::vector<std::uint8_t>(data + 2, data + size)) {
       fuzz::Broken("data written as a subpacket does not read back");
+    }
+    for (const vizave::ZCodecPath path :
+         {vizave::ZCodecPath::Portable, vizave::ZCodecPath::Sse2,
+          vizave::ZCodecPath::Avx2}) {
+      if (!vizave::ZPathAvailable(path)) continue;
+      std::string again;
+      vizave::ZmodemEncoder other;
+      other.EscapeControls = controls;
+      other.Path = path;
+      vizave::AppendBinaryHeader(again, other,
+                                 vizave::ZHeaderAt(vizave::kZData, 7), crc32);
+      vizave::AppendSubpacket(again, other, data + 2, size - 2, vizave::kZCrcW,
+                              crc32);
+      if (again != bytes) fuzz::Broken("the codec's paths escape apart");
+    }
+  }
+
+  // Every path reads the input by runs as byte by byte.
+  const Seen byBytes =
+      (data[1] & 8) != 0 ? ReadAll(data + 2, size - 2, limit) : seen;
+  const std::size_t piece = size > 2 ? 1 + data[2] % 64 * 64 : 1;
+  for (const vizave::ZCodecPath path :
+       {vizave::ZCodecPath::Portable, vizave::ZCodecPath::Sse2,
+        vizave::ZCodecPath::Avx2}) {
+    if (!vizave::ZPathAvailable(path)) continue;
+    const Seen runs = ReadAll(data + 2, size - 2, limit, true, path, piece);
+    if (runs.Events != byBytes.Events || runs.Data != byBytes.Data ||
+        runs.Ends != byBytes.Ends) {
+      fuzz::Broken("the codec's paths read apart");
     }
   }
   return 0;

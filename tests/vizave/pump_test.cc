@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vizave {
 namespace {
@@ -26,9 +29,17 @@ struct TestMachine {
   std::int64_t Timer = kNever;
   bool AdvanceOnInput = true;
   bool Pinged = false;
+  std::string Answer = "pong";     // for each ping
+  std::size_t MostUnsent = 0;      // the most Io.Unsent was seen at
+  bool WatchUnsent = false;        // Tick every 5 ms only notes Io.Unsent
+  std::int64_t TrickleMillis = 0;  // stream a byte this often (0: at once)
+  std::int64_t TrickledAt = 0;
+  int Notices = 0;  // this many notices of one kind at the start
 };
 
 void Start(TestMachine& m, std::int64_t now) {
+  for (int i = 0; i < m.Notices; ++i)
+    AddNotice(m.Io, NoticeKind::Protocol, "notice " + std::to_string(i));
   m.Io.Out += "hello";
   m.Io.AdvancedAt = now;
   FileEvent offered;
@@ -38,11 +49,13 @@ void Start(TestMachine& m, std::int64_t now) {
 
 void Input(TestMachine& m, const std::uint8_t* data, std::size_t size,
            std::int64_t now) {
+  if (m.Io.Unsent > m.MostUnsent) m.MostUnsent = m.Io.Unsent;
   m.Heard.append(reinterpret_cast<const char*>(data), size);
   if (m.AdvanceOnInput) m.Io.AdvancedAt = now;
-  if (m.Heard.find("ping") != std::string::npos) {
-    m.Heard.erase(m.Heard.find("ping"), 4);
-    m.Io.Out += "pong";
+  for (std::size_t at = m.Heard.find("ping"); at != std::string::npos;
+       at = m.Heard.find("ping")) {
+    m.Heard.erase(at, 4);
+    m.Io.Out += m.Answer;
     m.Pinged = true;
   }
   if (m.Heard.find("end") != std::string::npos) {
@@ -54,14 +67,29 @@ void Input(TestMachine& m, const std::uint8_t* data, std::size_t size,
   }
 }
 
-void Tick(TestMachine& m, std::int64_t) {
+void Tick(TestMachine& m, std::int64_t now) {
+  if (m.Io.Unsent > m.MostUnsent) m.MostUnsent = m.Io.Unsent;
+  if (m.WatchUnsent) {
+    m.Timer = now + 5;
+    return;
+  }
   ++m.Ticks;
   m.Timer = kNever;
   m.Io.Out += "tick";
 }
 
-void Produce(TestMachine& m, std::size_t room, std::int64_t) {
+void Produce(TestMachine& m, std::size_t room, std::int64_t now) {
   if (room > m.MostAsked) m.MostAsked = room;
+  if (m.TrickleMillis > 0) {
+    if (m.Pinged && now - m.TrickledAt >= m.TrickleMillis &&
+        m.Streamed < m.ToStream) {
+      m.Io.Out.push_back('t');
+      ++m.Streamed;
+      m.TrickledAt = now;
+    }
+    m.Io.FileOffset = m.Streamed;
+    return;
+  }
   while (m.Pinged && room > 0 && m.Streamed < m.ToStream) {
     m.Io.Out.push_back(static_cast<char>(m.Streamed % 251));
     ++m.Streamed;
@@ -84,7 +112,8 @@ struct Recorder : PumpObserver {
   void OnEvent(const FileEvent& event, std::int64_t) override {
     Kinds.push_back(event.Kind);
   }
-  void OnNotice(const std::string&) override {}
+  std::vector<std::string> Notices;
+  void OnNotice(const std::string& text) override { Notices.push_back(text); }
   void OnRound(std::int64_t, std::uint64_t) override { ++Rounds; }
 };
 
@@ -224,6 +253,82 @@ TEST(PumpTest, WhatEndsATransferFromOutside) {
     EXPECT_TRUE(machine.Cancelled);
     EXPECT_NE(std::string::npos, tail.find("CANCEL"));
   }
+}
+
+TEST(PumpTest, WhatWaitsToBeWrittenIsBounded) {
+  // A caller that sends and never reads: each of its pings is answered
+  // with 64 bytes. The line is no longer read once 96 KiB wait, answers
+  // past 160 KiB are cut off, and the idle limit ends it.
+  Pair pair;
+  TestMachine machine;
+  machine.AdvanceOnInput = false;
+  machine.Answer = std::string(64, 'a');
+  machine.WatchUnsent = true;
+  machine.Timer = 0;
+  std::atomic<bool> stop{false};
+  std::thread peer([&] {
+    fcntl(pair.Peer, F_SETFL, fcntl(pair.Peer, F_GETFL) | O_NONBLOCK);
+    std::string pings;
+    for (int i = 0; i < 1024; ++i) pings += "ping";
+    for (std::size_t sent = 0; sent < (std::size_t{8} << 20) && !stop;) {
+      const ssize_t n = write(pair.Peer, pings.data(), pings.size());
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  });
+  PumpOptions options;
+  options.IdleLimitMillis = 300;
+  Recorder recorder;
+  const PumpResult result =
+      RunPump(pair.Engine, HandleOf(machine), options, recorder);
+  stop = true;
+  peer.join();
+  EXPECT_EQ(PumpEnd::Idle, result.End);
+  EXPECT_LE(machine.MostUnsent, std::size_t{160} * 1024);
+  EXPECT_GT(machine.MostUnsent, std::size_t{64} * 1024);
+}
+
+TEST(PumpTest, DataTrickledOutDoesNotHoldTheLine) {
+  // A byte of file data every 20 ms reaches the line: under 1 KiB within
+  // the idle limit, so the limit ends it all the same.
+  Pair pair;
+  TestMachine machine;
+  machine.AdvanceOnInput = false;
+  machine.ToStream = 100000;
+  machine.TrickleMillis = 20;
+  std::thread peer([&] {
+    ReadUntil(pair.Peer, "hello");
+    WriteAll(pair.Peer, "ping");
+    ReadUntil(pair.Peer, "CANCEL");
+  });
+  PumpOptions options;
+  options.IdleLimitMillis = 500;
+  Recorder recorder;
+  const PumpResult result =
+      RunPump(pair.Engine, HandleOf(machine), options, recorder);
+  peer.join();
+  EXPECT_EQ(PumpEnd::Idle, result.End);
+  EXPECT_LT(machine.Streamed, 1024u);
+}
+
+TEST(PumpTest, NoticesOfAKindAreCountedPastAFew) {
+  Pair pair;
+  TestMachine machine;
+  machine.Notices = 10;
+  std::thread peer([&] {
+    ReadUntil(pair.Peer, "hello");
+    WriteAll(pair.Peer, "end");
+  });
+  Recorder recorder;
+  RunPump(pair.Engine, HandleOf(machine), PumpOptions{}, recorder);
+  peer.join();
+  EXPECT_EQ((std::vector<std::string>{
+                "notice 0", "notice 1", "notice 2",
+                "7 more notices about the protocol, not shown"}),
+            recorder.Notices);
 }
 
 }  // namespace

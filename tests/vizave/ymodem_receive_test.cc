@@ -97,7 +97,6 @@ TEST(YmodemReceiveTest, BatchOfOddSizes) {
     contents.push_back(content);
     rig.Now += 100;
     rig.Open("f" + std::to_string(i), content.size());
-    EXPECT_EQ(rig.Now, rig.R.Io.AdvancedAt);
     std::size_t offset = 0;
     for (std::size_t n = 0; n < cases[i].Blocks.size(); ++n) {
       const std::size_t take =
@@ -108,7 +107,6 @@ TEST(YmodemReceiveTest, BatchOfOddSizes) {
                                         cases[i].Blocks[n])));
       offset += take;
       EXPECT_EQ(offset, rig.R.Io.FileOffset);
-      EXPECT_EQ(rig.Now, rig.R.Io.AdvancedAt);
     }
     ASSERT_EQ(kNakS, rig.In(kEotS));
     ASSERT_EQ(kAckS + kC, rig.In(kEotS));  // and at once the next request
@@ -602,6 +600,45 @@ TEST(YmodemReceiveTest, DamagedHeaderIsAskedForAgain) {
     EXPECT_EQ(c.Answer, rig.TickAt(rig.Now + kYmodemQuietMillis));
     EXPECT_EQ(kAckS + kC, rig.In(header));
   }
+}
+
+TEST(YmodemReceiveTest, OnlyNewFileDataMovesTheTransferOn) {
+  // Block 0 is not progress, nor are blocks of a file announced as 0
+  // bytes (all of them padding); 1 KiB stored is, and the rest of a
+  // shorter file at its EOT.
+  struct Case {
+    const char* What;
+    std::size_t Size;
+    std::string Block;
+    bool Moves;
+  } cases[] = {
+      {"a block of a 0-byte file", 0,
+       DataBlock(1, std::string(1024, 'a'), 1024), false},
+      {"128 bytes of a 2048-byte file", 2048,
+       DataBlock(1, std::string(128, 'a'), 128), false},
+      {"1024 bytes of a 2048-byte file", 2048,
+       DataBlock(1, std::string(1024, 'a'), 1024), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Rig rig;
+    rig.Take();
+    const std::int64_t started = rig.Now;
+    rig.Now += 100;
+    rig.Open("f", c.Size);
+    EXPECT_EQ(started, rig.R.Io.AdvancedAt);
+    rig.Now += 100;
+    ASSERT_EQ(kAckS, rig.In(c.Block));
+    EXPECT_EQ(c.Moves ? rig.Now : started, rig.R.Io.AdvancedAt);
+  }
+  Rig rig;
+  rig.Take();
+  rig.Open("f", 100);
+  rig.In(DataBlock(1, std::string(100, 'a'), 128));
+  rig.In(kEotS);
+  rig.Now += 100;
+  rig.In(kEotS);
+  EXPECT_EQ(rig.Now, rig.R.Io.AdvancedAt);
 }
 
 }  // namespace

@@ -140,7 +140,6 @@ TEST(YmodemSendTest, BatchOfOddSizes) {
     SCOPED_TRACE(i);
     rig.Now += 100;
     ASSERT_EQ(rig.Header(i), rig.In(kC));
-    EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
     ASSERT_EQ("", rig.In(kAckS));
     std::size_t offset = 0;
     std::string got = rig.In(kC);
@@ -151,7 +150,6 @@ TEST(YmodemSendTest, BatchOfOddSizes) {
       EXPECT_EQ(std::min(offset, cases[i].Size), rig.S.Io.FileOffset);
       rig.Now += 10;
       got = rig.In(kAckS);
-      EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
     }
     ASSERT_EQ(kEotS, got);
     // Half the files see the receiver's NAK of the first EOT.
@@ -423,6 +421,69 @@ TEST(YmodemSendTest, BlockNumbersWrap) {
   out = rig.In(kAckS);
   EXPECT_EQ(std::string("\x02\x01\xFE", 3), out.substr(0, 3));  // block 257
   EXPECT_EQ(257u * 1024, rig.S.Io.FileOffset);
+}
+
+TEST(YmodemSendTest, UnansweredEndOfBatchIsGivenUpSoon) {
+  // Every file is confirmed by the ACK of its EOT: a receiver that then
+  // falls silent, never ACKs the closing block or NAKs it does not hold
+  // the node. The closing block goes at most kYmodemEndTries times,
+  // kYmodemEndMillis apart, and the batch ends Complete.
+  struct Case {
+    const char* What;
+    bool Requested;      // the receiver asks for the closing block
+    std::string Answer;  // its answer to each copy ("": silence)
+  } cases[] = {
+      {"silent after the last EOT's ACK", false, ""},
+      {"the closing block never ACKed", true, ""},
+      {"the closing block NAKed", true, kNakS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Rig rig({"abc"});
+    rig.Begin();
+    rig.In(kC);
+    rig.In(kAckS);
+    rig.In(kC);
+    ASSERT_EQ(kEotS, rig.In(kAckS));
+    EXPECT_EQ("", rig.In(kAckS));
+    EXPECT_EQ(rig.Now + kYmodemEndMillis, Deadline(rig.S));
+    std::string copy =
+        c.Requested ? rig.In(kC) : rig.TickAt(rig.Now + kYmodemEndMillis);
+    int copies = 0;
+    while (copy == kEndBlock && copies < 10) {
+      ++copies;
+      copy = c.Answer.empty() ? rig.TickAt(Deadline(rig.S)) : rig.In(c.Answer);
+    }
+    EXPECT_EQ(kYmodemEndTries, copies);
+    EXPECT_EQ("", copy);
+    EXPECT_EQ(SessionEnd::Complete, rig.S.Io.End);
+    EXPECT_EQ(GiveUpReason::None, rig.S.Io.Reason);
+    EXPECT_EQ("O0=3 S0 P0=3 E0:D=3", Text(rig.S.Io.Events));
+    EXPECT_LE(rig.Now - 1000, (kYmodemEndTries + 1) * kYmodemEndMillis);
+  }
+}
+
+TEST(YmodemSendTest, OnlyConfirmedDataMovesTheTransferOn) {
+  // Requests and the ACK of block 0 are not progress; 1 KiB confirmed is,
+  // and so is the rest of a shorter file.
+  Rig rig({std::string(1500, 'a'), std::string(10, 'b')});
+  rig.Begin();
+  const std::int64_t started = rig.Now;
+  rig.Now += 100;
+  rig.In(kC);
+  rig.In(kAckS);
+  rig.In(kC);
+  EXPECT_EQ(started, rig.S.Io.AdvancedAt);
+  rig.Now += 100;
+  rig.In(kAckS);  // 1024 bytes
+  EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
+  rig.Now += 100;
+  rig.In(kAckS);  // 476 bytes, then the EOT's ACK
+  const std::int64_t block = rig.Now;
+  EXPECT_EQ(block - 100, rig.S.Io.AdvancedAt);
+  rig.Now += 100;
+  rig.In(kAckS);
+  EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
 }
 
 }  // namespace

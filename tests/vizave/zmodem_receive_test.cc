@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "zmodem_peers.h"
@@ -406,18 +407,185 @@ TEST(ZmodemReceiveTest, SilentSenderTimesOut) {
   EXPECT_EQ(SessionEnd::Complete, u.Receiver.Io.End);
 }
 
-TEST(ZmodemReceiveTest, AdvancedAtMovesOnlyOnNewGoodData) {
-  Session s;
-  s.Open("3000");
+TEST(ZmodemReceiveTest, OnlyNewFileDataMovesTheTransferOn) {
+  // What a caller sends, and whether the idle clock moves for it: only new
+  // file data, 1 KiB of it at least or the rest of a shorter file.
   const std::string data = ztest::Pattern(3000);
-  s.Now += 100;
-  s.Feed(DataFrame(0, data.substr(0, 1000)));
-  EXPECT_EQ(s.Now, s.Receiver.Io.AdvancedAt);
-  const std::int64_t advanced = s.Now;
-  s.Now += 100;
-  s.Feed("noise noise" + DataFrame(0, data.substr(0, 1000)));  // a resend
-  EXPECT_EQ(advanced, s.Receiver.Io.AdvancedAt);
-  EXPECT_EQ(1000u, s.Receiver.Io.FileOffset);
+  const std::string command = ztest::Binary(ZHeaderFlags(kZCommand, 1)) +
+                              ztest::Subpacket(Lit("ls\0"), kZCrcW);
+  const std::string sinit = ztest::Binary(ZHeaderFlags(kZSInit, 0)) +
+                            ztest::Subpacket(Lit("\x03\0"), kZCrcW);
+  struct Case {
+    const char* What;
+    std::string Open;  // the ZFILE's information; empty: no file
+    std::string Before;
+    std::string Feed;
+    bool Moves;
+  } cases[] = {
+      {"ZRQINIT", "", "", ztest::Hex(kZRqInit), false},
+      {"ZSINIT", "", "", sinit, false},
+      {"ZCOMMAND", "", "", command, false},
+      {"a new ZFILE", "", "", FileFrame("a", "3000"), false},
+      {"the same ZFILE again", "3000", "", FileFrame("up.bin", "3000"), false},
+      {"ZFILE of an empty file, its ZEOF", "", "",
+       FileFrame("e", "0") + DataFrame(0, "") +
+           ztest::Binary(ZHeaderAt(kZEof, 0)),
+       false},
+      {"1000 bytes", "3000", "", DataFrame(0, data.substr(0, 1000)), false},
+      {"1024 bytes", "3000", "", DataFrame(0, data.substr(0, 1024)), true},
+      {"1000 bytes, then 24 more", "3000", DataFrame(0, data.substr(0, 1000)),
+       DataFrame(1000, data.substr(1000, 24)), true},
+      {"a resend of data held", "3000", DataFrame(0, data.substr(0, 1024)),
+       DataFrame(0, data.substr(0, 1024)), false},
+      {"the whole of a 100-byte file", "100", DataFrame(0, data.substr(0, 100)),
+       ztest::Binary(ZHeaderAt(kZEof, 100)), true},
+      {"ZNAK", "3000", "", ztest::Hex(kZNak), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Session s;
+    if (c.Open.empty()) {
+      Start(s.Receiver, s.Now);
+    } else {
+      s.Open(c.Open);
+    }
+    s.Feed(c.Before);
+    s.Take();
+    const std::int64_t before = s.Receiver.Io.AdvancedAt;
+    s.Now += 100;
+    s.Feed(c.Feed);
+    EXPECT_EQ(c.Moves ? s.Now : before, s.Receiver.Io.AdvancedAt);
+  }
+}
+
+TEST(ZmodemReceiveTest, ZnakGetsTheLastHeaderAgainAtOnce) {
+  // The sender's ZNAK means our last header reached it garbled.
+  const std::string data = ztest::Pattern(2000);
+  struct Case {
+    const char* What;
+    std::string Before;
+    std::uint8_t Again;
+    std::uint32_t At;
+  } cases[] = {
+      {"our ZRPOS(0) for a ZFILE", FileFrame("a", "2000"), kZRPos, 0},
+      {"our ZRPOS after bad data",
+       FileFrame("a", "2000") + DataFrame(0, data.substr(0, 500)) +
+           DataFrame(900, "x"),
+       kZRPos, 500},
+      {"our ZACK for a ZCRCW",
+       FileFrame("a", "2000") + DataFrame(0, data.substr(0, 700), 1024, kZCrcW),
+       kZAck, 700},
+      {"the ZRINIT that confirms a file",
+       FileFrame("a", "2000") + DataFrame(0, data) +
+           ztest::Binary(ZHeaderAt(kZEof, 2000)),
+       kZRInit, 0},
+      {"our ZFIN", ztest::Hex(kZFin), kZFin, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Session s;
+    Start(s.Receiver, s.Now);
+    s.Feed(c.Before);
+    const std::vector<Frame> before = s.Take();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(c.Again, before.back().Header.Type);
+    s.Feed(ztest::Hex(kZNak));
+    const std::vector<Frame> again = s.Take();
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ(c.Again, again[0].Header.Type);
+    EXPECT_EQ(ZPosition(before.back().Header), ZPosition(again[0].Header));
+    if (c.Again != kZRInit) {
+      EXPECT_EQ(c.At, ZPosition(again[0].Header));
+    }
+  }
+  // A storm of them with no new data between is given up.
+  Session s;
+  s.Open("2000");
+  for (int i = 0; i < 20; ++i) s.Feed(ztest::Hex(kZNak));
+  EXPECT_EQ(SessionEnd::Running, s.Receiver.Io.End);
+  s.Feed(ztest::Hex(kZNak));
+  EXPECT_EQ(SessionEnd::Failed, s.Receiver.Io.End);
+  EXPECT_EQ(GiveUpReason::TooManyErrors, s.Receiver.Io.Reason);
+}
+
+TEST(ZmodemReceiveTest, GivingUpSaysWhy) {
+  // Nobody answers: the retries run out and the reason is kept.
+  Session s;
+  s.Open("100");
+  for (int i = 0; i < 20 && s.Receiver.Io.End == SessionEnd::Running; ++i) {
+    s.Now = Deadline(s.Receiver);
+    Tick(s.Receiver, s.Now);
+  }
+  EXPECT_EQ(SessionEnd::Failed, s.Receiver.Io.End);
+  EXPECT_EQ(GiveUpReason::NoAnswer, s.Receiver.Io.Reason);
+  ASSERT_FALSE(s.Receiver.Io.Notices.empty());
+  EXPECT_EQ("ZMODEM receive: gave up: no answer from the caller",
+            s.Receiver.Io.Notices.back());
+}
+
+TEST(ZmodemReceiveTest, NoticesAreFewAndShort) {
+  // A thousand refused commands of 1,000 bytes each with line ends: a few
+  // notices of one short line, the rest counted.
+  Session s;
+  Start(s.Receiver, s.Now);
+  std::string text(1000, 'x');
+  text[10] = '\n';
+  text.push_back('\0');
+  const std::string command = ztest::Binary(ZHeaderFlags(kZCommand, 1)) +
+                              ztest::Subpacket(text, kZCrcW);
+  for (int i = 0; i < 1000; ++i) s.Feed(command);
+  ASSERT_EQ(kNoticesPerKind, s.Receiver.Io.Notices.size());
+  for (const std::string& notice : s.Receiver.Io.Notices) {
+    EXPECT_LE(notice.size(), kNoticeMaxBytes);
+  }
+  EXPECT_EQ(std::vector<std::string>{"997 more notices about refused "
+                                     "commands, not shown"},
+            UnshownNotices(s.Receiver.Io));
+}
+
+TEST(ZmodemReceiveTest, EveryHeaderInEveryPhase) {
+  // Whatever header comes in whatever phase, and however often, each one
+  // gets at most a short answer and the machine still ends by itself.
+  const std::string data = ztest::Pattern(100);
+  struct Phase {
+    const char* What;
+    std::string Setup;  // after Start
+  } phases[] = {
+      {"waiting for a file", ""},
+      {"in a file's data",
+       FileFrame("a", "100") + DataFrame(0, data.substr(0, 50), 1024, kZCrcG)},
+      {"after our ZFERR", FileFrame("a", "100") +
+                              DataFrame(0, data.substr(0, 50)) +
+                              ztest::Binary(ZHeaderAt(kZEof, 20))},
+      {"after our ZFIN", ztest::Hex(kZFin)},
+  };
+  const std::uint32_t positions[] = {0, 50, 100, 0xFFFFFFFFu};
+  for (const Phase& phase : phases) {
+    for (std::uint8_t type = kZRqInit; type <= kZStdErr; ++type) {
+      for (const std::uint32_t at : positions) {
+        SCOPED_TRACE(std::string(phase.What) + ", header " +
+                     std::to_string(type) + " at " + std::to_string(at));
+        Session s;
+        Start(s.Receiver, s.Now);
+        s.Feed(phase.Setup);
+        s.Receiver.Io.Out.clear();
+        const std::string header = ztest::Hex(type, at);
+        for (int i = 0; i < 50; ++i) {
+          s.Feed(header);
+          ASSERT_LE(s.Receiver.Io.Out.size(), 64u);
+          s.Receiver.Io.Out.clear();
+        }
+        for (int i = 0; i < 100 && s.Receiver.Io.End == SessionEnd::Running;
+             ++i) {
+          ASSERT_NE(kNever, Deadline(s.Receiver));
+          s.Now = std::max(s.Now, Deadline(s.Receiver));
+          Tick(s.Receiver, s.Now);
+        }
+        EXPECT_NE(SessionEnd::Running, s.Receiver.Io.End);
+        EXPECT_EQ(kNever, Deadline(s.Receiver));
+      }
+    }
+  }
 }
 
 }  // namespace

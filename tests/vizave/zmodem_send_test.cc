@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "protocol/crc.h"
@@ -335,7 +336,11 @@ TEST(ZmodemSendTest, AnswersChallengeCrcAndEscapeRequest) {
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZAck, frames[0].Header.Type);
   EXPECT_EQ(0xDEADBEEFu, ZPosition(frames[0].Header));
+  // The CRC is worked out on the next Tick, never inside Input.
   s.Feed(ztest::Hex(kZCrc, 0));
+  EXPECT_TRUE(s.Take().empty());
+  EXPECT_LE(Deadline(s.Sender), s.Now);
+  Tick(s.Sender, s.Now);
   frames = s.Take();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZCrc, frames[0].Header.Type);
@@ -441,6 +446,162 @@ TEST(ZmodemSendTest, CancelEitherWay) {
     Produce(s.Sender, 10000, s.Now);
     Tick(s.Sender, s.Now + 100000);
     EXPECT_TRUE(s.Sender.Io.Out.empty());
+  }
+}
+
+TEST(ZmodemSendTest, GarbledZfinIsSentAgainAtOnce) {
+  // rz answers a garbled ZFIN with ZRINIT again, others with ZNAK: ZFIN
+  // goes again at once, three sends in all.
+  for (const std::uint8_t answer : {kZRInit, kZNak}) {
+    SCOPED_TRACE(int(answer));
+    Session s({});
+    const std::vector<Frame> fin = s.Open();
+    ASSERT_EQ(1u, fin.size());
+    EXPECT_EQ(kZFin, fin[0].Header.Type);
+    for (int send = 2; send <= 3; ++send) {
+      s.Feed(ztest::HexFlags(answer, kFullDuplex));
+      const std::vector<Frame> again = s.Take();
+      ASSERT_EQ(1u, again.size()) << send;
+      EXPECT_EQ(kZFin, again[0].Header.Type);
+    }
+    s.Feed(ztest::HexFlags(answer, kFullDuplex));
+    EXPECT_TRUE(s.Take().empty());
+    s.Feed(ztest::Hex(kZFin));
+    EXPECT_EQ("OO", s.Sender.Io.Out);
+    EXPECT_EQ(SessionEnd::Complete, s.Sender.Io.End);
+  }
+}
+
+TEST(ZmodemSendTest, RepositionsAreBoundedAcrossOffsets) {
+  // A receiver that sends us between two places has us stream the same
+  // data again and again: more than ten repositions in a row with nothing
+  // new between, at whatever offsets, fail the file.
+  Session s({ztest::Pattern(300000)});
+  s.Open();
+  s.Feed(ztest::Hex(kZRPos, 0));
+  s.Stream();
+  s.Now += 100;
+  s.Feed(ztest::Hex(kZRPos, 100000));  // new: the receiver has that much
+  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
+  const std::int64_t advanced = s.Now;
+  for (int i = 2; i <= 10; ++i) {
+    s.Now += 100;
+    s.Feed(ztest::Hex(kZRPos, i % 2 == 0 ? 0 : 100000));
+    s.Stream();
+    ASSERT_EQ(SessionEnd::Running, s.Sender.Io.End) << i;
+  }
+  EXPECT_EQ(advanced, s.Sender.Io.AdvancedAt);
+  s.Feed(ztest::Hex(kZRPos, 0));
+  EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End);
+  EXPECT_EQ(GiveUpReason::RepositionStorm, s.Sender.Io.Reason);
+}
+
+TEST(ZmodemSendTest, OnlyNewDataTheReceiverHoldsMovesTheTransferOn) {
+  const std::string data = ztest::Pattern(3000);
+  Session s({data, data});
+  const std::int64_t started = s.Now;
+  s.Open();  // ZRINIT
+  s.Feed(ztest::Hex(kZCrc, 0));
+  Tick(s.Sender, s.Now);
+  s.Feed(ztest::Hex(kZSkip));  // the next file offered
+  s.Feed(ztest::Hex(kZRPos, 0));
+  s.Stream();
+  s.Feed(ztest::Hex(kZAck, 1000));
+  EXPECT_EQ(started, s.Sender.Io.AdvancedAt);
+  s.Now += 100;
+  s.Feed(ztest::Hex(kZAck, 1024));  // 1 KiB new in all
+  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
+  s.Now += 100;
+  s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));  // the rest, confirmed
+  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
+  EXPECT_EQ(2u, ztest::EventsOf(s.Sender.Io, EventKind::Progress).size());
+}
+
+TEST(ZmodemSendTest, CrcRequestIsWorkedOutsideInputOncePerFile) {
+  // 3 MiB: read a slice per Tick, the line handled between.
+  const std::string data = ztest::Pattern(3 << 20);
+  const std::uint32_t crc =
+      Crc32(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+  Session s({data});
+  s.Open();
+  s.Feed(ztest::Hex(kZCrc, 0));
+  EXPECT_TRUE(s.Take().empty());
+  int ticks = 0;
+  std::vector<Frame> answer;
+  while (answer.empty() && ticks < 10) {
+    ASSERT_LE(Deadline(s.Sender), s.Now);
+    Tick(s.Sender, s.Now);
+    ++ticks;
+    answer = s.Take();
+  }
+  EXPECT_EQ(3, ticks);
+  ASSERT_EQ(1u, answer.size());
+  EXPECT_EQ(kZCrc, answer[0].Header.Type);
+  EXPECT_EQ(crc, ZPosition(answer[0].Header));
+  EXPECT_GT(Deadline(s.Sender), s.Now);  // nothing more to work
+  // The same request again: the same answer at once. Another count: not
+  // worked out again, declined.
+  s.Feed(ztest::Hex(kZCrc, 0));
+  answer = s.Take();
+  ASSERT_EQ(1u, answer.size());
+  EXPECT_EQ(crc, ZPosition(answer[0].Header));
+  s.Feed(ztest::Hex(kZCrc, 100));
+  EXPECT_GT(Deadline(s.Sender), s.Now);
+  EXPECT_TRUE(s.Take().empty());
+}
+
+TEST(ZmodemSendTest, EveryHeaderInEveryPhase) {
+  // Whatever header comes in whatever phase, and however often, each one
+  // gets at most a short answer (data only ever comes from Produce, within
+  // its room) and the machine still ends by itself.
+  struct Phase {
+    const char* What;
+    std::vector<std::string> Files;
+    std::uint8_t Flags;
+    bool Reposition;   // ZRPOS(0) after the offer
+    std::size_t Room;  // one Produce of this much after it
+  } phases[] = {
+      {"waiting for ZRINIT", {"abc"}, 0, false, 0},
+      {"offered", {"abc"}, kFullDuplex, false, 0},
+      {"streaming", {ztest::Pattern(300000)}, kFullDuplex, true, 20000},
+      {"waiting for a ZACK", {ztest::Pattern(300000)}, kCanFc32, true, 20000},
+      {"waiting for the ZRINIT after ZEOF", {"abc"}, kFullDuplex, true, 1000},
+      {"waiting for the receiver's ZFIN", {}, kFullDuplex, false, 0},
+  };
+  const std::uint32_t positions[] = {0, 2, 3, 100000, 0xFFFFFFFFu};
+  for (const Phase& phase : phases) {
+    for (std::uint8_t type = kZRqInit; type <= kZStdErr; ++type) {
+      for (const std::uint32_t at : positions) {
+        SCOPED_TRACE(std::string(phase.What) + ", header " +
+                     std::to_string(type) + " at " + std::to_string(at));
+        Session s(phase.Files);
+        if (phase.Flags != 0) {
+          s.Open(phase.Flags);
+        } else {
+          Start(s.Sender, s.Now);
+        }
+        if (phase.Reposition) s.Feed(ztest::Hex(kZRPos, 0));
+        if (phase.Room > 0) Produce(s.Sender, phase.Room, s.Now);
+        s.Sender.Io.Out.clear();
+        const std::string header = ztest::Hex(type, at);
+        for (int i = 0; i < 50; ++i) {
+          s.Feed(header);
+          ASSERT_LE(s.Sender.Io.Out.size(), 256u);
+          s.Sender.Io.Out.clear();
+        }
+        for (int i = 0; i < 1000 && s.Sender.Io.End == SessionEnd::Running;
+             ++i) {
+          Produce(s.Sender, 65536, s.Now);
+          ASSERT_LE(s.Sender.Io.Out.size(), 65536u + 2 * 8192 + 64);
+          s.Sender.Io.Out.clear();
+          if (Deadline(s.Sender) == kNever) continue;
+          s.Now = std::max(s.Now, Deadline(s.Sender));
+          Tick(s.Sender, s.Now);
+        }
+        EXPECT_NE(SessionEnd::Running, s.Sender.Io.End);
+        EXPECT_EQ(kNever, Deadline(s.Sender));
+      }
+    }
   }
 }
 

@@ -1,9 +1,9 @@
 // machine_handle.h - any protocol machine, as the pump sees it.
 //
-// The four machines share their operations by overloading (see
-// protocol/transfer_machine.h); HandleOf turns one of them into a table of
-// plain function pointers, so that the pump is compiled once and a test can
-// run it with a machine of its own.
+// The four machines share their operations by overloading (the concept
+// TransferMachine of protocol/transfer_machine.h); HandleOf turns one of them
+// into a table of plain function pointers, so that the pump is compiled once
+// and a test can run it with a machine of its own.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,7 @@ struct MachineHandle {
 };
 
 /// The handle of machine `m`, which must outlive it.
-template <typename M>
+template <TransferMachine M>
 MachineHandle HandleOf(M& m) {
   MachineHandle h;
   h.Self = &m;

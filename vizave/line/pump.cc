@@ -5,7 +5,10 @@
 // round too, which saves a wake-up per block of a stop-and-wait protocol.
 // The machine is asked for streamed data only while less than kAheadBytes
 // wait to be written, so memory stays flat whatever the file's size and a
-// stop takes effect within that much output.
+// stop takes effect within that much output. The line is not read while
+// more than kHeldBytes wait (a caller that does not read gets no more
+// answers queued: the idle limit ends it), and a notice of one kind is
+// shown a few times, then counted.
 #include "line/pump.h"
 
 #include <cerrno>
@@ -28,6 +31,20 @@ constexpr std::size_t kAheadBytes = std::size_t{64} * 1024;
 
 /// One read from the line takes at most this much.
 constexpr std::size_t kReadBytes = std::size_t{64} * 1024;
+
+/// While this much waits to be written, the line is not read: what a
+/// caller sends makes answers (ZRINIT, ZNAK, telnet refusals) that would
+/// otherwise pile up without bound when it does not read them. Streamed
+/// data stays below it (kAheadBytes and one escaped subpacket or block),
+/// so a caller that reads is always heard.
+constexpr std::size_t kHeldBytes = kAheadBytes + std::size_t{32} * 1024;
+
+/// What waits to be written never grows past this: answers that would
+/// take it further (made from the last read before the line was held) are
+/// cut off, as a line that lost them would; the protocol's timers ask
+/// again, and the idle limit ends a caller that never reads. Streamed data
+/// never comes near it.
+constexpr std::size_t kPendingMaxBytes = kHeldBytes + std::size_t{64} * 1024;
 
 /// How often the carrier and the line's output queue are asked for.
 constexpr std::int64_t kCheckMillis = 100;
@@ -61,7 +78,8 @@ struct Pump {
   // and when that last grew (see Watch).
   std::uint64_t OnLineMost = 0;
   std::int64_t OnLineGrewAt = 0;
-  TelnetCodec Telnet;  // used when Options.Telnet
+  std::uint64_t OnLineMark = 0;  // OnLineMost when OnLineGrewAt was set
+  TelnetCodec Telnet;            // used when Options.Telnet
   PumpResult Result;
 };
 
@@ -88,6 +106,9 @@ void Collect(Pump& p, std::int64_t now) {
     io.DropUnsent = false;
     DropPending(p);
   }
+  if (!p.Stopping && Pending(p) + io.Out.size() > kPendingMaxBytes)
+    io.Out.resize(Pending(p) < kPendingMaxBytes ? kPendingMaxBytes - Pending(p)
+                                                : 0);
   if (!io.Out.empty()) {
     if (p.LineUp && p.Options.Telnet) {
       TelnetEncode(io.Out.data(), io.Out.size(), p.Out);
@@ -97,7 +118,8 @@ void Collect(Pump& p, std::int64_t now) {
     io.Out.clear();
   }
   if (!p.Telnet.Replies.empty()) {
-    if (p.LineUp) p.Out.append(p.Telnet.Replies);
+    if (p.LineUp && Pending(p) + p.Telnet.Replies.size() <= kPendingMaxBytes)
+      p.Out.append(p.Telnet.Replies);
     p.Telnet.Replies.clear();
   }
   NoteUnsent(p);
@@ -108,8 +130,9 @@ void Collect(Pump& p, std::int64_t now) {
     events.swap(io.Events);
     for (const FileEvent& event : events) {
       // A new file's data, or a resume, counts from its own start.
-      if (event.Kind == EventKind::Offered || event.Kind == EventKind::Started)
-        p.OnLineMost = 0;
+      if (event.Kind == EventKind::Offered) p.OnLineMost = p.OnLineMark = 0;
+      if (event.Kind == EventKind::Started)
+        p.OnLineMost = p.OnLineMark = event.Bytes;
       p.Observer->OnEvent(event, now);
     }
   }
@@ -150,8 +173,16 @@ void WriteOut(Pump& p) {
   NoteUnsent(p);
 }
 
+// True while so much waits to be written that the line is not read.
+bool Holding(const Pump& p) { return Pending(p) >= kHeldBytes; }
+
 void ReadIn(Pump& p, std::int64_t now) {
-  const ssize_t n = SystemCalls.Read(p.Link->ReadFd, p.In.data(), p.In.size());
+  // Never more than the room below kHeldBytes: what one read makes the
+  // machine answer is in proportion.
+  std::size_t room = p.In.size();
+  if (Pending(p) + room > kHeldBytes && Pending(p) < kHeldBytes)
+    room = kHeldBytes - Pending(p);
+  const ssize_t n = SystemCalls.Read(p.Link->ReadFd, p.In.data(), room);
   if (n > 0) {
     p.Result.BytesFromLine += static_cast<std::size_t>(n);
     p.LastInputAt = now;
@@ -236,7 +267,9 @@ void PollOnce(Pump& p) {
   int writeAt = -1;
   if (p.LineUp) {
     readAt = count;
-    fds[count++] = {p.Link->ReadFd, POLLIN, 0};
+    // Held: only a hang-up or an error is asked for (those always come).
+    fds[count++] = {p.Link->ReadFd, static_cast<short>(Holding(p) ? 0 : POLLIN),
+                    0};
     // A streaming machine is asked for more as soon as the line can
     // take it, not at the next timer.
     if (Pending(p) > 0 || p.Streaming) {
@@ -333,13 +366,19 @@ PumpResult RunPump(Line& line, MachineHandle machine,
     const std::uint64_t queued = Pending(p) + p.LineQueue;
     const std::uint64_t offset = machine.Io->FileOffset;
     const std::uint64_t onLine = offset > queued ? offset - queued : 0;
-    if (onLine > p.OnLineMost) {
-      p.OnLineMost = onLine;
+    // New data on the line counts as the machines count it: at least
+    // kAdvanceBytes of it (the machine's own advance takes a file's end).
+    if (onLine > p.OnLineMost) p.OnLineMost = onLine;
+    if (p.OnLineMost - p.OnLineMark >= kAdvanceBytes) {
+      p.OnLineMark = p.OnLineMost;
       p.OnLineGrewAt = now;
     }
     observer.OnRound(now, onLine);
     if (Done(p, now)) break;
   }
+  // The notices not shown, counted.
+  for (const std::string& line : UnshownNotices(*machine.Io))
+    observer.OnNotice(line);
   if (p.LineUp) DrainLine(line, kDrainMillis);
   return p.Result;
 }

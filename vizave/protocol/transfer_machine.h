@@ -5,23 +5,13 @@
 // and reads no clock: the pump hands it the bytes that came from the line
 // and the time, and takes from it the bytes to send and what happened to
 // each file. File contents come and go through FileSource and FileSink, so
-// that tests run a machine on memory alone.
-//
-// Every machine has the same operations, overloaded on its type:
-//
-//   void Start(M&, std::int64_t nowMillis);           // first bytes, timers
-//   void Input(M&, const std::uint8_t*, std::size_t, std::int64_t nowMillis);
-//   void Tick(M&, std::int64_t nowMillis);            // timers only
-//   void Produce(M&, std::size_t room, std::int64_t nowMillis);
-//                                                     // streamed data, at most
-//                                                     // about `room` bytes
-//                                                     more
-//   void Cancel(M&, std::int64_t nowMillis);          // our cancel, then done
-//   std::int64_t Deadline(const M&);                  // next Tick, or kNever
-//
+// that tests run a machine on memory alone. Every machine has the
+// operations of the concept TransferMachine below, overloaded on its type,
 // and holds a `MachineIo Io` the pump reads.
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -85,6 +75,89 @@ enum class SessionEnd {
   Failed,         ///< the protocol gave up (timeouts, retries, a fatal error)
 };
 
+/// Why a machine gave up (SessionEnd::Failed), for the sysop and the log.
+enum class GiveUpReason : std::uint8_t {
+  None,             ///< it did not give up
+  NoAnswer,         ///< the peer stopped answering: every try timed out
+  NoRequest,        ///< the receiver never asked for the next file or data
+  RepositionStorm,  ///< repositions again and again with no new data
+  TooManyErrors,    ///< bad frames again and again with no new data
+  RepeatedFrame,    ///< the same block or end again and again
+  OutOfSequence,    ///< a block that cannot come where it came
+  SourceFailed,     ///< a file to send could not be read
+  SinkFailed,       ///< a received file could not be stored
+  SinkRefused,      ///< a file was refused and the protocol cannot skip it
+};
+
+/// The reason as the sysop reads it, a few words.
+inline const char* GiveUpText(GiveUpReason reason) {
+  switch (reason) {
+    case GiveUpReason::None:
+      return "none";
+    case GiveUpReason::NoAnswer:
+      return "no answer from the caller";
+    case GiveUpReason::NoRequest:
+      return "no request from the receiver";
+    case GiveUpReason::RepositionStorm:
+      return "repositions with no new data";
+    case GiveUpReason::TooManyErrors:
+      return "bad frames with no new data";
+    case GiveUpReason::RepeatedFrame:
+      return "the same frame over and over";
+    case GiveUpReason::OutOfSequence:
+      return "a block out of sequence";
+    case GiveUpReason::SourceFailed:
+      return "a file to send could not be read";
+    case GiveUpReason::SinkFailed:
+      return "a received file could not be stored";
+    case GiveUpReason::SinkRefused:
+      return "a file was refused, which the protocol cannot skip";
+  }
+  return "none";
+}
+
+/// What a notice is about: each kind is shown a few times a session at
+/// most, then counted (see AddNotice).
+enum class NoticeKind : std::uint8_t {
+  PeerAttn,        ///< the sender gave an Attn string
+  RefusedCommand,  ///< a command from the sender, never run
+  GaveUp,          ///< the machine gave up: the reason
+  PeerCancelled,   ///< the peer cancelled
+  FileProblem,     ///< a file could not be sent or ended short
+  Protocol,        ///< anything else the protocol did on its own
+};
+constexpr std::size_t kNoticeKinds = 6;
+
+/// What notices of a kind are about, for the count of those not shown.
+inline const char* NoticeKindText(NoticeKind kind) {
+  switch (kind) {
+    case NoticeKind::PeerAttn:
+      return "Attn strings";
+    case NoticeKind::RefusedCommand:
+      return "refused commands";
+    case NoticeKind::GaveUp:
+      return "giving up";
+    case NoticeKind::PeerCancelled:
+      return "the peer's cancel";
+    case NoticeKind::FileProblem:
+      return "files that could not be moved";
+    case NoticeKind::Protocol:
+      return "the protocol";
+  }
+  return "the protocol";
+}
+
+/// Notices of one kind shown in one session; the rest are counted.
+constexpr std::uint32_t kNoticesPerKind = 3;
+/// A notice is cut to this many bytes (the display shows control bytes,
+/// line ends too, as '?', so it stays one line).
+constexpr std::size_t kNoticeMaxBytes = 160;
+
+/// At least this much new file data moves a transfer on, or the rest of a
+/// file shorter than that: one byte a minute must not hold the node. At
+/// 300 bps 1 KiB takes 34 s, within the default idle limit.
+constexpr std::uint64_t kAdvanceBytes = 1024;
+
 /// What a machine gives the pump. The pump takes bytes from the front of
 /// Out and events from the front of Events and erases what it took.
 struct MachineIo {
@@ -100,15 +173,22 @@ struct MachineIo {
   bool DropUnsent = false;
   std::vector<FileEvent> Events;  ///< in the order they happened
   SessionEnd End = SessionEnd::Running;
-  /// Lines for the sysop (no newline), for example a refused ZCOMMAND.
-  /// They may quote the peer: the pump shows control bytes as '?'.
+  /// Why the machine gave up, once End is Failed.
+  GiveUpReason Reason = GiveUpReason::None;
+  /// Lines for the sysop (no newline), for example a refused ZCOMMAND,
+  /// added with AddNotice. They may quote the peer: the pump shows control
+  /// bytes as '?'.
   std::vector<std::string> Notices;
-  /// When the transfer last moved on: a protocol answer that got it
-  /// further (sending: an acknowledgement of a new position, the answer to
-  /// a header; receiving: data that was new and good). Noise, typing,
-  /// resends and repeated requests for the same position do not move it.
-  /// The pump's idle limit counts from here.
+  /// Notices given so far, of each kind (shown or not).
+  std::array<std::uint32_t, kNoticeKinds> NoticeCounts{};
+  /// When the transfer last moved on: new file data, at least
+  /// kAdvanceBytes of it or the rest of a file (sending: acknowledged by
+  /// the receiver; receiving: good and stored). Headers, noise, typing,
+  /// resends and repositions do not move it. The pump's idle limit counts
+  /// from here. Set with NoteNewData and NoteFileDone.
   std::int64_t AdvancedAt = 0;
+  /// New file data since AdvancedAt last moved.
+  std::uint64_t NewSinceAdvance = 0;
   /// Sending: the bytes of the current file handed to Out so far (its
   /// offset), for a display while streaming. Receiving: bytes stored.
   std::uint64_t FileOffset = 0;
@@ -131,6 +211,58 @@ inline FileEvent MakeEvent(EventKind kind, std::size_t index,
 inline void AddEvent(MachineIo& io, EventKind kind, std::size_t index,
                      std::uint64_t bytes, FileEnd end = FileEnd::Failed) {
   io.Events.push_back(MakeEvent(kind, index, bytes, end));
+}
+
+/// `bytes` of new file data moved (see AdvancedAt).
+inline void NoteNewData(MachineIo& io, std::uint64_t bytes,
+                        std::int64_t nowMillis) {
+  io.NewSinceAdvance += bytes;
+  if (io.NewSinceAdvance >= kAdvanceBytes) {
+    io.AdvancedAt = nowMillis;
+    io.NewSinceAdvance = 0;
+  }
+}
+
+/// A file's data is all there: what moved of it counts, however little.
+inline void NoteFileDone(MachineIo& io, std::int64_t nowMillis) {
+  if (io.NewSinceAdvance == 0) return;
+  io.AdvancedAt = nowMillis;
+  io.NewSinceAdvance = 0;
+}
+
+/// A line for the sysop, shown while fewer than kNoticesPerKind of its
+/// kind were; cut to kNoticeMaxBytes.
+inline void AddNotice(MachineIo& io, NoticeKind kind, std::string text) {
+  std::uint32_t& count = io.NoticeCounts[static_cast<std::size_t>(kind)];
+  if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
+  if (count > kNoticesPerKind) return;
+  if (text.size() > kNoticeMaxBytes) {
+    text.resize(kNoticeMaxBytes - 3);
+    text += "...";
+  }
+  io.Notices.push_back(std::move(text));
+}
+
+/// The machine gives up: why, and a notice saying so.
+inline void NoteGiveUp(MachineIo& io, GiveUpReason reason,
+                       const std::string& protocol) {
+  io.Reason = reason;
+  AddNotice(io, NoticeKind::GaveUp,
+            protocol + ": gave up: " + GiveUpText(reason));
+}
+
+/// One line per kind of notice given more than kNoticesPerKind times:
+/// how many were not shown. For the end of the session.
+inline std::vector<std::string> UnshownNotices(const MachineIo& io) {
+  std::vector<std::string> lines;
+  for (std::size_t kind = 0; kind < kNoticeKinds; ++kind) {
+    const std::uint32_t count = io.NoticeCounts[kind];
+    if (count <= kNoticesPerKind) continue;
+    lines.push_back(
+        std::to_string(count - kNoticesPerKind) + " more notices about " +
+        NoticeKindText(static_cast<NoticeKind>(kind)) + ", not shown");
+  }
+  return lines;
 }
 
 /// True when every byte the machine gave has been written to the line.
@@ -187,6 +319,26 @@ struct FileSink {
   /// The bytes the sink can still take (ZFREECNT's answer); kUnknownSize
   /// when it cannot tell.
   virtual std::uint64_t FreeBytes() { return kUnknownSize; }
+};
+
+/// The operations every machine has, which the pump calls:
+///
+///   Start     first bytes and timers
+///   Input     bytes from the line
+///   Tick      timers only, once Deadline has come
+///   Produce   streamed data, at most about `room` bytes more
+///   Cancel    our cancel, then done
+///   Deadline  when Tick is next due, or kNever
+template <typename M>
+concept TransferMachine = requires(M& m, const M& c, const std::uint8_t* data,
+                                   std::size_t size, std::int64_t now) {
+  { m.Io } -> std::same_as<MachineIo&>;
+  { Start(m, now) } -> std::same_as<void>;
+  { Input(m, data, size, now) } -> std::same_as<void>;
+  { Tick(m, now) } -> std::same_as<void>;
+  { Produce(m, size, now) } -> std::same_as<void>;
+  { Cancel(m, now) } -> std::same_as<void>;
+  { Deadline(c) } -> std::same_as<std::int64_t>;
 };
 
 }  // namespace vizave

@@ -37,8 +37,9 @@ void AbandonFile(YmodemReceiver& r, FileEnd end) {
   Event(r, EventKind::Ended, r.Stored, end);
 }
 
-void GiveUp(YmodemReceiver& r, const std::string& why) {
-  r.Io.Notices.push_back("YMODEM receive: " + why);
+void GiveUp(YmodemReceiver& r, GiveUpReason reason, const std::string& why) {
+  r.Io.Reason = reason;
+  AddNotice(r.Io, NoticeKind::GaveUp, "YMODEM receive: " + why);
   AppendYmodemCancel(r.Io.Out);
   AbandonFile(r, FileEnd::Failed);
   Finish(r, SessionEnd::Failed);
@@ -62,7 +63,7 @@ void Put(YmodemReceiver& r, std::uint8_t byte) {
 // fell back to checksums.
 void Request(YmodemReceiver& r, std::int64_t now) {
   Put(r, r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
-  r.Requests = 1;
+  r.Tries = 1;
   r.TimerAt = now + WaitInterval(r);
 }
 
@@ -73,20 +74,20 @@ void Retry(YmodemReceiver& r, bool looksReal, std::int64_t now) {
   const bool firstHeader =
       r.State == YmodemReceiveState::WaitHeader && r.FileNumber == 0;
   const int limit = firstHeader ? kYmodemFirstHeaderTries : kYmodemReceiveTries;
-  if (r.Requests >= limit) {
-    GiveUp(r, r.State == YmodemReceiveState::WaitHeader
-                  ? "no file header from the sender"
-                  : "no good block after " + std::to_string(limit) + " tries");
+  if (r.Tries >= limit) {
+    GiveUp(r, GiveUpReason::NoAnswer,
+           r.State == YmodemReceiveState::WaitHeader
+               ? "no file header from the sender"
+               : "no good block after " + std::to_string(limit) + " tries");
     return;
   }
   if (firstHeader && r.Check == YmodemCheck::Crc16 &&
-      r.Requests >= kYmodemReceiveTries) {
+      r.Tries >= kYmodemReceiveTries) {
     r.Check = YmodemCheck::Checksum;
-    r.Io.Notices.push_back(
-        "YMODEM receive: no answer to 'C', asking for "
-        "checksums");
+    AddNotice(r.Io, NoticeKind::Protocol,
+              "YMODEM receive: no answer to 'C', asking for checksums");
   }
-  ++r.Requests;
+  ++r.Tries;
   const bool request = AsksWithRequest(r) && !looksReal;
   Put(r, request && r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
   r.TimerAt = now + WaitInterval(r);
@@ -101,12 +102,12 @@ bool NumberLooksReal(const YmodemReceiver& r, std::uint8_t number,
 
 void TakeHeader(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
   if (block.Number != 0) {
-    GiveUp(r, "block " + std::to_string(block.Number) +
-                  " came where a file header belongs");
+    GiveUp(r, GiveUpReason::OutOfSequence,
+           "block " + std::to_string(block.Number) +
+               " came where a file header belongs");
     return;
   }
   const ReceivedHeader header = ParseYmodemHeader(block.Data, block.Size);
-  r.Io.AdvancedAt = now;
   if (header.EndOfBatch) {
     Put(r, kAck);
     Finish(r, SessionEnd::Complete);
@@ -121,7 +122,9 @@ void TakeHeader(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
   r.Io.Events.push_back(std::move(offered));
   if (!r.Sink->Begin(header.File)) {
     // YMODEM has no way to decline one file and go on with the next.
-    r.Io.Notices.push_back("YMODEM receive: file refused, batch cancelled");
+    r.Io.Reason = GiveUpReason::SinkRefused;
+    AddNotice(r.Io, NoticeKind::GaveUp,
+              "YMODEM receive: file refused, batch cancelled");
     AppendYmodemCancel(r.Io.Out);
     Event(r, EventKind::Ended, 0, FileEnd::Refused);
     Finish(r, SessionEnd::Failed);
@@ -145,19 +148,20 @@ void TakeData(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
   if (block.Number == static_cast<std::uint8_t>(r.Expected - 1)) {
     // Our ACK was lost: the same block again. A second copy of block 0
     // also means our request for the data was not heard.
-    if (r.Requests >= kYmodemReceiveTries) {
-      GiveUp(r, "the same block over and over");
+    if (r.Tries >= kYmodemReceiveTries) {
+      GiveUp(r, GiveUpReason::RepeatedFrame, "the same block over and over");
       return;
     }
-    ++r.Requests;
+    ++r.Tries;
     Put(r, kAck);
     if (r.FirstData) Put(r, r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
     r.TimerAt = now + WaitInterval(r);
     return;
   }
   if (block.Number != r.Expected) {
-    GiveUp(r, "block " + std::to_string(block.Number) + " came instead of " +
-                  std::to_string(r.Expected));
+    GiveUp(r, GiveUpReason::OutOfSequence,
+           "block " + std::to_string(block.Number) + " came instead of " +
+               std::to_string(r.Expected));
     return;
   }
   std::size_t keep = block.Size;
@@ -166,16 +170,18 @@ void TakeData(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
         std::min<std::uint64_t>(keep, r.Size - r.Stored));
   }
   if (keep > 0 && !r.Sink->Write(block.Data, keep)) {
-    GiveUp(r, "cannot store the file");
+    GiveUp(r, GiveUpReason::SinkFailed, "cannot store the file");
     return;
   }
   r.Stored += keep;
   r.Io.FileOffset = r.Stored;
-  r.Io.AdvancedAt = now;
+  // Blocks past the announced size (a file of 0 bytes has only those)
+  // carry nothing new.
+  NoteNewData(r.Io, keep, now);
   ++r.Expected;
   r.FirstData = false;
   Put(r, kAck);
-  r.Requests = 1;
+  r.Tries = 1;
   r.TimerAt = now + WaitInterval(r);
   Event(r, EventKind::Progress, r.Stored);
 }
@@ -195,7 +201,8 @@ void StartPurge(YmodemReceiver& r, bool looksReal, std::int64_t now) {
 // The sender's cancel, seen as two CAN between frames or as a run of
 // them where a frame failed.
 void PeerCancelled(YmodemReceiver& r) {
-  r.Io.Notices.push_back("YMODEM receive: the sender cancelled");
+  AddNotice(r.Io, NoticeKind::PeerCancelled,
+            "YMODEM receive: the sender cancelled");
   r.Fill = 0;
   r.Purging = false;
   AbandonFile(r, FileEnd::CutShort);
@@ -227,17 +234,19 @@ void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
 
 void FinishFile(YmodemReceiver& r, std::int64_t now) {
   r.InFile = false;
-  r.Io.AdvancedAt = now;
+  NoteFileDone(r.Io, now);
   const bool whole = r.Size == kUnknownSize || r.Stored >= r.Size;
   if (!whole || !r.Sink->End(true)) {
     // Short of its announced size, or not kept: the EOT is never ACKed,
     // so the sender does not take the file as delivered; YMODEM can only
     // cancel.
     if (!whole) r.Sink->End(false);
-    r.Io.Notices.push_back(
-        whole ? std::string("YMODEM receive: the file could not be kept")
-              : "YMODEM receive: file ended after " + std::to_string(r.Stored) +
-                    " of " + std::to_string(r.Size) + " bytes");
+    r.Io.Reason = GiveUpReason::SinkFailed;
+    AddNotice(r.Io, NoticeKind::FileProblem,
+              whole ? std::string("YMODEM receive: the file could not be kept")
+                    : "YMODEM receive: file ended after " +
+                          std::to_string(r.Stored) + " of " +
+                          std::to_string(r.Size) + " bytes");
     AppendYmodemCancel(r.Io.Out);
     Event(r, EventKind::Ended, r.Stored, FileEnd::Failed);
     Finish(r, SessionEnd::Failed);
@@ -257,11 +266,11 @@ void TakeEot(YmodemReceiver& r, std::int64_t now) {
     // The sender missed the ACK of its last EOT; before any file an EOT
     // is noise.
     if (r.FileNumber == 0) return;
-    if (r.Requests >= kYmodemReceiveTries) {
-      GiveUp(r, "the same EOT over and over");
+    if (r.Tries >= kYmodemReceiveTries) {
+      GiveUp(r, GiveUpReason::RepeatedFrame, "the same EOT over and over");
       return;
     }
-    ++r.Requests;
+    ++r.Tries;
     Put(r, kAck);
     Put(r, r.Check == YmodemCheck::Crc16 ? kRequestCrc : kNak);
     r.TimerAt = now + WaitInterval(r);

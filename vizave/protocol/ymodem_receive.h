@@ -40,7 +40,7 @@ struct YmodemReceiver {
   bool PurgeLooksReal = false;    ///< the bad frame had a sane number
   std::int64_t PurgeLimitAt = 0;  ///< a purge ends by then whatever comes
   std::int64_t TimerAt = kNever;  ///< the next timeout
-  int Requests = 0;               ///< requests and NAKs for the awaited block
+  int Tries = 0;                  ///< requests and NAKs for the awaited block
   std::uint8_t Expected = 0;      ///< number of the next new block
   bool FirstData = false;         ///< no data block of this file yet
   bool EotSeen = false;           ///< the first EOT was NAKed
@@ -93,5 +93,7 @@ void Cancel(YmodemReceiver& receiver, std::int64_t nowMillis);
 
 /// When Tick must next run, or kNever.
 std::int64_t Deadline(const YmodemReceiver& receiver);
+
+static_assert(TransferMachine<YmodemReceiver>);
 
 }  // namespace vizave

@@ -25,7 +25,7 @@ void Event(YmodemSender& s, EventKind kind, std::uint64_t bytes,
 void Finish(YmodemSender& s, SessionEnd end) {
   s.State = YmodemSendState::Done;
   s.Io.End = end;
-  s.DeadlineAt = kNever;
+  s.TimerAt = kNever;
 }
 
 void EndFile(YmodemSender& s, FileEnd end, std::uint64_t bytes) {
@@ -35,18 +35,32 @@ void EndFile(YmodemSender& s, FileEnd end, std::uint64_t bytes) {
   s.InFile = false;
 }
 
-void GiveUp(YmodemSender& s, const std::string& why) {
-  s.Io.Notices.push_back("YMODEM send: " + why);
+void GiveUp(YmodemSender& s, GiveUpReason reason, const std::string& why) {
+  s.Io.Reason = reason;
+  AddNotice(s.Io, NoticeKind::GaveUp, "YMODEM send: " + why);
   AppendYmodemCancel(s.Io.Out);
   EndFile(s, FileEnd::Failed, s.Confirmed);
   Finish(s, SessionEnd::Failed);
 }
 
+// How long the frame in flight waits for its answer.
+std::int64_t AnswerMillis(const YmodemSender& s) {
+  return s.State == YmodemSendState::WaitEndAck ? kYmodemEndMillis
+                                                : kYmodemAnswerMillis;
+}
+
+// How long a request for the next block 0 or the data is awaited.
+std::int64_t RequestMillis(const YmodemSender& s) {
+  const bool last = s.State == YmodemSendState::WaitHeaderRequest &&
+                    s.SessionKnown && s.Current >= s.Files.size();
+  return last ? kYmodemEndMillis : kYmodemRequestMillis;
+}
+
 void SendFrame(YmodemSender& s, YmodemSendState next, std::int64_t now) {
   s.Io.Out += s.Frame;
-  s.Sends = 1;
+  s.Tries = 1;
   s.State = next;
-  s.DeadlineAt = now + kYmodemAnswerMillis;
+  s.TimerAt = now + AnswerMillis(s);
 }
 
 // Reads the file's bytes at `offset` until `size` are in or it fails.
@@ -70,8 +84,9 @@ bool FrameNextBlock(YmodemSender& s) {
       static_cast<std::size_t>(std::min<std::uint64_t>(left, blockSize));
   std::uint8_t data[kLongBlock];
   if (!ReadFull(s, s.Offset, data, size)) {
-    GiveUp(s, "cannot read " + s.Files[s.Current].Name + " at byte " +
-                  std::to_string(s.Offset));
+    GiveUp(s, GiveUpReason::SourceFailed,
+           "cannot read " + s.Files[s.Current].Name + " at byte " +
+               std::to_string(s.Offset));
     return false;
   }
   s.Frame.clear();
@@ -100,13 +115,15 @@ void SendHeader(YmodemSender& s, std::int64_t now) {
     std::string data;
     const HeaderProblem problem = EncodeYmodemHeader(file, data);
     if (problem != HeaderProblem::None) {
-      s.Io.Notices.push_back("YMODEM send: cannot announce the name of file " +
-                             std::to_string(s.Current + 1));
+      AddNotice(s.Io, NoticeKind::FileProblem,
+                "YMODEM send: cannot announce the name of file " +
+                    std::to_string(s.Current + 1));
       Event(s, EventKind::Ended, 0, FileEnd::Failed);
       continue;
     }
     if (!s.Source->Open(s.Current)) {
-      s.Io.Notices.push_back("YMODEM send: cannot open " + file.Name);
+      AddNotice(s.Io, NoticeKind::FileProblem,
+                "YMODEM send: cannot open " + file.Name);
       Event(s, EventKind::Ended, 0, FileEnd::Failed);
       continue;
     }
@@ -130,25 +147,39 @@ void SendHeader(YmodemSender& s, std::int64_t now) {
 }
 
 void StartData(YmodemSender& s, bool stream, std::int64_t now) {
-  s.Io.AdvancedAt = now;
   s.Number = 1;
   Event(s, EventKind::Started, 0);
   if (stream) {
     s.State = YmodemSendState::Streaming;
-    s.DeadlineAt = kNever;
+    s.TimerAt = kNever;
   } else {
     SendNext(s, now);
   }
 }
 
+// The closing block was never ACKed: every file was, so the batch is
+// over all the same.
+void EndUnanswered(YmodemSender& s) {
+  AddNotice(s.Io, NoticeKind::Protocol,
+            "YMODEM send: no answer to the end of the batch after " +
+                std::to_string(kYmodemEndTries) +
+                " tries; every file was confirmed");
+  Finish(s, SessionEnd::Complete);
+}
+
 void Resend(YmodemSender& s, std::int64_t now) {
-  if (s.Sends >= kYmodemSendTries) {
-    GiveUp(s, "no answer after " + std::to_string(kYmodemSendTries) + " tries");
+  if (s.State == YmodemSendState::WaitEndAck && s.Tries >= kYmodemEndTries) {
+    EndUnanswered(s);
+    return;
+  }
+  if (s.Tries >= kYmodemSendTries) {
+    GiveUp(s, GiveUpReason::NoAnswer,
+           "no answer after " + std::to_string(kYmodemSendTries) + " tries");
     return;
   }
   s.Io.Out += s.Frame;
-  ++s.Sends;
-  s.DeadlineAt = now + kYmodemAnswerMillis;
+  ++s.Tries;
+  s.TimerAt = now + AnswerMillis(s);
 }
 
 // Whether `byte` asks for the next block 0 or data in this session. The
@@ -175,14 +206,12 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
         s.Check = byte == kNak ? YmodemCheck::Checksum : YmodemCheck::Crc16;
         s.StreamSession = byte == kRequestStream;
       }
-      s.Io.AdvancedAt = now;
       SendHeader(s, now);
       return;
     case YmodemSendState::WaitHeaderAck:
       if (byte == kAck) {
-        s.Io.AdvancedAt = now;
         s.State = YmodemSendState::WaitDataRequest;
-        s.DeadlineAt = now + kYmodemRequestMillis;
+        s.TimerAt = now + kYmodemRequestMillis;
       } else if (byte == kNak) {
         Resend(s, now);
       } else if (byte == kRequestStream && s.StreamSession) {
@@ -194,7 +223,7 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
       return;
     case YmodemSendState::WaitBlockAck:
       if (byte == kAck) {
-        s.Io.AdvancedAt = now;
+        NoteNewData(s.Io, s.Offset - s.Confirmed, now);
         s.Confirmed = s.Offset;
         Event(s, EventKind::Progress, s.Confirmed);
         SendNext(s, now);
@@ -204,19 +233,18 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
       return;
     case YmodemSendState::WaitEotAck:
       if (byte == kAck) {
-        s.Io.AdvancedAt = now;
+        NoteFileDone(s.Io, now);
         s.Confirmed = s.Files[s.Current].Bytes;
         EndFile(s, FileEnd::Delivered, s.Confirmed);
         ++s.Current;
         s.State = YmodemSendState::WaitHeaderRequest;
-        s.DeadlineAt = now + kYmodemRequestMillis;
+        s.TimerAt = now + RequestMillis(s);
       } else if (byte == kNak) {
         Resend(s, now);
       }
       return;
     case YmodemSendState::WaitEndAck:
       if (byte == kAck) {
-        s.Io.AdvancedAt = now;
         Finish(s, SessionEnd::Complete);
       } else if (byte == kNak) {
         Resend(s, now);
@@ -240,7 +268,7 @@ void InitYmodemSender(YmodemSender& sender, std::vector<OutgoingFile> files,
 void Start(YmodemSender& sender, std::int64_t nowMillis) {
   sender.State = YmodemSendState::WaitHeaderRequest;
   sender.Io.AdvancedAt = nowMillis;
-  sender.DeadlineAt = nowMillis + kYmodemRequestMillis;
+  sender.TimerAt = nowMillis + kYmodemRequestMillis;
 }
 
 void Input(YmodemSender& sender, const std::uint8_t* data, std::size_t size,
@@ -250,7 +278,8 @@ void Input(YmodemSender& sender, const std::uint8_t* data, std::size_t size,
     const std::uint8_t byte = data[i];
     if (byte == kCan) {
       if (sender.LastWasCan) {
-        sender.Io.Notices.push_back("YMODEM send: the receiver cancelled");
+        AddNotice(sender.Io, NoticeKind::PeerCancelled,
+                  "YMODEM send: the receiver cancelled");
         EndFile(sender, FileEnd::CutShort, sender.Confirmed);
         Finish(sender, SessionEnd::PeerCancelled);
         return;
@@ -264,7 +293,7 @@ void Input(YmodemSender& sender, const std::uint8_t* data, std::size_t size,
 }
 
 void Tick(YmodemSender& sender, std::int64_t nowMillis) {
-  if (sender.State == YmodemSendState::Done || nowMillis < sender.DeadlineAt) {
+  if (sender.State == YmodemSendState::Done || nowMillis < sender.TimerAt) {
     return;
   }
   const bool waitsForRequest =
@@ -272,12 +301,18 @@ void Tick(YmodemSender& sender, std::int64_t nowMillis) {
       sender.State == YmodemSendState::WaitDataRequest;
   // A timer runs from when our last bytes left, not from when we made them.
   if (!AllSent(sender.Io)) {
-    sender.DeadlineAt = nowMillis + (waitsForRequest ? kYmodemRequestMillis
-                                                     : kYmodemAnswerMillis);
+    sender.TimerAt = nowMillis + (waitsForRequest ? RequestMillis(sender)
+                                                  : AnswerMillis(sender));
+    return;
+  }
+  if (waitsForRequest && RequestMillis(sender) == kYmodemEndMillis) {
+    // Every file confirmed and no request for the end: the closing block
+    // goes unasked, its tries as short.
+    SendHeader(sender, nowMillis);
     return;
   }
   if (waitsForRequest) {
-    GiveUp(sender, "no request from the receiver");
+    GiveUp(sender, GiveUpReason::NoRequest, "no request from the receiver");
     return;
   }
   Resend(sender, nowMillis);
@@ -291,12 +326,13 @@ void Produce(YmodemSender& sender, std::size_t room, std::int64_t nowMillis) {
       SendFrame(sender, YmodemSendState::WaitEotAck, nowMillis);
       return;
     }
+    const std::uint64_t before = sender.Offset;
     if (!FrameNextBlock(sender)) return;
     sender.Io.Out += sender.Frame;
     added += sender.Frame.size();
     // No answers come while streaming: the line taking our blocks is
     // what moves the transfer on.
-    sender.Io.AdvancedAt = nowMillis;
+    NoteNewData(sender.Io, sender.Offset - before, nowMillis);
   }
 }
 
@@ -309,7 +345,7 @@ void Cancel(YmodemSender& sender, std::int64_t nowMillis) {
 }
 
 std::int64_t Deadline(const YmodemSender& sender) {
-  return sender.State == YmodemSendState::Done ? kNever : sender.DeadlineAt;
+  return sender.State == YmodemSendState::Done ? kNever : sender.TimerAt;
 }
 
 }  // namespace vizave

@@ -5,8 +5,9 @@
 // Each file goes as block 0 (name, size, time, mode), its ACK, the
 // receiver's next request, data blocks of 1024 bytes (the last one of 128
 // when what is left fits in 128, padded with CPMEOF), and EOT until the
-// receiver ACKs it; after the list, an empty block 0 ends the batch. Timers
-// count from when our bytes have left Out. See docs/ymodem.md.
+// receiver ACKs it; after the list, an empty block 0 ends the batch (given
+// up unanswered after a few short tries: every file is confirmed by then).
+// Timers count from when our bytes have left Out. See docs/ymodem.md.
 #pragma once
 
 #include <cstddef>
@@ -41,14 +42,14 @@ struct YmodemSender {
   YmodemCheck Check = YmodemCheck::Crc16;  ///< set by the first request
   bool StreamSession = false;              ///< the first request was 'G'
   std::size_t Current = 0;                 ///< index of the file in hand
-  bool InFile = false;          ///< Current is open and not yet ended
-  std::string Frame;            ///< the frame in flight, kept for resends
-  std::uint8_t Number = 1;      ///< number of the next data block
-  std::uint64_t Offset = 0;     ///< file bytes framed so far
-  std::uint64_t Confirmed = 0;  ///< file bytes the receiver ACKed
-  int Sends = 0;                ///< times Frame went out
-  std::int64_t DeadlineAt = kNever;
-  bool LastWasCan = false;  ///< the previous byte in was CAN
+  bool InFile = false;            ///< Current is open and not yet ended
+  std::string Frame;              ///< the frame in flight, kept for resends
+  std::uint8_t Number = 1;        ///< number of the next data block
+  std::uint64_t Offset = 0;       ///< file bytes framed so far
+  std::uint64_t Confirmed = 0;    ///< file bytes the receiver ACKed
+  int Tries = 0;                  ///< times Frame went out
+  std::int64_t TimerAt = kNever;  ///< when Tick acts next
+  bool LastWasCan = false;        ///< the previous byte in was CAN
 };
 
 /// Sends at most this many copies of one frame before giving up.
@@ -57,6 +58,12 @@ constexpr int kYmodemSendTries = 10;
 constexpr std::int64_t kYmodemAnswerMillis = 10000;
 /// How long the sender waits for the receiver's request.
 constexpr std::int64_t kYmodemRequestMillis = 60000;
+/// Every file confirmed, the closing block 0 goes out at most this many
+/// times, each waiting this long for its ACK (and the receiver's request
+/// for it is awaited this long): a receiver that never answers the end
+/// (its ACK lost, the program already gone) must not hold the node.
+constexpr int kYmodemEndTries = 3;
+constexpr std::int64_t kYmodemEndMillis = 3000;
 
 /// Sets `sender` up to send `files`, read through `source`.
 void InitYmodemSender(YmodemSender& sender, std::vector<OutgoingFile> files,
@@ -81,5 +88,7 @@ void Cancel(YmodemSender& sender, std::int64_t nowMillis);
 
 /// When Tick must next run, or kNever.
 std::int64_t Deadline(const YmodemSender& sender);
+
+static_assert(TransferMachine<YmodemSender>);
 
 }  // namespace vizave

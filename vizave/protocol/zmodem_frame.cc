@@ -4,8 +4,6 @@
 // and the last byte written, for the CR-after-@ rule.
 #include "protocol/zmodem_frame.h"
 
-#include <array>
-
 #include "protocol/crc.h"
 
 namespace vizave {
@@ -13,80 +11,35 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// How a byte goes out in data: as it is, always escaped, or (CR and CR
-// with bit 7) escaped only after '@', where it could make "@ CR" of a
-// Telenet command. With every control escaped the table below has no
-// third kind.
-enum EscapeKind : std::uint8_t { AsIs, Always, AfterAt };
-
-constexpr std::array<std::uint8_t, 256> MakeEscapeTable(bool controls) {
-  std::array<std::uint8_t, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    std::uint8_t kind = AsIs;
-    switch (byte) {
-      case kZDle:
-      case 0x10:
-      case 0x90:
-      case kXon:
-      case 0x91:
-      case kXoff:
-      case 0x93:
-        kind = Always;
-        break;
-      case 0x0D:
-      case 0x8D:
-        kind = AfterAt;
-        break;
-      default:
-        break;
-    }
-    if (controls && (byte & 0x60) == 0) kind = Always;
-    table[byte] = kind;
-  }
-  return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kEscapeTable = MakeEscapeTable(false);
-constexpr std::array<std::uint8_t, 256> kEscapeControlsTable =
-    MakeEscapeTable(true);
-
-bool MustEscape(std::uint8_t byte, std::uint8_t last, bool controls) {
-  const std::uint8_t kind =
-      (controls ? kEscapeControlsTable : kEscapeTable)[byte];
-  return kind == Always || (kind == AfterAt && (last & 0x7F) == '@');
-}
-
 void Put(std::string& out, ZmodemEncoder& encoder, std::uint8_t byte) {
   out.push_back(static_cast<char>(byte));
   encoder.Last = byte;
 }
 
+// One byte, escaped when it must be (zmodem_codec.h keeps the rule).
 void PutEscaped(std::string& out, ZmodemEncoder& encoder, std::uint8_t byte) {
-  if (MustEscape(byte, encoder.Last, encoder.EscapeControls)) {
-    Put(out, encoder, kZDle);
-    Put(out, encoder, byte ^ 0x40);
-  } else {
-    Put(out, encoder, byte);
-  }
+  std::uint8_t escaped[2];
+  const ZCodecStep step =
+      ZEscape(escaped, sizeof escaped, &byte, 1, encoder.EscapeControls,
+              encoder.Last, ZCodecPath::Portable);
+  out.append(reinterpret_cast<const char*>(escaped), step.Written);
 }
 
-// Data bytes, escaped: the runs that go as they are are copied whole.
+// Data bytes, escaped straight into the string's room: first room for a
+// few escapes, then, for data dense with them, the worst case.
 void PutEscapedRun(std::string& out, ZmodemEncoder& encoder,
                    const std::uint8_t* data, std::size_t size) {
-  const std::array<std::uint8_t, 256>& table =
-      encoder.EscapeControls ? kEscapeControlsTable : kEscapeTable;
-  std::size_t i = 0;
-  while (i < size) {
-    std::size_t run = i;
-    while (run < size && table[data[run]] == AsIs) ++run;
-    if (run > i) {
-      out.append(reinterpret_cast<const char*>(data + i), run - i);
-      encoder.Last = data[run - 1];
-      i = run;
-      if (i == size) break;
-    }
-    PutEscaped(out, encoder, data[i]);
-    ++i;
+  std::size_t done = 0;
+  std::size_t room = size + size / 16 + 64;
+  while (done < size) {
+    const std::size_t at = out.size();
+    out.resize(at + room);
+    const ZCodecStep step = ZEscape(
+        reinterpret_cast<std::uint8_t*>(out.data()) + at, room, data + done,
+        size - done, encoder.EscapeControls, encoder.Last, encoder.Path);
+    out.resize(at + step.Written);
+    done += step.Taken;
+    room = 2 * (size - done) + 64;
   }
 }
 
@@ -173,7 +126,6 @@ void AppendBinaryHeader(std::string& out, ZmodemEncoder& encoder,
 void AppendSubpacket(std::string& out, ZmodemEncoder& encoder,
                      const std::uint8_t* data, std::size_t size,
                      std::uint8_t frameEnd, bool crc32) {
-  out.reserve(out.size() + size + size / 8 + 16);
   PutEscapedRun(out, encoder, data, size);
   Put(out, encoder, kZDle);
   Put(out, encoder, frameEnd);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/zmodem_codec.h"
+
 namespace vizave {
 
 /// Framing bytes.
@@ -99,8 +101,10 @@ inline std::uint8_t ZF0(const ZmodemHeader& header) { return header.P[3]; }
 
 /// The escaping state of one direction of the line.
 struct ZmodemEncoder {
-  bool EscapeControls = false;  ///< escape every control character
-  std::uint8_t Last = 0;        ///< the last byte written (for CR after @)
+  // Two bytes: the machines holding one are laid out for that.
+  bool EscapeControls : 1 = false;       ///< escape every control character
+  ZCodecPath Path : 2 = ZFastestPath();  ///< how data is escaped (same bytes)
+  std::uint8_t Last = 0;  ///< the last byte written (for CR after @)
 };
 
 /// Appends a hex header: ZPAD ZPAD ZDLE 'B', type, P, CRC-16 as hex, CR LF,

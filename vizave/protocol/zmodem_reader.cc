@@ -19,6 +19,9 @@ int HexValue(std::uint8_t c) {
   return -1;
 }
 
+// The scratch room a run is unescaped into, a piece at a time.
+constexpr std::size_t kScratchBytes = 16384;
+
 bool IsFrameEnd(std::uint8_t c) { return c >= kZCrcE && c <= kZCrcW; }
 
 // Undoes the escape after ZDLE: the byte, or -1 when it is no escape.
@@ -129,12 +132,6 @@ ZRead DataByte(ZmodemReader& reader, std::uint8_t byte) {
   return ZRead::Nothing;
 }
 
-// A byte that needs the byte-at-a-time path inside subpacket data: ZDLE
-// (which is also CAN) and the flow-control bytes, which are dropped.
-constexpr bool NeedsAttention(std::uint8_t byte) {
-  return byte == kZDle || (byte & 0x7F) == kXon || (byte & 0x7F) == kXoff;
-}
-
 }  // namespace
 
 void ZSeekHeader(ZmodemReader& reader) {
@@ -161,23 +158,35 @@ void ZExpectData(ZmodemReader& reader, std::size_t maxData) {
 
 std::size_t ZReadDataRun(ZmodemReader& reader, const std::uint8_t* data,
                          std::size_t size) {
+  // A CAN counted so far would make a ZDLE here a step to the cancel.
   if (reader.State != ZmodemReader::Mode::Data || reader.Escaped ||
-      reader.HexTail)
+      reader.HexTail || reader.Cans != 0)
     return 0;
   if (reader.ClearData) {
     reader.Data.clear();
     reader.ClearData = false;
   }
-  const std::size_t room =
+  // The data is never longer than what it was read from. It is
+  // unescaped into the scratch room first: made once, so that a run cut
+  // short soon (by a frame end, say) costs no more than it read.
+  std::size_t room =
       reader.MaxData - std::min(reader.MaxData, reader.Data.size());
-  const std::size_t limit = std::min(size, room);
-  std::size_t run = 0;
-  while (run < limit && !NeedsAttention(data[run])) ++run;
-  if (run == 0) return 0;
-  reader.Data.insert(reader.Data.end(), data, data + run);
-  AddToCrc(reader, data, run);
-  reader.Cans = 0;
-  return run;
+  room = std::min(size, room);
+  if (reader.Scratch.size() < kScratchBytes)
+    reader.Scratch.resize(kScratchBytes);
+  std::size_t taken = 0;
+  while (room > 0) {
+    const std::size_t piece = std::min(room, kScratchBytes);
+    const ZCodecStep step = ZUnescape(reader.Scratch.data(), piece,
+                                      data + taken, size - taken, reader.Path);
+    reader.Data.insert(reader.Data.end(), reader.Scratch.data(),
+                       reader.Scratch.data() + step.Written);
+    AddToCrc(reader, reader.Scratch.data(), step.Written);
+    taken += step.Taken;
+    if (step.Written < piece) break;  // stopped, or the input ended
+    room -= piece;
+  }
+  return taken;
 }
 
 ZRead ZReadByte(ZmodemReader& reader, std::uint8_t byte) {

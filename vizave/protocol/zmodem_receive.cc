@@ -30,11 +30,12 @@ void Emit(ZmodemReceiver& r, EventKind kind, std::uint64_t bytes,
 }
 
 void Arm(ZmodemReceiver& r, std::int64_t now) {
-  r.Timeout = now + kRetryMillis;
+  r.TimerAt = now + kRetryMillis;
 }
 
 void Send(ZmodemReceiver& r, const ZmodemHeader& header) {
   AppendHexHeader(r.Io.Out, r.Encoder, header);
+  r.LastSent = header;
 }
 
 void SendInit(ZmodemReceiver& r) {
@@ -44,7 +45,7 @@ void SendInit(ZmodemReceiver& r) {
 void Finish(ZmodemReceiver& r, SessionEnd end) {
   r.Io.End = end;
   r.State = Phase::Done;
-  r.Timeout = kNever;
+  r.TimerAt = kNever;
 }
 
 // Ends the open file: the sink's End, then the event.
@@ -63,7 +64,8 @@ void WaitForFile(ZmodemReceiver& r, std::int64_t now) {
   Arm(r, now);
 }
 
-void GiveUp(ZmodemReceiver& r) {
+void GiveUp(ZmodemReceiver& r, GiveUpReason reason) {
+  NoteGiveUp(r.Io, reason, "ZMODEM receive");
   if (r.FileOpen) EndFile(r, FileEnd::Failed);
   AppendCancel(r.Io.Out);
   Finish(r, SessionEnd::Failed);
@@ -85,10 +87,21 @@ void Reposition(ZmodemReceiver& r) {
   ZSeekHeader(r.Reader);
   r.Reading = kNone;
   if (++r.Errors > kMaxErrors) {
-    GiveUp(r);
+    GiveUp(r, GiveUpReason::TooManyErrors);
     return;
   }
   Send(r, ZHeaderAt(kZRPos, static_cast<std::uint32_t>(r.Stored)));
+}
+
+// The sender's ZNAK: our last header reached it garbled. Said again at
+// once, rather than after the retry interval; a run of them with no new
+// data between counts as errors.
+void Renak(ZmodemReceiver& r) {
+  if (++r.Errors > kMaxErrors) {
+    GiveUp(r, GiveUpReason::TooManyErrors);
+    return;
+  }
+  Send(r, r.LastSent);
 }
 
 // A number in the file information: digits in `base`, then a blank or the
@@ -145,7 +158,6 @@ void OnFileInfo(ZmodemReceiver& r, std::int64_t now) {
   offered.Bytes = file.Bytes;
   offered.Name = file.Name;
   r.Io.Events.push_back(std::move(offered));
-  r.Io.AdvancedAt = now;
   if (!r.Sink->Begin(file)) {
     Emit(r, EventKind::Ended, 0, FileEnd::Refused);
     ++r.FileCount;
@@ -177,7 +189,7 @@ void OnData(ZmodemReceiver& r, std::int64_t now) {
   if (!data.empty()) {
     r.Stored += data.size();
     r.Io.FileOffset = r.Stored;
-    r.Io.AdvancedAt = now;
+    NoteNewData(r.Io, data.size(), now);
     r.Errors = 0;
     r.Tries = 0;
     Emit(r, EventKind::Progress, r.Stored);
@@ -210,18 +222,17 @@ void OnSubpacket(ZmodemReceiver& r, std::int64_t now) {
     case kZSInit:
       if ((r.SinitFlags & kTEscCtl) != 0) r.Encoder.EscapeControls = true;
       if (!first.empty()) {
-        r.Io.Notices.push_back(
-            "the sender gave an Attn string; it is not used: " +
-            std::string(first.substr(0, kZAttnMax)));
+        AddNotice(r.Io, NoticeKind::PeerAttn,
+                  "the sender gave an Attn string; it is not used: " +
+                      std::string(first.substr(0, kZAttnMax)));
       }
       Send(r, ZHeaderAt(kZAck, 1));
-      r.Io.AdvancedAt = now;
       return;
     case kZCommand:
-      r.Io.Notices.push_back("refused a command from the sender: " +
-                             std::string(first));
+      AddNotice(r.Io, NoticeKind::RefusedCommand,
+                "refused a command from the sender: " +
+                    std::string(first.substr(0, kNoticeMaxBytes)));
       Send(r, ZHeaderAt(kZCompl, 1));
-      r.Io.AdvancedAt = now;
       return;
     default:
       return;
@@ -240,7 +251,7 @@ void OnEof(ZmodemReceiver& r, std::uint64_t position, std::int64_t now) {
     AbortFile(r, now);
     return;
   }
-  r.Io.AdvancedAt = now;
+  NoteFileDone(r.Io, now);
   if (!r.Sink->End(true)) {
     // Not kept (disk full, no name, not logged): the sender must not
     // take it as delivered.
@@ -267,8 +278,12 @@ void OnHeader(ZmodemReceiver& r, const ZmodemHeader& header, std::int64_t now) {
   if (r.State == Phase::Aborting && type != kZFin && type != kZFile &&
       type != kZSInit && type != kZCommand) {
     // The sender heard our ZFERR and is done with that file (sz sends a
-    // header at its end): ready for the next one.
+    // header at its end, a ZNAK among them): ready for the next one.
     WaitForFile(r, now);
+    return;
+  }
+  if (type == kZNak) {
+    Renak(r);
     return;
   }
   switch (type) {
@@ -308,7 +323,7 @@ void OnHeader(ZmodemReceiver& r, const ZmodemHeader& header, std::int64_t now) {
       if (r.State != Phase::Fin) {
         r.State = Phase::Fin;
         r.Os = 0;
-        r.Timeout = now + kFinLingerMillis;
+        r.TimerAt = now + kFinLingerMillis;
       }
       return;
     default:
@@ -375,14 +390,14 @@ void Input(ZmodemReceiver& receiver, const std::uint8_t* data, std::size_t size,
 
 void Tick(ZmodemReceiver& receiver, std::int64_t nowMillis) {
   ZmodemReceiver& r = receiver;
-  if (r.State == Phase::Done || nowMillis < r.Timeout) return;
+  if (r.State == Phase::Done || nowMillis < r.TimerAt) return;
   if (r.State == Phase::Fin) {
     Finish(r, SessionEnd::Complete);
     return;
   }
   const int limit = r.State == Phase::Aborting ? kAbortTries : kMaxTries;
   if (r.Tries >= limit) {
-    GiveUp(r);
+    GiveUp(r, GiveUpReason::NoAnswer);
     return;
   }
   ++r.Tries;
@@ -415,7 +430,7 @@ void Cancel(ZmodemReceiver& receiver, std::int64_t nowMillis) {
 }
 
 std::int64_t Deadline(const ZmodemReceiver& receiver) {
-  return receiver.State == Phase::Done ? kNever : receiver.Timeout;
+  return receiver.State == Phase::Done ? kNever : receiver.TimerAt;
 }
 
 }  // namespace vizave

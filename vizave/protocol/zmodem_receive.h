@@ -4,7 +4,8 @@
 // takes each ZFILE the sender offers through the sink (ZSKIP when the sink
 // declines, ZRPOS(0) otherwise: never a crash-recovery resume), writes the
 // data in order, each byte once, asks again from its own length (ZRPOS)
-// after any error, and ends a file on the ZEOF at that length. It never
+// after any error, and ends a file on the ZEOF at that length. The sender's
+// ZNAK (our last header arrived garbled) gets that header again. It never
 // runs a ZCOMMAND (ZCOMPL with a failure status, and a Notice) and never
 // uses a ZSINIT's Attn string. See transfer_machine.h for the operations and
 // docs/zmodem.md for the timeouts and bounds.
@@ -44,14 +45,16 @@ struct ZmodemReceiver {
   std::uint8_t Reading = 0xFF;
   std::uint8_t SinitFlags = 0;  ///< ZF0 of the header being read
 
-  std::size_t FileCount = 0;      ///< files offered so far
-  bool FileOpen = false;          ///< Begin taken, End not yet called
-  std::string Name;               ///< the open file's name
-  std::uint64_t Stored = 0;       ///< bytes of it written to the sink
-  int Errors = 0;                 ///< errors since the last good data
-  int Tries = 0;                  ///< sends of the current request
-  int Os = 0;                     ///< 'O' bytes seen after our ZFIN
-  std::int64_t Timeout = kNever;  ///< when Tick acts next
+  std::size_t FileCount = 0;  ///< files offered so far
+  bool FileOpen = false;      ///< Begin taken, End not yet called
+  std::string Name;           ///< the open file's name
+  std::uint64_t Stored = 0;   ///< bytes of it written to the sink
+  int Errors = 0;             ///< errors since the last good data
+  int Tries = 0;              ///< sends of the current request
+  int Os = 0;                 ///< 'O' bytes seen after our ZFIN
+  /// The last header we sent, sent again at once for the sender's ZNAK.
+  ZmodemHeader LastSent = ZHeaderAt(kZRInit, 0);
+  std::int64_t TimerAt = kNever;  ///< when Tick acts next
 };
 
 /// Sets up a receiver that stores what arrives through `sink`.
@@ -71,5 +74,7 @@ void Produce(ZmodemReceiver& receiver, std::size_t room,
 void Cancel(ZmodemReceiver& receiver, std::int64_t nowMillis);
 /// When Tick is next due, or kNever.
 std::int64_t Deadline(const ZmodemReceiver& receiver);
+
+static_assert(TransferMachine<ZmodemReceiver>);
 
 }  // namespace vizave

@@ -1,12 +1,14 @@
 // zmodem_send.cc - the ZMODEM sender's states and answers.
 //
 // Headers go out from Start, Input and Tick; file data only from Produce.
-// Every wait has one timer (Timeout): the request is sent again every
+// Every wait has one timer (TimerAt): the request is sent again every
 // kRetryMillis and the session given up after kMaxTries sends. A ZRPOS
 // moves the data back to the offset asked for and shrinks the subpackets;
-// a run of ZRPOS at one offset with no acknowledgement past it fails the
-// file. A file that fails mid-stream ends the session (cancel sequence):
-// ZMODEM has no way for a sender to drop one file and go on.
+// a run of ZRPOS with nothing new acknowledged between, at whatever
+// offsets, fails the file. A ZCRC request is worked a slice per Tick, once
+// per file, so that no request makes the line wait. A file that fails
+// mid-stream ends the session (cancel sequence): ZMODEM has no way for a sender
+// to drop one file and go on.
 #include "protocol/zmodem_send.h"
 
 #include <algorithm>
@@ -26,6 +28,8 @@ constexpr std::size_t kErrorBlock = 1024;
 constexpr std::size_t kMinBlock = 128;
 constexpr std::size_t kRoomFloor = 256;
 constexpr std::uint64_t kMaxFileBytes = 0xFFFFFFFFu;
+/// How much of a file one Tick reads for a ZCRC answer.
+constexpr std::uint64_t kCrcSliceBytes = std::uint64_t{1} << 20;
 
 using Phase = ZmodemSender::Phase;
 
@@ -38,7 +42,7 @@ void Emit(ZmodemSender& s, EventKind kind, std::uint64_t bytes,
   AddEvent(s.Io, kind, s.Index, bytes, end);
 }
 
-void Arm(ZmodemSender& s, std::int64_t now) { s.Timeout = now + kRetryMillis; }
+void Arm(ZmodemSender& s, std::int64_t now) { s.TimerAt = now + kRetryMillis; }
 
 void SendHex(ZmodemSender& s, const ZmodemHeader& header) {
   AppendHexHeader(s.Io.Out, s.Encoder, header);
@@ -93,7 +97,10 @@ void NextFile(ZmodemSender& s, std::int64_t now) {
     s.Io.FileOffset = 0;
     s.Position = 0;
     s.Acked = 0;
-    s.RposRepeats = 0;
+    s.AckedMost = 0;
+    s.Repositions = 0;
+    s.CrcAsked = false;
+    s.CrcWorking = false;
     SendFileHeader(s);
     s.State = Phase::Offered;
     s.Tries = 1;
@@ -113,10 +120,11 @@ void EndFile(ZmodemSender& s, FileEnd end, std::uint64_t bytes) {
 void Finish(ZmodemSender& s, SessionEnd end) {
   s.Io.End = end;
   s.State = Phase::Done;
-  s.Timeout = kNever;
+  s.TimerAt = kNever;
 }
 
-void GiveUp(ZmodemSender& s) {
+void GiveUp(ZmodemSender& s, GiveUpReason reason) {
+  NoteGiveUp(s.Io, reason, "ZMODEM send");
   if (s.FileOpen) EndFile(s, FileEnd::Failed, s.Acked);
   AppendCancel(s.Io.Out);
   Finish(s, SessionEnd::Failed);
@@ -157,25 +165,63 @@ void StartData(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
   SendBinary(s, ZHeaderAt(kZData, static_cast<std::uint32_t>(position)));
   s.FrameOpen = true;
   s.State = Phase::Sending;
-  s.Timeout = kNever;
+  s.TimerAt = kNever;
 }
 
-void AnswerCrc(ZmodemSender& s, const ZmodemHeader& header) {
+// The receiver asks for the CRC of the file's first n bytes (all of it
+// for 0). The first request of a file starts the work (CrcSlice); the same
+// request again while it runs waits for it, and after it gets the same
+// answer. One for another count is declined: unanswered, so that no
+// caller makes us read a file more than once.
+void OnCrcRequest(ZmodemSender& s, const ZmodemHeader& header,
+                  std::int64_t now) {
   std::uint64_t count = ZPosition(header);
   if (count == 0 || count > FileBytes(s)) count = FileBytes(s);
-  std::uint32_t reg = kCrc32Start;
-  for (std::uint64_t at = 0; at < count;) {
+  if (!s.CrcAsked) {
+    Arm(s, now);  // the offer was heard: its retry waits again
+    s.CrcAsked = true;
+    s.CrcWorking = true;
+    s.CrcBytes = count;
+    s.CrcAt = 0;
+    s.CrcValue = kCrc32Start;
+    return;
+  }
+  if (!s.CrcWorking && count == s.CrcBytes) {
+    SendHex(s, ZHeaderAt(kZCrc, s.CrcValue));
+  }
+}
+
+// Reads and checksums the next slice of a ZCRC request; the answer once
+// it is done.
+void CrcSlice(ZmodemSender& s) {
+  const std::uint64_t end =
+      std::min<std::uint64_t>(s.CrcBytes, s.CrcAt + kCrcSliceBytes);
+  while (s.CrcAt < end) {
     const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(s.Buffer.size(), count - at));
-    const long got = s.Source->Read(at, s.Buffer.data(), want);
+        std::min<std::uint64_t>(s.Buffer.size(), end - s.CrcAt));
+    const long got = s.Source->Read(s.CrcAt, s.Buffer.data(), want);
     if (got <= 0) {
-      GiveUp(s);
+      s.CrcWorking = false;
+      GiveUp(s, GiveUpReason::SourceFailed);
       return;
     }
-    reg = Crc32Update(reg, s.Buffer.data(), static_cast<std::size_t>(got));
-    at += static_cast<std::uint64_t>(got);
+    s.CrcValue =
+        Crc32Update(s.CrcValue, s.Buffer.data(), static_cast<std::size_t>(got));
+    s.CrcAt += static_cast<std::uint64_t>(got);
   }
-  SendHex(s, ZHeaderAt(kZCrc, ~reg));
+  if (s.CrcAt < s.CrcBytes) return;
+  s.CrcWorking = false;
+  s.CrcValue = ~s.CrcValue;
+  if (s.State == Phase::Offered) SendHex(s, ZHeaderAt(kZCrc, s.CrcValue));
+}
+
+// The receiver says it has `position` bytes: what lies past the most it
+// ever said is new data, and the repositions start counting afresh.
+void NoteHeld(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
+  if (position <= s.AckedMost) return;
+  NoteNewData(s.Io, position - s.AckedMost, now);
+  s.AckedMost = position;
+  s.Repositions = 0;
 }
 
 void OnZrpos(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
@@ -184,23 +230,20 @@ void OnZrpos(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
     Emit(s, EventKind::Started, position);
     s.Block = s.MaxBlock;
     s.CleanBytes = 0;
-    s.RposRepeats = 0;
+    s.Repositions = 0;
     s.Acked = position;
+    s.AckedMost = position;
     s.Tries = 0;
-    s.Io.AdvancedAt = now;
     StartData(s, position, now);
     return;
   }
-  if (s.RposRepeats > 0 && position == s.RposAt) {
-    if (++s.RposRepeats > kMaxRposRepeats) {
-      GiveUp(s);
-      return;
-    }
-  } else {
-    s.RposAt = position;
-    s.RposRepeats = 1;
+  NoteHeld(s, position, now);
+  // Repositions are bounded across all offsets: a receiver that sends us
+  // between two places streams the same data again and again.
+  if (++s.Repositions > kMaxRposRepeats) {
+    GiveUp(s, GiveUpReason::RepositionStorm);
+    return;
   }
-  if (position > s.Acked) s.Io.AdvancedAt = now;
   s.Acked = position;
   s.CleanBytes = 0;
   // Everything queued past the error is stale: the receiver waits for our
@@ -217,10 +260,9 @@ void OnZack(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
     s.CleanBytes += position - s.Acked;
     s.Acked = position;
     Emit(s, EventKind::Progress, position);
-    s.Io.AdvancedAt = now;
-    s.RposRepeats = 0;
+    NoteHeld(s, position, now);
     s.Tries = 0;
-    if (s.State == Phase::Sending) s.Timeout = kNever;
+    if (s.State == Phase::Sending) s.TimerAt = kNever;
     if (s.CleanBytes >= 32 * s.Block && s.Block < s.MaxBlock) {
       s.Block = std::min(s.MaxBlock, s.Block * 2);
       s.CleanBytes = 0;
@@ -239,7 +281,6 @@ void OnReceiverInit(ZmodemSender& s, const ZmodemHeader& header,
   s.Encoder.EscapeControls = (flags & kEscCtl) != 0;
   s.ReceiverBuffer = std::uint32_t(header.P[0]) | std::uint32_t(header.P[1])
                                                       << 8;
-  s.Io.AdvancedAt = now;
   NextFile(s, now);
 }
 
@@ -259,13 +300,10 @@ void OnHeader(ZmodemSender& s, const ZmodemHeader& header, std::int64_t now) {
       if (type == kZRPos) {
         OnZrpos(s, ZPosition(header), now);
       } else if (type == kZSkip) {
-        s.Io.AdvancedAt = now;
         EndFile(s, FileEnd::Refused, 0);
         NextFile(s, now);
       } else if (type == kZCrc) {
-        s.Io.AdvancedAt = now;
-        Arm(s, now);
-        AnswerCrc(s, header);
+        OnCrcRequest(s, header, now);
       } else if (type == kZNak) {
         SendFileHeader(s);
       }
@@ -279,11 +317,11 @@ void OnHeader(ZmodemSender& s, const ZmodemHeader& header, std::int64_t now) {
         OnZack(s, ZPosition(header), now);
       } else if (type == kZSkip) {
         CloseFrame(s);
-        s.Io.AdvancedAt = now;
         EndFile(s, FileEnd::Refused, s.Acked);
         NextFile(s, now);
       } else if (type == kZRInit && s.State == Phase::Eof) {
-        s.Io.AdvancedAt = now;
+        NoteHeld(s, FileBytes(s), now);
+        NoteFileDone(s.Io, now);
         EndFile(s, FileEnd::Delivered, FileBytes(s));
         NextFile(s, now);
       } else if (type == kZNak && s.State == Phase::Eof) {
@@ -293,10 +331,13 @@ void OnHeader(ZmodemSender& s, const ZmodemHeader& header, std::int64_t now) {
     case Phase::Fin:
       if (type == kZFin) {
         s.Io.Out += "OO";
-        s.Io.AdvancedAt = now;
         Finish(s, s.Aborted ? SessionEnd::Failed : SessionEnd::Complete);
-      } else if (type == kZNak) {
+      } else if ((type == kZNak || type == kZRInit) && s.Tries < kFinTries) {
+        // Our ZFIN came garbled: rz says ZRINIT again, others ZNAK. It
+        // goes again at once, a few times at most.
+        ++s.Tries;
         SendHex(s, ZHeaderAt(kZFin, 0));
+        Arm(s, now);
       }
       return;
     case Phase::Done:
@@ -373,10 +414,18 @@ void Input(ZmodemSender& sender, const std::uint8_t* data, std::size_t size,
 
 void Tick(ZmodemSender& sender, std::int64_t nowMillis) {
   ZmodemSender& s = sender;
-  if (s.State == Phase::Done || nowMillis < s.Timeout) return;
+  if (s.CrcWorking) {
+    // Only an offer still open waits for the answer.
+    if (s.State == Phase::Offered) {
+      CrcSlice(s);
+    } else {
+      s.CrcWorking = false;
+    }
+  }
+  if (s.State == Phase::Done || nowMillis < s.TimerAt) return;
   const int limit = s.State == Phase::Fin ? kFinTries : kMaxTries;
   if (s.Tries >= limit) {
-    GiveUp(s);
+    GiveUp(s, GiveUpReason::NoAnswer);
     return;
   }
   ++s.Tries;
@@ -409,14 +458,14 @@ void Produce(ZmodemSender& sender, std::size_t room, std::int64_t nowMillis) {
   while (s.State == Phase::Sending && s.Io.Out.size() - start < room) {
     std::size_t length = NextLength(s);
     if (length == 0) {
-      if (s.Timeout == kNever) Arm(s, nowMillis);
+      if (s.TimerAt == kNever) Arm(s, nowMillis);
       return;
     }
     const std::size_t left = room - (s.Io.Out.size() - start);
     length = std::min(length, std::max(left, kRoomFloor));
     const long got = s.Source->Read(s.Position, s.Buffer.data(), length);
     if (got <= 0) {  // a read error, or the file is shorter than it was
-      GiveUp(s);
+      GiveUp(s, GiveUpReason::SourceFailed);
       return;
     }
     const auto taken = static_cast<std::size_t>(got);
@@ -446,7 +495,9 @@ void Cancel(ZmodemSender& sender, std::int64_t nowMillis) {
 }
 
 std::int64_t Deadline(const ZmodemSender& sender) {
-  return sender.State == Phase::Done ? kNever : sender.Timeout;
+  if (sender.State == Phase::Done) return kNever;
+  // A ZCRC answer in the works: its next slice at once.
+  return sender.CrcWorking ? 0 : sender.TimerAt;
 }
 
 }  // namespace vizave

@@ -61,13 +61,23 @@ struct ZmodemSender {
   bool FrameOpen = false;        ///< a ZDATA frame is not yet ended
   std::size_t Block = 0;         ///< current subpacket size
   std::uint64_t CleanBytes = 0;  ///< acknowledged since the last error
-  std::uint64_t RposAt = 0;      ///< the offset of the last ZRPOS
-  int RposRepeats = 0;           ///< ZRPOS at RposAt with no progress
-  bool Aborted = false;          ///< the receiver aborted the batch
+  /// The most the receiver ever said it has of the file (ZACK or ZRPOS):
+  /// only data past it is new.
+  std::uint64_t AckedMost = 0;
+  int Repositions = 0;   ///< ZRPOS since AckedMost last grew, at any offset
+  int Tries = 0;         ///< sends of the current request
+  bool Aborted = false;  ///< the receiver aborted the batch
 
-  int Tries = 0;                     ///< sends of the current request
-  std::int64_t Timeout = kNever;     ///< when Tick acts next
+  std::int64_t TimerAt = kNever;     ///< when Tick acts next
   std::vector<std::uint8_t> Buffer;  ///< one block read from the source
+
+  // The receiver's ZCRC request: worked a slice per Tick, never inside
+  // Input, and at most once per file.
+  std::uint64_t CrcBytes = 0;  ///< the CRC covers this many bytes
+  std::uint64_t CrcAt = 0;     ///< read so far
+  std::uint32_t CrcValue = 0;  ///< the register, then the answer
+  bool CrcAsked = false;       ///< this file's CRC was asked for
+  bool CrcWorking = false;     ///< slices still to go
 };
 
 /// Sets up a sender for `files`, read through `source`; `maxBlock` is the
@@ -88,5 +98,7 @@ void Produce(ZmodemSender& sender, std::size_t room, std::int64_t nowMillis);
 void Cancel(ZmodemSender& sender, std::int64_t nowMillis);
 /// When Tick is next due, or kNever.
 std::int64_t Deadline(const ZmodemSender& sender);
+
+static_assert(TransferMachine<ZmodemSender>);
 
 }  // namespace vizave
