@@ -55,7 +55,7 @@ const SystemCallTable kRealSystemCalls = {
     ::clock_gettime, StatAtCall, ::statx,      ::mkdirat,   ::unlinkat,
     ::linkat,    ::renameat2,   ::flock,       ::fchmod,    ::umask,
     ::fdopendir, ::geteuid,     ::getppid,     ::kill,      PrctlCall,
-    ::signal,    ::tcflush,
+    ::signal,    ::tcflush,     ::realpath,
 };
 // clang-format on
 

@@ -97,6 +97,8 @@ struct SystemCallTable {
   void (*(*Signal)(int signal, void (*handler)(int)))(int);
   /// tcflush: drops what a terminal holds unsent (or unread).
   int (*TcFlush)(int fd, int queue);
+  /// realpath into a buffer of PATH_MAX bytes.
+  char* (*RealPath)(const char* path, char* resolved);
 };
 
 /// The table in force; starts out with the real system calls.
