@@ -18,7 +18,9 @@
 #include "arguments.h"
 #include "line/line.h"
 #include "line/stop.h"
+#include "log/closing.h"
 #include "log/send_list.h"
+#include "log/system_log.h"
 #include "log/transfer_log.h"
 #include "platform/process.h"
 #include "receive.h"
@@ -81,6 +83,29 @@ bool WriteRecords(vizave::TransferLog& log,
   return true;
 }
 
+// The session's closing line on stderr (not while stderr is the line), and
+// with each incomplete file's reason in the system log.
+// A log that could not be written reports nothing: every upload is taken
+// back, so none went through.
+void Close(const vizave::SessionResult& session, bool quiet, bool logged) {
+  vizave::ClosingFacts facts;
+  facts.Files = session.Records.size();
+  facts.Stop = logged ? session.Stop : "the transfer log could not be written";
+  for (std::size_t i = 0; i < session.Records.size(); ++i) {
+    const std::string why = i < session.Why.size() ? session.Why[i] : "";
+    if (why.empty()) {
+      if (logged) ++facts.Done;
+    } else {
+      facts.Incomplete.push_back({session.Records[i].Name, why});
+    }
+  }
+  if (!quiet) Complain(vizave::ClosingLine(facts), 0);
+  vizave::SendToSystemLog(facts.Incomplete.empty()
+                              ? vizave::LogSeverity::Notice
+                              : vizave::LogSeverity::Warning,
+                          vizave::ClosingReport(facts));
+}
+
 // An upload the driver does not report would never reach OPUS: with no
 // log, or no driver to read it, every upload stored is taken back.
 void WithdrawUploads(const char* reason) {
@@ -132,6 +157,7 @@ int Run(int argc, char** argv) {
   for (const std::string& problem : session.Errors) {
     Complain(problem, kExitFailed);
   }
+  const bool quiet = vizave::StderrIsLine(line);
   vizave::RestoreLine(line);
   if (vizave::ParentGone()) {
     vizave::AbandonTransferLog(log);
@@ -140,6 +166,7 @@ int Run(int argc, char** argv) {
   }
   bool written = WriteRecords(log, session.Records);
   if (!written) WithdrawUploads("it could not be logged");
+  Close(session, quiet, written);
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

@@ -110,6 +110,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
     end = RunMachine(machine, line, arguments, ledger, pumpEnd);
   }
   EndWatch(ledger.Watch, pumpEnd, end, NowMillis());
+  result.Stop = StopWords(pumpEnd, end);
   // A file still open when the session ended is not whole.
   if (sink.Fd >= 0) sink.End(false);
 
@@ -129,6 +130,7 @@ SessionResult RunReceive(const EngineArguments& arguments,
       record.BlockBytes = block;
       record.Name = stored;
       result.Records.push_back(record);
+      result.Why.emplace_back();
       continue;
     }
     if (whole) result.Errors.push_back(error);
@@ -140,6 +142,9 @@ SessionResult RunReceive(const EngineArguments& arguments,
     result.Records.push_back(FailedUpload(uploadDir, BaseName(landed.SentName),
                                           dosNames, landed.Bytes, status,
                                           block));
+    result.Why.push_back(whole      ? "not stored"
+                         : inFlight ? InFlightWhy(result.Stop)
+                                    : "failed");
     all = false;
   }
   RemoveStaging(staging);

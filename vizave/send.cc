@@ -69,6 +69,7 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
     if (SplitsLogItem(name)) {
       item.Problem = "cannot send " + item.FullName +
                      ": a blank, tab or CR in a name cannot be logged";
+      item.Why = "name cannot be logged";
       items.push_back(item);
       continue;
     }
@@ -76,9 +77,11 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                               O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     struct stat info;
     if (fd < 0) {
+      item.Why = errno == ENOENT ? "not found" : strerror(errno);
       item.Problem = "cannot send " + item.FullName + ": " + strerror(errno);
     } else if (SystemCalls.StatOpen(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       item.Problem = "cannot send " + item.FullName + ": not a regular file";
+      item.Why = "not a regular file";
     } else {
       item.Sendable = true;
       item.Bytes = static_cast<std::uint64_t>(info.st_size);
@@ -110,6 +113,8 @@ SessionResult RunSend(const EngineArguments& arguments,
   const unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
   result.Records = UnsentRecords(items, block);
+  for (const SendItem& item : items)
+    result.Why.push_back(item.Sendable ? "not sent" : item.Why);
   std::vector<OutgoingFile> files;
   PathFileSource source;
   std::vector<std::size_t> sentIndex;  // files[k] is items[sentIndex[k]]
@@ -146,9 +151,11 @@ SessionResult RunSend(const EngineArguments& arguments,
     end = RunMachine(machine, line, arguments, ledger, pumpEnd);
   }
   EndWatch(ledger.Watch, pumpEnd, end, NowMillis());
+  result.Stop = StopWords(pumpEnd, end);
   bool all = end == SessionEnd::Complete;
   for (std::size_t k = 0; k < sentIndex.size(); ++k) {
     LogRecord& record = result.Records[sentIndex[k]];
+    std::string& why = result.Why[sentIndex[k]];
     const SentFile& file = ledger.Files[k];
     if (file.Ended && file.End == FileEnd::Delivered) {
       record.Status = kStatusSent;
@@ -157,11 +164,16 @@ SessionResult RunSend(const EngineArguments& arguments,
                          ? items[sentIndex[k]].Bytes - file.StartOffset
                          : 0;
       record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
+      why.clear();
       continue;
     }
     all = false;
-    if (file.Offered && (!file.Ended || file.End == FileEnd::CutShort))
+    if (file.Ended && file.End == FileEnd::Refused) why = "refused";
+    if (file.Ended && file.End == FileEnd::Failed) why = "failed";
+    if (file.Offered && (!file.Ended || file.End == FileEnd::CutShort)) {
       record.Status = InFlightStatus(pumpEnd, arguments.WatchCarrier);
+      why = InFlightWhy(result.Stop);
+    }
   }
   result.AllTransferred = all && files.size() == items.size();
   return result;

@@ -25,6 +25,7 @@ struct SendItem {
   std::uint32_t Mode = 0;
   bool Sendable = false;  ///< a readable regular file
   std::string Problem;    ///< why it cannot be sent, when it cannot
+  std::string Why;        ///< the same, short: "not found"
 };
 
 /// Resolves the listed names against cwd and checks each file; a file that

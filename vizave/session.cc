@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "display/display_lines.h"
 #include "display/line_text.h"
 #include "engine_limits.h"
 #include "system.h"
@@ -103,6 +104,21 @@ display::StopReason StopReasonOf(PumpEnd pumpEnd, SessionEnd end) {
     default:
       return display::StopReason::None;
   }
+}
+
+std::string StopWords(PumpEnd pumpEnd, SessionEnd end) {
+  const display::StopReason reason = StopReasonOf(pumpEnd, end);
+  if (pumpEnd == PumpEnd::Stopped) return "a stop signal";
+  if (reason == display::StopReason::Idle)
+    return "caller silent for " +
+           std::to_string(
+               IdleLimitSeconds(SystemCalls.GetEnv(kIdleLimitVariable))) +
+           " s";
+  return display::StopText(reason);
+}
+
+std::string InFlightWhy(const std::string& stop) {
+  return stop.empty() ? "failed" : stop;
 }
 
 void EndWatch(SessionWatch& watch, PumpEnd pumpEnd, SessionEnd end,

@@ -23,6 +23,12 @@ struct SessionResult {
   bool AllTransferred = false;      ///< every file S or R, the batch ended well
   std::vector<std::string> Errors;  ///< what went wrong, for the caller to
                                     ///< report, in order
+  /// Why the session stopped (StopWords); empty when it ended as the
+  /// protocol says.
+  std::string Stop;
+  /// For each record, why its file did not go through ("not found",
+  /// "caller cancelled"); empty for a file sent or received.
+  std::vector<std::string> Why;
 };
 
 /// The status of a file cut short in flight: L when the carrier was lost
@@ -86,6 +92,16 @@ void EndWatch(SessionWatch& watch, PumpEnd pumpEnd, SessionEnd end,
 
 /// Why a session ended, as the display words it.
 display::StopReason StopReasonOf(PumpEnd pumpEnd, SessionEnd end);
+
+/// Why a session stopped, for the closing line and the system log: the
+/// display's words, the idle limit's with its length ("caller silent for
+/// 60 s"), a signal's as "a stop signal"; empty when it ended as the
+/// protocol says.
+std::string StopWords(PumpEnd pumpEnd, SessionEnd end);
+
+/// Why a file cut short in flight did not go through: the session's stop
+/// words, else "failed".
+std::string InFlightWhy(const std::string& stop);
 
 /// A file's time in flight, in nanoseconds, from two pump times.
 std::int64_t ElapsedNanos(std::int64_t fromMillis, std::int64_t toMillis);

@@ -274,6 +274,14 @@ $cut $UP/huge.bin" "$(log_summary | awk '{ print $1, ($1 == "R" ? $2 " " : "") $
     check "$name: only the whole file kept" small.bin "$(cd "$UP" && ls -A)"
   fi
   check "$name log layout" ok "$(log_layout_ok)"
+  case $fault in
+    cancel) why="caller cancelled" ;;
+    term) why="a stop signal" ;;
+    idle) why="caller silent for 5 s" ;;
+    drop) why="line dropped" ;;
+  esac
+  check "$name: the closing line" "vizave.com: 1 of 2 files; stopped: $why" \
+    "$(grep -a '^vizave.com: [0-9]* of ' "$WORK/engine.err")"
   [ "$ended" = - ] || check "$name: the caller ends" yes "$ended"
   # stopped by the engine's cancel, the caller does not report success
   if [ "$fault" = term ] && [ "$ended" = yes ]; then
