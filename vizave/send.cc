@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine_limits.h"
 #include "line/pump.h"
@@ -138,7 +139,11 @@ SessionResult RunSend(const EngineArguments& arguments,
   std::vector<std::string> names;
   names.reserve(files.size());
   for (const OutgoingFile& file : files) names.push_back(file.Name);
-  BeginWatch(ledger.Watch, line, display::SendView(names));
+  display::TransferView view = display::SendView(names);
+  for (const SendItem& item : items)
+    if (!item.Sendable)
+      display::AddUnsendable(view, BaseName(item.FullName), item.Why);
+  BeginWatch(ledger.Watch, line, std::move(view));
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
   if (arguments.Kind == Protocol::Zmodem8k) {

@@ -53,6 +53,9 @@ void Report(const std::string& text) {
 void BeginWatch(SessionWatch& watch, const Line& line,
                 display::TransferView view) {
   watch.View = std::move(view);
+  watch.View.IdleLimitMillis =
+      std::int64_t{IdleLimitSeconds(SystemCalls.GetEnv(kIdleLimitVariable))} *
+      1000;
   watch.Quiet = StderrIsLine(line);
   display::OpenScreen(line, watch.Screen);
 }

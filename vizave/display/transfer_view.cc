@@ -73,6 +73,16 @@ TransferView SendView(const std::vector<std::string>& names) {
   return view;
 }
 
+void AddUnsendable(TransferView& view, const std::string& name,
+                   const std::string& why) {
+  FileView file;
+  file.Name = name.substr(0, kKeptNameBytes);
+  file.Stage = FileStage::Ended;
+  file.End = FileEnd::Failed;
+  file.Why = why.empty() ? "not sent" : why;
+  view.Files.push_back(file);
+}
+
 TransferView ReceiveView() {
   TransferView view;
   view.Receiving = true;
@@ -82,6 +92,7 @@ TransferView ReceiveView() {
 void ApplyEvent(TransferView& view, const FileEvent& event,
                 std::int64_t nowMillis) {
   if (view.Ended) return;
+  view.MovedMillis = nowMillis;
   if (event.Kind == EventKind::Offered) {
     Offer(view, event, nowMillis);
     return;
@@ -114,7 +125,9 @@ void NoteStreamed(TransferView& view, std::uint64_t bytes,
   if (view.Receiving || view.Ended || view.Current >= view.Files.size()) return;
   FileView& file = view.Files[view.Current];
   if (file.Stage != FileStage::Moving) return;
+  const std::uint64_t before = ShownBytes(file);
   file.Streamed = bytes;
+  if (ShownBytes(file) > before) view.MovedMillis = nowMillis;
   NoteRate(view.Rate, ShownBytes(file), nowMillis);
 }
 
