@@ -22,7 +22,7 @@
 #include "log/send_list.h"
 #include "log/system_log.h"
 #include "log/transfer_log.h"
-#include "platform/process.h"
+#include "platform/standard_handles.h"
 #include "receive.h"
 #include "send.h"
 #include "store/drive_roots.h"
@@ -131,7 +131,7 @@ int Run(int argc, char** argv) {
   if (!vizave::OpenTransferLog(arguments.LogPath, log, error))
     return Complain(error, kExitFailed);
   std::vector<vizave::SendItem> items;
-  if (arguments.Way == vizave::Direction::Send) {
+  if (arguments.Way == Direction::Send) {
     std::vector<std::string> names;
     if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
       WriteRecords(log, {});
@@ -149,7 +149,7 @@ int Run(int argc, char** argv) {
     return Complain(error, kExitNoLine);
   }
   vizave::SessionResult session =
-      arguments.Way == vizave::Direction::Send
+      arguments.Way == Direction::Send
           ? vizave::RunSend(arguments, items, line)
           : vizave::RunReceive(arguments,
                                UploadDirectory(cwd, arguments.ReceiveDir),
