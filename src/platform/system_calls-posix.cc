@@ -55,7 +55,11 @@ const SystemCallTable kRealSystemCalls = {
     ::clock_gettime, StatAtCall, ::statx,      ::mkdirat,   ::unlinkat,
     ::linkat,    ::renameat2,   ::flock,       ::fchmod,    ::umask,
     ::fdopendir, ::geteuid,     ::getppid,     ::kill,      PrctlCall,
-    ::signal,    ::tcflush,     ::realpath,
+    ::signal,    ::tcflush,
+    // the relay's
+    ::bind,      ::listen,      ::accept,      ::symlink,
+    // the driver's drive roots
+    ::realpath,
 };
 // clang-format on
 

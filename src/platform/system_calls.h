@@ -97,7 +97,12 @@ struct SystemCallTable {
   void (*(*Signal)(int signal, void (*handler)(int)))(int);
   /// tcflush: drops what a terminal holds unsent (or unread).
   int (*TcFlush)(int fd, int queue);
-  /// realpath into a buffer of PATH_MAX bytes.
+  // The relay's (relay/): its listening socket and the emulator's link.
+  int (*Bind)(int fd, const struct sockaddr* address, socklen_t size);
+  int (*Listen)(int fd, int backlog);
+  int (*Accept)(int fd, struct sockaddr* address, socklen_t* size);
+  int (*Symlink)(const char* target, const char* link);
+  /// realpath into a buffer of PATH_MAX bytes (the driver's drive roots).
   char* (*RealPath)(const char* path, char* resolved);
 };
 
