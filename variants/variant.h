@@ -5,13 +5,14 @@
 // its own to the run. Nothing else differs between them.
 #pragma once
 
+#include "common/engine_command.h"
+
 /// The constants of a deliverable (the banner title, the work file prefix,
-/// the engine's send and receive words, and the program's own name).
+/// the engine's protocol, and the program's own name).
 struct Variant {
-  const char* BannerTitle;   ///< first line of the banner
-  const char* ProtocolName;  ///< six-character prefix of the work files
-  const char* SendWord;      ///< engine tail piece in front of the send list
-  const char* ReceiveWord;   ///< engine tail piece in front of the upload dir
+  const char* BannerTitle;       ///< first line of the banner
+  const char* ProtocolName;      ///< six-character prefix of the work files
+  EngineProtocol Protocol;       ///< its transfer words (engine_command.h)
   const char* ProgramName = "";  ///< as installed, for --help, --version
 };
 

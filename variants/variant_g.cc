@@ -4,7 +4,6 @@
 const Variant kVariantG = {
     "Zapta8K-G Transfer Protocol for OPUS",
     "EZapta",
-    " smb f @",
-    " rmb f ",
+    EngineProtocol::Zmodem8k,
     "zapta8k-g",
 };

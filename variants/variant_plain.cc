@@ -4,7 +4,6 @@
 const Variant kVariantPlain = {
     "Zapta8K Transfer Protocol for OPUS",
     "DZapta",
-    " ssb f @",
-    " rsb f ",
+    EngineProtocol::Ymodem1k,
     "zapta8k",
 };

@@ -5,8 +5,6 @@
 // the one reported, quoting the argument as given.
 #include "arguments.h"
 
-#include <cstring>
-
 #include "engine_limits.h"
 
 namespace vizave {
@@ -61,23 +59,23 @@ struct Seen {
 bool ParseOption(const std::string& arg, EngineArguments& out, Seen& seen,
                  std::string& error) {
   std::uint64_t value = 0;
-  if (arg == "c" || arg == "l") {
-    bool* flag = arg == "c" ? &out.WatchCarrier : &out.RateLocked;
+  if (arg == kWatchCarrierWord || arg == kRateLockedWord) {
+    bool* flag = arg == kWatchCarrierWord ? &out.WatchCarrier : &out.RateLocked;
     if (*flag) return Fail(error, arg, "given twice");
     *flag = true;
     return true;
   }
   switch (arg[0]) {
-    case 'p':
+    case kPortOption:
       if (seen.Port) return Fail(error, arg, "port given twice");
       if (!ParseDecimal(arg.c_str() + 1, 255, value) || value == 0)
         return Fail(error, arg, "port must be a number from 1 to 255");
       out.Port = static_cast<int>(value);
       seen.Port = true;
       return true;
-    case 's':
-    case 'u': {
-      bool link = arg[0] == 'u';
+    case kLineRateOption:
+    case kLinkRateOption: {
+      bool link = arg[0] == kLinkRateOption;
       bool* given = link ? &out.HasLinkRate : &seen.LineRate;
       if (*given) return Fail(error, arg, "rate given twice");
       if (!ParseDecimal(arg.c_str() + 1, UINT32_MAX, value))
@@ -86,7 +84,7 @@ bool ParseOption(const std::string& arg, EngineArguments& out, Seen& seen,
       *given = true;
       return true;
     }
-    case 'L':
+    case kTransferLogOption:
       if (seen.Log) return Fail(error, arg, "transfer log given twice");
       if (arg.size() == 1) return Fail(error, arg, "no transfer log name");
       out.LogPath = arg.substr(1);
@@ -98,28 +96,17 @@ bool ParseOption(const std::string& arg, EngineArguments& out, Seen& seen,
 }
 
 bool ParseTransferWord(const std::string& arg, EngineArguments& out) {
-  static const struct {
-    const char* Word;
-    Direction Way;
-    Protocol Kind;
-  } kWords[] = {{"smb", Direction::Send, Protocol::Zmodem8k},
-                {"ssb", Direction::Send, Protocol::Ymodem1k},
-                {"rmb", Direction::Receive, Protocol::Zmodem8k},
-                {"rsb", Direction::Receive, Protocol::Ymodem1k}};
-  for (const auto& word : kWords) {
-    if (arg == word.Word) {
-      out.Way = word.Way;
-      out.Kind = word.Kind;
-      return true;
-    }
-  }
-  return false;
+  TransferWord word;
+  if (!FindTransferWord(arg, word)) return false;
+  out.Way = word.Way;
+  out.Kind = word.Protocol;
+  return true;
 }
 
 }  // namespace
 
 bool StripReceiveDot(const std::string& text, std::string& dir) {
-  if (text.empty() || text.back() != '.') return false;
+  if (text.empty() || text.back() != kUploadDirectoryEnd) return false;
   dir = text.substr(0, text.size() - 1);
   if (dir.empty()) dir.push_back('.');
   return true;
@@ -147,7 +134,7 @@ bool ParseArguments(int argc, const char* const argv[],
   if (!haveWord) return Missing(error, "smb, ssb, rmb or rsb");
   const char* word = argv[i - 1];
   if (i >= argc) return Missing(error, "f after the transfer word");
-  if (std::strcmp(argv[i], "f") != 0)
+  if (argv[i] != kFilesWord)
     return Fail(error, argv[i], "expected f after the transfer word");
   ++i;
   if (i >= argc) {
@@ -157,7 +144,7 @@ bool ParseArguments(int argc, const char* const argv[],
   }
   std::string target = argv[i];
   if (out.Way == Direction::Send) {
-    if (target.size() < 2 || target[0] != '@')
+    if (target.size() < 2 || target[0] != kSendListMark)
       return Fail(error, target, "send list must be given as @<file>");
     out.ListPath = target.substr(1);
   } else if (!StripReceiveDot(target, out.ReceiveDir)) {

@@ -20,7 +20,7 @@
 #include "line/stop.h"
 #include "log/send_list.h"
 #include "log/transfer_log.h"
-#include "platform/process.h"
+#include "platform/standard_handles.h"
 #include "receive.h"
 #include "send.h"
 #include "store/drive_roots.h"
@@ -106,7 +106,7 @@ int Run(int argc, char** argv) {
   if (!vizave::OpenTransferLog(arguments.LogPath, log, error))
     return Complain(error, kExitFailed);
   std::vector<vizave::SendItem> items;
-  if (arguments.Way == vizave::Direction::Send) {
+  if (arguments.Way == Direction::Send) {
     std::vector<std::string> names;
     if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
       WriteRecords(log, {});
@@ -124,7 +124,7 @@ int Run(int argc, char** argv) {
     return Complain(error, kExitNoLine);
   }
   vizave::SessionResult session =
-      arguments.Way == vizave::Direction::Send
+      arguments.Way == Direction::Send
           ? vizave::RunSend(arguments, items, line)
           : vizave::RunReceive(arguments,
                                UploadDirectory(cwd, arguments.ReceiveDir),

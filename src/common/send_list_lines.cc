@@ -1,7 +1,7 @@
 // send_list_lines.cc - splitting the send list into names.
 #include "common/send_list_lines.h"
 
-#include "common/transfer_log_layout.h"
+#include "common/dos_text.h"
 
 bool NextListedName(std::string_view text, std::size_t& position,
                     std::string_view& name) {

@@ -1,14 +1,17 @@
 // transfer_log_layout.h - the layout of the engine's transfer log.
 //
 // The engine writes one line per file and the driver reads it back; both
-// take the status letters, the bytes that separate items and the longest
-// name read whole from here:
+// take the status letters, the line end and the longest name read whole
+// from here:
 //
 //     <St> <size> <rate> bps <cps> cps <errors> errors 0 <block> <name> -1
 //
-// Items are separated by blanks; a line ends in CR LF (a bare LF too);
-// a Ctrl-Z where a line would start ends the log.
+// The log is DOS text (dos_text.h): items are separated by blanks; a line
+// ends in CR LF (a bare LF too); a Ctrl-Z where a line would start ends
+// the log.
 #pragma once
+
+#include "common/dos_text.h"
 
 /// The status letters the engine writes in a line's first column.
 inline constexpr char kStatusSent = 'S';
@@ -22,18 +25,6 @@ inline constexpr char kStatusLeech = 'Q';
 /// What ends a line the engine writes.
 inline constexpr char kLogLineEnd[] = "\r\n";
 
-/// The byte that ends the log (and any DOS text file).
-inline constexpr char kEndOfText = '\x1a';
-
 /// The longest name the driver reads back whole: its 180-character
 /// strings, less one, since a full string may have been cut.
 inline constexpr int kLongestLoggedName = 179;
-
-/// True for a byte that separates items within a line: a blank, a tab or
-/// a CR.
-bool SeparatesItems(char c);
-
-/// True for a byte that ends an item: an item separator, or the LF and
-/// Ctrl-Z that end a line and the file. A name written as one item holds
-/// none of them.
-bool EndsItem(char c);

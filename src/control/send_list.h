@@ -7,8 +7,8 @@
 // map as the paths of control_reader.h do.
 #pragma once
 
+#include "common/direction.h"
 #include "dos/drive_map.h"
-#include "text/direction.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 

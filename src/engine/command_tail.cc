@@ -1,9 +1,9 @@
 // command_tail.cc - building the engine's command tail piece by piece.
 //
-// Fixed words (the option letters, numbers and the deliverable's send and
-// receive words) start a new argument at each of their blanks; paths are
-// put in whole. Every piece counts towards the tail's whole length, also
-// past the point where its text is cut.
+// Fixed words (the option letters, numbers and the transfer word) start a
+// new argument at each of their blanks; paths are put in whole. Every piece
+// counts towards the tail's whole length, also past the point where its text is
+// cut.
 #include "engine/command_tail.h"
 
 #include <cstring>
@@ -32,6 +32,20 @@ void PutWords(CommandTail& tail, std::string_view words) {
 
 void PutPath(CommandTail& tail, std::string_view path) { Put(tail, path); }
 
+void PutChar(CommandTail& tail, char c) { Put(tail, std::string_view(&c, 1)); }
+
+// A blank, then `word`: the blank starts the word's argument.
+void PutArgument(CommandTail& tail, std::string_view word) {
+  PutWords(tail, " ");
+  PutWords(tail, word);
+}
+
+// A blank, then an option's letter; its value follows at once.
+void PutOption(CommandTail& tail, char letter) {
+  PutWords(tail, " ");
+  PutChar(tail, letter);
+}
+
 void PutNumber(CommandTail& tail, std::uint32_t value) {
   PutWords(tail, View(DecimalText(value)));
 }
@@ -42,25 +56,29 @@ CommandTail BuildCommandTail(const EngineRequest& request) {
   CommandTail tail{};
   tail.Count = 1;
   tail.Starts[0] = 0;
-  PutWords(tail, "p");
+  PutChar(tail, kPortOption);
   PutNumber(tail, request.Port);
-  PutWords(tail, " s");
+  PutOption(tail, kLineRateOption);
   PutNumber(tail, request.LineRate);
-  PutWords(tail, " L");
+  PutOption(tail, kTransferLogOption);
   PutPath(tail, View(request.TransferLog));
   if (request.LinkRate != request.LineRate) {
-    PutWords(tail, " u");
+    PutOption(tail, kLinkRateOption);
     PutNumber(tail, request.LinkRate);
-    PutWords(tail, " c l");
+    PutArgument(tail, kWatchCarrierWord);
+    PutArgument(tail, kRateLockedWord);
   }
+  if (request.Way == Direction::Neither) return tail;
+  PutArgument(tail, TransferWordOf(request.Way, request.Protocol));
+  PutArgument(tail, kFilesWord);
+  PutWords(tail, " ");
   if (request.Way == Direction::Send) {
-    PutWords(tail, request.SendWord);
+    PutChar(tail, kSendListMark);
     PutPath(tail, View(request.HomeDirectory));
     PutPath(tail, View(request.SendList));
-  } else if (request.Way == Direction::Get) {
-    PutWords(tail, request.ReceiveWord);
+  } else {
     PutPath(tail, View(request.UploadDirectory));
-    PutWords(tail, ".");
+    PutChar(tail, kUploadDirectoryEnd);
   }
   return tail;
 }

@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-#include "text/direction.h"
+#include "common/direction.h"
+#include "common/engine_command.h"
 #include "text/fixed_string.h"
 
 /// What the engine is told, as plain values; the main sequence builds it
@@ -19,8 +20,7 @@ struct EngineRequest {
   std::uint32_t LineRate;       ///< the measured line rate
   std::uint16_t LinkRate;       ///< the caller's link rate
   Direction Way;                ///< which way the files go
-  const char* SendWord;         ///< tail piece in front of the send list
-  const char* ReceiveWord;      ///< tail piece in front of the upload dir
+  EngineProtocol Protocol;      ///< the deliverable's protocol
   FixedString SendList;         ///< the send list, written for the engine
   FixedString TransferLog;      ///< where the engine writes its report
   FixedString HomeDirectory;    ///< in front of the send list's name
@@ -41,11 +41,12 @@ struct CommandTail {
   std::uint8_t Starts[kMaxTailArguments];  ///< each argument's first index
 };
 
-/// The tail of `request`, piece by piece: "p" and the port, " s" and the
-/// line rate, " L" and the transfer log; " u", the link rate and " c l"
-/// when the link rate differs from the line rate; then, for a send, the
-/// send word, the home directory and the send list, or, for a get, the
-/// receive word, the upload directory and ".". Neither adds nothing.
+/// The tail of `request` in the engine's grammar (common/engine_command.h),
+/// piece by piece: "p" and the port, " s" and the line rate, " L" and the
+/// transfer log; " u", the link rate and " c l" when the link rate differs
+/// from the line rate; then the transfer word of the way and protocol,
+/// " f " and, for a send, "@", the home directory and the send list, or,
+/// for a get, the upload directory and ".". Neither adds nothing.
 CommandTail BuildCommandTail(const EngineRequest& request);
 
 /// True when the whole tail did not fit its text, so the text is cut.

@@ -5,6 +5,7 @@
 // main sequence erases the old ones and reports the transfer log.
 #include "engine/engine_run.h"
 
+#include "common/engine_command.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
 #include "text/failure.h"

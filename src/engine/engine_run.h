@@ -17,11 +17,6 @@ inline constexpr char kEnginePath[] = "./vizave.com";
 /// The engine's name, its first argument.
 inline constexpr char kEngineName[] = "vizave.com";
 
-/// The environment variable that tells the engine the driver's process
-/// id: the engine stops at once when its parent is not that process (the
-/// driver ended before the engine could ask to be told of its end).
-inline constexpr char kEngineParentIdVariable[] = "VIZAVE_PARENT_PID";
-
 /// Bytes of the memory block held for the length of the engine run. Its
 /// contents are never used, and the engine's own memory is not bounded
 /// here: taking the block is where a lack of memory shows, before the

@@ -11,6 +11,7 @@
 #include "engine/engine_run.h"
 #include "main/banner.h"
 #include "platform/process.h"
+#include "platform/standard_handles.h"
 #include "report/activity_log.h"
 #include "report/result_file.h"
 #include "serial/line_rate.h"
@@ -63,10 +64,9 @@ int RunMainSequence(const Variant& variant, const CommandLine& line) {
   SetBreakLocation("step 10 engine");
   EraseIfThere(files.TransferLog);
   EraseIfThere(files.Result);
-  const CommandTail tail =
-      EngineTail({modem.Port, modem.LineRate, modem.LinkRate, direction,
-                  variant.SendWord, variant.ReceiveWord, files.SendList,
-                  files.TransferLog, home, directories.Upload});
+  const CommandTail tail = EngineTail(
+      {modem.Port, modem.LineRate, modem.LinkRate, direction, variant.Protocol,
+       files.SendList, files.TransferLog, home, directories.Upload});
   // Nothing is transferred that could not be logged.
   CheckActivityLog(activityLog);
   std::uint16_t status = RunEngine(tail);

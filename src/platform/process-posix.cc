@@ -3,11 +3,9 @@
 // The break handler may only make async-signal-safe calls: it writes the
 // report with write(2) and leaves with _exit(2). _exit is called
 // directly, not through the table: the end hook is the seam for tests.
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -40,15 +38,6 @@ void OnBreak(int) {
 }
 
 }  // namespace
-
-void OpenClosedStandardHandles() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (SystemCalls.Fcntl(fd, F_GETFD, 0) != -1 || errno != EBADF) continue;
-    // The lower numbers are open, so the lowest free one is this one.
-    const int opened = SystemCalls.Open("/dev/null", O_RDWR | O_NOCTTY, 0);
-    if (opened != fd) _exit(1);
-  }
-}
 
 void EndProcess(int code) {
   if (EndProcessHook != nullptr) EndProcessHook(code);

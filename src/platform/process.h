@@ -2,13 +2,6 @@
 // memory and the environment.
 #pragma once
 
-/// Opens /dev/null on each of the standard input, output and error that
-/// the program was started with closed, before any other file is opened:
-/// otherwise the first work file would take the closed number, and the
-/// failure message or the break report would be written into it. When
-/// /dev/null cannot be opened the process ends with exit code 1.
-void OpenClosedStandardHandles();
-
 /// Ends the process at once with `code`; nothing is flushed or cleaned up.
 /// With a hook set, the hook is called first: a fuzz target jumps from it
 /// back into its own frame; a hook that returns lets the process end.

@@ -8,7 +8,6 @@
 #include "report/activity_log.h"
 
 #include "report/line_buffer.h"
-#include "report/transfer_status.h"
 #include "text/text_file.h"
 
 namespace {
@@ -51,20 +50,19 @@ void AppendBody(LineBuffer& line, const TransferRecord& record,
     Append(line, "UL-");
     Append(line, kProgramTag);
     Append(line, " ");
-    if (StatusOf(record.Status).UploadNamed) {
+    if (record.Status.UploadNamed) {
       Append(line, View(record.FileName));
     }
   }
 }
 
-void AppendStatusText(LineBuffer& line, char letter) {
-  const TransferStatus status = StatusOf(letter);
+void AppendStatusText(LineBuffer& line, const TransferStatus& status) {
   if (!status.ActivityText.empty()) {
     Append(line, status.ActivityText);
     return;
   }
   Append(line, " ");
-  Append(line, std::string_view(&letter, 1));
+  Append(line, std::string_view(&status.Letter, 1));
 }
 
 }  // namespace

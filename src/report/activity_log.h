@@ -6,9 +6,9 @@
 // opens the log at its first line and keeps it open for the rest.
 #pragma once
 
+#include "common/direction.h"
 #include "platform/clock.h"
 #include "report/transfer_log.h"
-#include "text/direction.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 

@@ -12,7 +12,6 @@
 #include "report/activity_log.h"
 #include "report/line_buffer.h"
 #include "report/transfer_log.h"
-#include "report/transfer_status.h"
 #include "text/text_file.h"
 
 namespace {
@@ -23,7 +22,7 @@ static_assert(5 + kFixedCapacity + 1 + 10 + 2 <= kActivityLineCapacity);
 // A file whose name could not be read whole is not reported even when it
 // was transferred: the cut name would be another file's.
 bool IsCompleted(const TransferRecord& record) {
-  return StatusOf(record.Status).Completed && record.NameWhole;
+  return record.Status.Completed && record.NameWhole;
 }
 
 void WriteResultLine(TextFile& result, const TransferRecord& record,

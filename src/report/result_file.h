@@ -5,8 +5,8 @@
 // order of the transfer log.
 #pragma once
 
+#include "common/direction.h"
 #include "dos/drive_map.h"
-#include "text/direction.h"
 #include "text/fixed_string.h"
 
 /// Creates (or empties) the result file `resultFile`; then, when the

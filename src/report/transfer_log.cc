@@ -49,7 +49,7 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
     if (first == '\n') continue;
 
     record = TransferRecord{};
-    record.Status = UpperCase(first);
+    record.Status = StatusOf(UpperCase(first));
     // A size the 32-bit field cannot hold is its largest value, never a
     // wrapped, smaller one.
     FixedString size;

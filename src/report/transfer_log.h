@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "report/transfer_status.h"
 #include "text/fixed_string.h"
 #include "text/text_file.h"
 
 /// One line of the transfer log. Fields the line does not reach are 0 or
 /// empty.
 struct TransferRecord {
-  char Status;            ///< the line's first character, a to z upper-cased
+  TransferStatus Status;  ///< of the line's first character, a to z
+                          ///< upper-cased (Status.Letter), looked up once
   std::uint32_t Size;     ///< bytes transferred (item 2); 4294967295 for
                           ///< that many or more
   std::uint32_t Rate;     ///< line rate (item 3)

@@ -2,8 +2,9 @@
 //
 // One table holds, for every letter the engine writes, the text the
 // activity log shows for it, whether the file counts as transferred in
-// the result file, and whether an upload's activity line names it. Both reports
-// look a letter up here and nowhere else.
+// the result file, and whether an upload's activity line names it. The
+// transfer log's reader looks a record's letter up here, once; both
+// reports take what the record carries.
 #pragma once
 
 #include <string_view>

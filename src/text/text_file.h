@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/transfer_log_layout.h"
+#include "common/dos_text.h"
 #include "platform/files.h"
 #include "text/fixed_string.h"
 #include "text/limits.h"

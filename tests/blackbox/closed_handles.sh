@@ -58,14 +58,6 @@ done
 # writes) with standard error closed: the report must not go into the
 # control file. This shell holds the pipe open too, so what the driver
 # wrote into it can be read back after the driver has ended.
-# holds_open PID FIFO: true once PID has FIFO open.
-holds_open() {
-  local fd
-  for fd in /proc/"$1"/fd/*; do
-    [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
-  done
-  return 1
-}
 new_request "break"
 rm "$opus/EZapta01.ctl"
 mkfifo "$opus/EZapta01.ctl"
@@ -76,7 +68,7 @@ fresh_record
 runner=$!
 driver=
 wait_for pgrep -P "$runner" >/dev/null && driver=$(pgrep -P "$runner")
-if [ -n "$driver" ] && wait_for holds_open "$driver" "$opus/EZapta01.ctl"; then
+if [ -n "$driver" ] && wait_for has_open "$driver" "$opus/EZapta01.ctl"; then
   kill -s INT "$driver"
   wait "$runner"
   check "fd 2 closed, break: exit code" 1 "$?"

@@ -26,24 +26,20 @@ paths=$'Log C:\\OPUS\\OPUS.LOG\r\nUploads C:\\UP\\\r\nDownloads C:\\FILES\\\r\n'
 full=$(printf 'N%.0s' $(seq 180))
 long="C:\\$(printf 'L%.0s' $(seq 200)).ZIP"
 
-n=0
 # row NAME BYTES EXPECTED: the control file BYTES in both deliverables.
 row() {
-  local program prefix dir expected
+  local program expected
   expected=$(printf '%s' "$3" | cut -c1-101)
   for program in zapta8k-g zapta8k; do
-    prefix=EZapta
-    [ "$program" == zapta8k ] && prefix=DZapta
-    n=$((n + 1))
-    dir="$WORK/case$n"
-    mkdir "$dir"
-    engine "$dir"
-    printf '%s' "$2" >"$dir/${prefix}01.ctl"
-    run "$dir" "$program"
+    deliverable "$program"
+    next_dir case
+    engine "$DIR"
+    printf '%s' "$2" >"$DIR/${PREFIX}01.ctl"
+    run "$DIR" "$program"
     check "$program $1: message" "$expected" "$OUT"
     check "$program $1: exit code" 1 "$RC"
-    check_absent "$program $1: no send list" "$dir/${prefix}01.lst"
-    check_absent "$program $1: no engine run" "$dir/engine-ran"
+    check_absent "$program $1: no send list" "$DIR/${PREFIX}01.lst"
+    check_absent "$program $1: no engine run" "$DIR/engine-ran"
   done
 }
 

@@ -25,20 +25,17 @@ run() {
 head=$'Modem 1 4B0 0 0 4B0\r\nLog C:\\OPUS\\OPUS.LOG\r\n'
 head+=$'Uploads C:\\OPUS\\UPLOAD\\\r\nDownloads C:\\OPUS\\FILES\\\r\n'
 
-n=0
 # row NAME ENTRIES EXPECTED: EXPECTED is the send list as a printf format,
 # or "-" for no send list.
 row() {
-  local program prefix dir
+  local program dir
   for program in zapta8k-g zapta8k; do
-    prefix=EZapta
-    [ "$program" == zapta8k ] && prefix=DZapta
-    n=$((n + 1))
-    dir="$WORK/list$n"
-    mkdir "$dir"
+    deliverable "$program"
+    next_dir list
+    dir=$DIR
     engine "$dir"
     : >"$dir/C:\\OPUS\\OPUS.LOG"  # the Log path, as it stands
-    printf '%s' "$head$2" >"$dir/${prefix}01.ctl"
+    printf '%s' "$head$2" >"$dir/${PREFIX}01.ctl"
     ZAPTA_PORT1=/dev/null run "$dir" "$program"
     check "$program $1: vizave.com ran" ran \
       "$([ -f "$dir/engine-tail" ] && echo ran || echo "did not run")"
@@ -47,7 +44,7 @@ row() {
     else
       check_file "$program $1: send list" "$dir/engine-list" "$3"
     fi
-    check_absent "$program $1: send list removed" "$dir/${prefix}01.lst"
+    check_absent "$program $1: send list removed" "$dir/${PREFIX}01.lst"
   done
 }
 

@@ -30,15 +30,7 @@ while IFS='|' read -r name setup leaves ending expected message; do
   check "$name: exit code" "$expected" "$RC"
   check "$name: stdout" "" "$OUT"
   check "$name: stderr" "${message:+cannot start ./vizave.com: $message}" "$ERR"
-  if [ "$leaves" = log ]; then
-    check_file "$name: result file" "$opus/EZapta01.log" "Sent $opus/files/demo.zip 4\r\n"
-    check "$name: activity line" 1 "$(wc -l <"$opus/OPUS.LOG")"
-  else
-    check_absent "$name: no result file" "$opus/EZapta01.log"
-    check "$name: no activity line" "" "$(cat "$opus/OPUS.LOG")"
-  fi
-  check_absent "$name: transfer log removed" "$opus/xfer01.log"
-  check_absent "$name: send list removed" "$opus/EZapta01.lst"
+  check_leftovers "$name" "$opus" "$leaves"
 done <<'ROWS'
 no engine|missing|none|exit 0|2|file not found
 engine not executable|not-executable|none|exit 0|5|access denied

@@ -34,15 +34,7 @@ while IFS='|' read -r name setup log signal expected reason; do
   check "$name: exit code" "$expected" "$RC"
   check "$name: nothing on stdout" "" "$OUT"
   check "$name: stderr" "${reason:+cannot start ./vizave.com: $reason}" "$ERR"
-  if [ -n "$log" ]; then
-    check_file "$name: result file" "$opus/${PREFIX}01.log" "Sent $opus/files/demo.zip 4\r\n"
-    check "$name: one activity line" 1 "$(wc -l <"$opus/OPUS.LOG")"
-  else
-    check_absent "$name: no result file" "$opus/${PREFIX}01.log"
-    check "$name: activity log untouched" "" "$(cat "$opus/OPUS.LOG")"
-  fi
-  check_absent "$name: transfer log removed" "$opus/xfer01.log"
-  check_absent "$name: send list removed" "$opus/${PREFIX}01.lst"
+  check_leftovers "$name" "$opus" "$log"
 done <<'ROWS'
 random bytes|random|||11|not a program
 empty file|empty|||11|not a program
@@ -60,14 +52,6 @@ ROWS
 
 # --- a break at the driver before the engine runs, with no terminal: the
 # control file is a pipe nobody writes, so the driver waits on it.
-# driver_waiting PID FIFO: true once PID has FIFO open.
-driver_waiting() {
-  local fd
-  for fd in /proc/"$1"/fd/*; do
-    [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
-  done
-  return 1
-}
 for signal in INT QUIT; do
   new_request "break $signal"
   rm "$opus/${PREFIX}01.ctl"
@@ -78,7 +62,7 @@ for signal in INT QUIT; do
   runner=$!
   driver=
   wait_for pgrep -P "$runner" >/dev/null && driver=$(pgrep -P "$runner")
-  if [ -n "$driver" ] && wait_for driver_waiting "$driver" "$opus/${PREFIX}01.ctl"; then
+  if [ -n "$driver" ] && wait_for has_open "$driver" "$opus/${PREFIX}01.ctl"; then
     kill -s "$signal" "$driver"
     wait "$runner"
     check "SIG$signal in the driver: exit code" 1 "$?"

@@ -53,14 +53,8 @@ for program in zapta8k-g zapta8k; do
   # --- download
   make_drive
   dos_control 'Send C:\OPUS\FILES\DEMO.ZIP' 'Send C:\OPUS\FILES\README.TXT'
-  start_line
-  far "$FAR" rz "${FAR_OPTS[@]}"
-  driver
-  wait_far
-  stop_line
-  check "$program download: exit" 0 "$RC"
-  check_driver_output "$program download"
-  check "$program download: far rz" 0 "$FAR_RC"
+  transfer "$FAR" rz "${FAR_OPTS[@]}"
+  check_transfer_ok "$program download:"
   check "$program download: demo.zip intact" same \
     "$(same "$C/Opus/Files/demo.zip" "$FAR/demo.zip")"
   check "$program download: ReadMe.Txt intact" same \
@@ -82,14 +76,8 @@ for program in zapta8k-g zapta8k; do
   printf 'new old file' >"$FAR/oldfile.zip"
   printf 'device' >"$FAR/con.txt"
   dos_control 'Get C:\OPUS\UPLOAD\'
-  start_line
-  far "$FAR" sz "${FAR_OPTS[@]}" "my long name.tar.gz" oldfile.zip con.txt
-  driver
-  wait_far
-  stop_line
-  check "$program upload: exit" 0 "$RC"
-  check_driver_output "$program upload"
-  check "$program upload: far sz" 0 "$FAR_RC"
+  transfer "$FAR" sz "${FAR_OPTS[@]}" "my long name.tar.gz" oldfile.zip con.txt
+  check_transfer_ok "$program upload:"
   check "$program upload: upload directory" \
     "CON_.TXT MYLONGNA.GZ OLDFIL~1.ZIP oldfile.zip" "$(names "$UP")"
   check "$program upload: long name intact" same \
@@ -113,11 +101,7 @@ for program in zapta8k-g zapta8k; do
   # --- a second upload of the same names into the same directory: new
   # names again, nothing overwritten
   printf 'third' >"$FAR/oldfile.zip"
-  start_line
-  far "$FAR" sz "${FAR_OPTS[@]}" oldfile.zip
-  driver
-  wait_far
-  stop_line
+  transfer "$FAR" sz "${FAR_OPTS[@]}" oldfile.zip
   check "$program upload again: exit" 0 "$RC"
   check "$program upload again: upload directory" \
     "CON_.TXT MYLONGNA.GZ OLDFIL~1.ZIP OLDFIL~2.ZIP oldfile.zip" \

@@ -41,9 +41,7 @@ for program in zapta8k-g zapta8k; do
   wait_far
   stop_line
 
-  check "$program exit" 0 "$RC"
-  check_driver_output "$program"
-  check "$program far sz" 0 "$FAR_RC"
+  check_transfer_ok "$program"
   check "$program upload directory" "a_b c_d hid taken taken.1 x" \
     "$(names "$UP")"
   check "$program existing file untouched" old "$(cat "$UP/taken")"

@@ -17,15 +17,9 @@ for program in zapta8k-g zapta8k; do
   head -c 1000000 /dev/urandom >"$FAR/big.bin"
   printf 'A new file.\r\n' >"$FAR/new.txt"
   node_control "$SAME_RATE" "Get $UP/"
-  start_line
-  far "$FAR" sz "${FAR_OPTS[@]}" big.bin new.txt
-  driver
-  wait_far
-  stop_line
+  transfer "$FAR" sz "${FAR_OPTS[@]}" big.bin new.txt
 
-  check "$program exit" 0 "$RC"
-  check_driver_output "$program"
-  check "$program far sz" 0 "$FAR_RC"
+  check_transfer_ok "$program"
   check "$program big.bin identical" same "$(same "$FAR/big.bin" "$UP/big.bin")"
   check "$program new.txt identical" same "$(same "$FAR/new.txt" "$UP/new.txt")"
   check "$program upload directory" "big.bin new.txt" \

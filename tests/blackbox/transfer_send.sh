@@ -23,15 +23,9 @@ for program in zapta8k-g zapta8k; do
   printf 'relative\n' >"$NODE/extra/rel.txt"
   node_control "$SAME_RATE" "Send $files/big.bin" "Send $files/readme.txt" \
     "Send $files/empty.txt" "Send extra/rel.txt"
-  start_line
-  far "$FAR" rz "${FAR_OPTS[@]}"
-  driver
-  wait_far
-  stop_line
+  transfer "$FAR" rz "${FAR_OPTS[@]}"
 
-  check "$program exit" 0 "$RC"
-  check_driver_output "$program"
-  check "$program far rz" 0 "$FAR_RC"
+  check_transfer_ok "$program"
   for name in big.bin readme.txt empty.txt; do
     check "$program $name identical" same "$(same "$files/$name" "$FAR/$name")"
   done
@@ -66,11 +60,7 @@ else
   printf 'seventy-two\n' >"$NODE/$rel"
   printf 'soh\n' >"$NODE/$ctl"
   node_control "$SAME_RATE" "Send $rel" "Send $ctl"
-  start_line
-  far "$FAR" rz "${FAR_OPTS[@]}"
-  driver
-  wait_far
-  stop_line
+  transfer "$FAR" rz "${FAR_OPTS[@]}"
   check "deep node: exit" 0 "$RC"
   check_driver_output "deep node"
   check "deep node: long name identical" same "$(same "$NODE/$rel" "$FAR/${rel#files/}")"

@@ -11,7 +11,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 ROUNDS=${ZAPTA_CLOSING_ROUNDS:-10}
 
 # caller_ends: the caller ends within 5 s of the engine; prints yes or no.
@@ -26,8 +25,7 @@ caller_ends() {
 
 lost=0 runs=0
 for word in smb ssb rmb rsb; do
-  far_opts=(-b -q)
-  [ "${word:1:1}" = s ] && far_opts=(--ymodem -b -q)
+  line_options "$word" -
   for round in $(seq "$ROUNDS"); do
     fresh_dirs
     head -c $((20000 + round * 1000)) /dev/urandom >"$WORK/file.bin"

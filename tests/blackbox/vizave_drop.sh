@@ -8,7 +8,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 
 # The caller's lrzsz runs under `timeout`: its id is the child of FAR_PID.
 far_lrzsz() { ps -o pid= --ppid "$FAR_PID"; }
@@ -38,10 +37,7 @@ freeze_and_cut() {
 
 # word | carrier option ("-" for none) | status of the cut file | size
 while IFS='|' read -r word carrier cut size; do
-  opts=()
-  [ "$carrier" = - ] || opts=(u9600 "$carrier" l)
-  far_opts=(-b -q)
-  [ "${word:1:1}" = s ] && far_opts=(--ymodem -b -q)
+  line_options "$word" "$carrier"
 
   # sending: small completes, huge is cut, after is never reached
   fresh_dirs

@@ -15,10 +15,7 @@ now() { date +%s.%N; }
 
 # word | carrier option ("-" for none) | status of the cut file | size
 while IFS='|' read -r word carrier cut size; do
-  opts=()
-  [ "$carrier" = - ] || opts=(u9600 "$carrier" l)
-  far_opts=(-b -q)
-  [ "${word:1:1}" = s ] && far_opts=(--ymodem -b -q)
+  line_options "$word" "$carrier"
   fresh_dirs
   head -c "$size" /dev/urandom >"$OPUS/huge.bin"
   printf 'huge.bin\r\n' >"$OPUS/EZapta01.lst"

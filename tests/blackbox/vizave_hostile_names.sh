@@ -10,7 +10,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 if ! command -v tmux >/dev/null; then
   skip "$(basename "$0")" "tmux is not installed"
   finish

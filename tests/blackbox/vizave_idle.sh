@@ -13,7 +13,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 
 # word | caller's options
 while IFS='|' read -r word far_opts; do

@@ -23,7 +23,6 @@ source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 source "$ZAPTA_TESTS/support/callers.bash"
 require_tools
-UP="$OPUS/upload"
 BATCH=(small.bin empty.bin big.bin)
 
 # set_locale C|de: the locale of the engine and of the caller from here on.

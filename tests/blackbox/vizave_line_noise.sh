@@ -10,11 +10,8 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
-RELAY="$WORK/caller_relay"
-cc -O2 -o "$RELAY" "$ZAPTA_TESTS/support/caller_relay.c" || exit 1
+build_relay
 
-whole() { cmp -s "$1" "$2" && echo whole || echo broken; }
 
 # fault | word | caller command (download: receiver; upload: sender)
 while IFS='|' read -r fault word caller; do
@@ -31,7 +28,7 @@ while IFS='|' read -r fault word caller; do
     engine p1 s38400 Lxfer01.log "$word" f @EZapta01.lst
     wait_far
     stop_line
-    landed="$(whole "$OPUS/a.bin" "$FAR/a.bin") $(whole "$OPUS/b.bin" "$FAR/b.bin")"
+    landed="$(same "$OPUS/a.bin" "$FAR/a.bin") $(same "$OPUS/b.bin" "$FAR/b.bin")"
     ;;
   r*)
     head -c 300000 /dev/urandom >"$FAR/a.bin"
@@ -41,7 +38,7 @@ while IFS='|' read -r fault word caller; do
     engine p1 s38400 Lxfer01.log "$word" f "$UP/."
     wait_far
     stop_line
-    landed="$(whole "$FAR/a.bin" "$UP/a.bin") $(whole "$FAR/b.bin" "$UP/b.bin")"
+    landed="$(same "$FAR/a.bin" "$UP/a.bin") $(same "$FAR/b.bin" "$UP/b.bin")"
     ;;
   esac
   # A file reported moved must have landed whole; one not reported may
@@ -50,14 +47,14 @@ while IFS='|' read -r fault word caller; do
   bad=0
   while read -r status _ name; do
     case $status in
-    S) [ "$(whole "$OPUS/$name" "$FAR/$name")" = whole ] || bad=$((bad + 1)) ;;
-    R) [ "$(whole "$FAR/$(basename "$name")" "$name")" = whole ] || bad=$((bad + 1)) ;;
+    S) [ "$(same "$OPUS/$name" "$FAR/$name")" = same ] || bad=$((bad + 1)) ;;
+    R) [ "$(same "$FAR/$(basename "$name")" "$name")" = same ] || bad=$((bad + 1)) ;;
     esac
   done < <(log_summary)
   check "$word ${fault_argv[*]}: no file reported moved that is not whole" 0 "$bad"
   # ZMODEM recovers from each of these: both files arrive.
   [ "${word:1:1}" = m ] && check "$word ${fault_argv[*]}: both files whole" \
-    "whole whole" "$landed"
+    "same same" "$landed"
   [ "${word:0:1}" = s ] && check "$word ${fault_argv[*]}: both files in the log" 2 \
     "$(log_summary | wc -l | tr -d ' ')"
   echo "$word ${fault_argv[*]}: landed: $landed; logged: $(log_summary | awk '{ print $1 }' | xargs)"

@@ -11,7 +11,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 CALLER_DIR="$ZAPTA_TESTS/support/zmodemjs"
 
 if ! command -v node >/dev/null; then
@@ -48,7 +47,6 @@ end_far() {
   wait "$FAR_PID" 2>/dev/null
 }
 
-same() { cmp -s "$1" "$2" && echo same || echo differs; }
 
 # download: two files, the caller receives both whole
 fresh_dirs

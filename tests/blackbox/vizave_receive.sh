@@ -8,7 +8,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 
 # the names in the upload directory, one per line
 listing() { (cd "$UP" && LC_ALL=C ls -A); }

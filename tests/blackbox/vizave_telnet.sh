@@ -9,11 +9,8 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
-RELAY="$WORK/caller_relay"
-cc -O2 -o "$RELAY" "$ZAPTA_TESTS/support/caller_relay.c" || exit 1
+build_relay
 
-same() { cmp -s "$1" "$2" && echo same || echo differs; }
 
 make_files() {  # make_files DIR
   head -c 300000 /dev/urandom >"$1/random.bin"

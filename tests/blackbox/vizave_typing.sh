@@ -8,7 +8,6 @@
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
-UP="$OPUS/upload"
 
 # typist TEXT: writes TEXT to the caller's end of the line every 0.2 s
 # until killed; sets TYPIST_PID.

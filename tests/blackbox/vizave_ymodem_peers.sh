@@ -14,7 +14,6 @@ source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 source "$ZAPTA_TESTS/support/callers.bash"
 require_tools
-UP="$OPUS/upload"
 SIZES="1 128 1024 1025 300000"
 
 why=$(caller_missing xmodem)

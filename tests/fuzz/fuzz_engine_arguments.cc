@@ -13,7 +13,6 @@
 // accept those arguments and find in them exactly what the driver put in.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +64,9 @@ std::vector<std::string> Written(const EngineArguments& a) {
   if (a.HasLinkRate) words.push_back("u" + std::to_string(a.LinkRate));
   if (a.WatchCarrier) words.push_back("c");
   if (a.RateLocked) words.push_back("l");
-  const bool send = a.Way == vizave::Direction::Send;
-  const bool zmodem = a.Kind == vizave::Protocol::Zmodem8k;
-  words.push_back(send ? (zmodem ? "smb" : "ssb") : (zmodem ? "rmb" : "rsb"));
-  words.push_back("f");
+  const bool send = a.Way == Direction::Send;
+  words.emplace_back(TransferWordOf(a.Way, a.Kind));
+  words.emplace_back(kFilesWord);
   words.push_back(send ? "@" + a.ListPath : a.ReceiveDir + ".");
   return words;
 }
@@ -106,15 +104,6 @@ void CheckParsedArgv(std::string_view input) {
   }
 }
 
-template <typename T>
-T Take(std::string_view& input) {
-  T value{};
-  const std::size_t n = std::min(sizeof value, input.size());
-  std::memcpy(&value, input.data(), n);
-  input.remove_prefix(n);
-  return value;
-}
-
 std::string_view TakePath(std::string_view& input) {
   const std::size_t end = std::min(input.find('\0'), input.size());
   const std::string_view path = input.substr(0, end);
@@ -124,15 +113,14 @@ std::string_view TakePath(std::string_view& input) {
 
 void CheckDriverTail(std::string_view input) {
   EngineRequest request{};
-  const auto choice = Take<std::uint8_t>(input);
+  const auto choice = fuzz::Take<std::uint8_t>(input);
   const Variant& variant = *Deliverables[choice & 1];
-  request.SendWord = variant.SendWord;
-  request.ReceiveWord = variant.ReceiveWord;
+  request.Protocol = variant.Protocol;
   request.Way = Directions[(choice >> 1) % 6];
-  request.Port = Take<std::uint16_t>(input) % 300;
-  request.LineRate = Take<std::uint32_t>(input);
+  request.Port = fuzz::Take<std::uint16_t>(input) % 300;
+  request.LineRate = fuzz::Take<std::uint32_t>(input);
   request.LinkRate = (choice & 0x80) ? std::uint16_t(request.LineRate)
-                                     : Take<std::uint16_t>(input);
+                                     : fuzz::Take<std::uint16_t>(input);
   request.TransferLog = MakeFixed(TakePath(input));
   request.HomeDirectory = MakeFixed(TakePath(input));
   request.SendList = MakeFixed(TakePath(input));
@@ -176,9 +164,8 @@ void CheckDriverTail(std::string_view input) {
       parsed.HasLinkRate == linked && parsed.WatchCarrier == linked &&
       parsed.RateLocked == linked &&
       (!linked || parsed.LinkRate == request.LinkRate) &&
-      (send ? parsed.Way == vizave::Direction::Send &&
-                  parsed.ListPath == sendList
-            : parsed.Way == vizave::Direction::Receive &&
+      (send ? parsed.Way == Direction::Send && parsed.ListPath == sendList
+            : parsed.Way == Direction::Get &&
                   parsed.ReceiveDir == (upload.empty() ? "." : upload));
   if (!same) {
     fuzz::Broken("the engine reads another request from the tail",

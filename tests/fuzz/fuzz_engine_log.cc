@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +26,6 @@ namespace {
 
 constexpr char Statuses[] = {'S', 'R', 'E', 'L'};
 constexpr std::size_t MaxRecords = 8;
-
-template <typename T>
-T Take(std::string_view& input) {
-  T value{};
-  const std::size_t n = std::min(sizeof value, input.size());
-  std::memcpy(&value, input.data(), n);
-  input.remove_prefix(n);
-  return value;
-}
 
 void CheckUploadName(const std::string& sent) {
   const std::string clean = vizave::CleanUploadName(sent);
@@ -73,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<vizave::LogRecord> records;
   while (!input.empty() && records.size() < MaxRecords) {
     vizave::LogRecord record;
-    record.Status = Statuses[Take<std::uint8_t>(input) % 4];
-    record.Bytes = Take<std::uint64_t>(input);
-    record.Errors = Take<std::uint16_t>(input);
-    record.ElapsedNanos = Take<std::uint16_t>(input);
+    record.Status = Statuses[fuzz::Take<std::uint8_t>(input) % 4];
+    record.Bytes = fuzz::Take<std::uint64_t>(input);
+    record.Errors = fuzz::Take<std::uint16_t>(input);
+    record.ElapsedNanos = fuzz::Take<std::uint16_t>(input);
     record.BlockBytes = 8192;
     const std::size_t end = std::min(input.find('\0'), input.size());
     record.Name = std::string(input.substr(0, end));
@@ -114,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string name = vizave::LogSafeName(records[i].Name);
     const std::uint32_t size =
         std::uint32_t(std::min<std::uint64_t>(records[i].Bytes, UINT32_MAX));
-    if (read[i].Status != records[i].Status || read[i].Size != size) {
+    if (read[i].Status.Letter != records[i].Status || read[i].Size != size) {
       fuzz::Broken("status or size read back wrong", lines);
     }
     if (name.size() <= std::size_t(kFixedCapacity) &&

@@ -8,8 +8,10 @@
 // input as a crash.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,17 @@ void CheckFailureMessage(const Outcome& outcome);
 
 /// Checks that `text` is made of whole CR LF lines; Broken otherwise.
 void CheckWholeLines(std::string_view what, std::string_view text);
+
+/// The next sizeof(T) bytes of `input` as a T, taken off its front; what
+/// the input lacks is zero.
+template <typename T>
+T Take(std::string_view& input) {
+  T value{};
+  const std::size_t n = std::min(sizeof value, input.size());
+  std::memcpy(&value, input.data(), n);
+  input.remove_prefix(n);
+  return value;
+}
 
 /// The CR LF lines of `text`, without their line ends; a last piece with
 /// no line end is not a line and is left out.

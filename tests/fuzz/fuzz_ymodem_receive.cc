@@ -14,7 +14,9 @@
 // of bounded size whatever comes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "protocol/ymodem_block.h"
@@ -27,6 +29,19 @@ using vizave::YmodemCheck;
 std::uint8_t Pattern(std::uint8_t number, std::size_t at) {
   return static_cast<std::uint8_t>(std::size_t{number} * 37 + at * 11 +
                                    (at >> 7));
+}
+
+// The data of block `number`, made once.
+const std::uint8_t* PatternOf(std::uint8_t number) {
+  static std::uint8_t made[256][vizave::kLongBlock];
+  static bool done[256] = {};
+  if (!done[number]) {
+    for (std::size_t i = 0; i < vizave::kLongBlock; ++i) {
+      made[number][i] = Pattern(number, i);
+    }
+    done[number] = true;
+  }
+  return made[number];
 }
 
 struct CheckingSink : vizave::FileSink {
@@ -52,10 +67,8 @@ struct CheckingSink : vizave::FileSink {
     if (size == 0 || size > vizave::kLongBlock) fuzz::Broken("odd write size");
     ++Writes;
     const std::uint8_t number = static_cast<std::uint8_t>(Writes);
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] != Pattern(number, i)) {
-        fuzz::Broken("a write that is not the next block's data");
-      }
+    if (std::memcmp(data, PatternOf(number), size) != 0) {
+      fuzz::Broken("a write that is not the next block's data");
     }
     Stored += size;
     if (Announced != vizave::kUnknownSize && Stored > Announced) {
@@ -87,7 +100,7 @@ struct Rig {
   std::int64_t Now = 0;
   std::uint64_t OfferedBytes = vizave::kUnknownSize;
 
-  void Feed(const std::string& bytes) {
+  void Feed(std::string_view bytes) {
     const std::size_t before = R.Io.Out.size();
     vizave::Input(R, reinterpret_cast<const std::uint8_t*>(bytes.data()),
                   bytes.size(), Now);
@@ -140,12 +153,18 @@ struct Rig {
         fields.size(), blockSize, 0, R.Check);
     return out;
   }
-  std::string Block(std::uint8_t number, bool big) const {
-    std::uint8_t data[vizave::kLongBlock];
-    const std::size_t size = big ? vizave::kLongBlock : vizave::kShortBlock;
-    for (std::size_t i = 0; i < size; ++i) data[i] = Pattern(number, i);
-    std::string out;
-    vizave::AppendYmodemBlock(out, number, data, size, size, 0, R.Check);
+  // A good frame of block `number`. Every one there can be is the same in
+  // every run, so each is made once and kept: making them was most of
+  // what a run cost.
+  const std::string& Block(std::uint8_t number, bool big) const {
+    static std::string made[2][2][256];
+    const bool checksum = R.Check == YmodemCheck::Checksum;
+    std::string& out = made[checksum][big][number];
+    if (out.empty()) {
+      const std::size_t size = big ? vizave::kLongBlock : vizave::kShortBlock;
+      vizave::AppendYmodemBlock(out, number, PatternOf(number), size, size, 0,
+                                R.Check);
+    }
     return out;
   }
 };
@@ -183,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       case 1:  // a good data block, whole or in two reads
       case 2: {
-        const std::string frame = rig.Block(script.Next(), code & 0x10);
+        const std::string_view frame = rig.Block(script.Next(), code & 0x10);
         if (code % 9 == 1) {
           rig.Feed(frame);
         } else {
@@ -209,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         break;
       }
       case 4: {  // a block cut short, then a quiet line
-        const std::string frame = rig.Block(script.Next(), code & 0x10);
+        const std::string_view frame = rig.Block(script.Next(), code & 0x10);
         rig.Feed(frame.substr(0, script.Next() * frame.size() / 256));
         rig.Wait(vizave::kYmodemQuietMillis);
         break;

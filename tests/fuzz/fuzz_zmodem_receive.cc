@@ -2,11 +2,12 @@
 // with time passing between them, into a sink that checks its contract.
 //
 // The first byte sets the sink's answers (decline, failing writes or
-// ends). The sink is only written between a Begin it took and its End,
-// never ends a file twice, and holds exactly the bytes the machine says it
-// stored; the events agree with it (Progress and Ended at the stored
-// length, one Ended per Offered at most), the reader stays within its
-// bound and the answers to each piece stay small.
+// ends) and whether each piece comes in one read or byte by byte. The
+// sink is only written between a Begin it took and its End, never ends a
+// file twice, and holds exactly the bytes the machine says it stored; the
+// events agree with it (Progress and Ended at the stored length, one Ended
+// per Offered at most), the reader stays within its bound and the answers
+// to each piece stay small.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   sink.Refuse = (data[0] & 1) != 0;
   sink.FailWrite = (data[0] & 2) != 0;
   sink.FailEnd = (data[0] & 4) != 0;
+  // Each piece in one read, as the pump hands them over, or byte by byte.
+  const bool wholePieces = (data[0] & 8) != 0;
   vizave::ZmodemReceiver receiver;
   vizave::InitZmodemReceiver(receiver, &sink);
   std::int64_t now = 1000;
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   std::size_t offered = 0;
   std::size_t ended = 0;
-  // After every byte: the events so far agree with the sink.
+  // After every read: the events so far agree with the sink.
   auto check = [&] {
     for (const vizave::FileEvent& event : receiver.Io.Events) {
       if (event.Kind == vizave::EventKind::Offered) ++offered;
@@ -103,9 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         std::min<std::size_t>(size - at - 1, 1 + data[at] % 64);
     const std::int64_t pause = std::int64_t(data[at] >> 6) * 5500;
     ++at;
-    for (std::size_t i = 0; i < piece; ++i) {
-      vizave::Input(receiver, data + at + i, 1, now);
+    if (wholePieces) {
+      vizave::Input(receiver, data + at, piece, now);
       check();
+    } else {
+      for (std::size_t i = 0; i < piece; ++i) {
+        vizave::Input(receiver, data + at + i, 1, now);
+        check();
+      }
     }
     at += piece;
     now += pause;

@@ -1,7 +1,9 @@
 // fuzz_zmodem_send.cc - the ZMODEM sender fed any answers, in pieces, with
 // time passing and the line taking data between them.
 //
-// The first byte sets the files' sizes and which one cannot be opened. The
+// The first byte sets the files' sizes and which one cannot be opened;
+// each piece's first byte its length, the room the line has for the
+// sender's output (512 to 4096 bytes) and the time that passes. The
 // sender reads only inside the file it has open, ends each file once (and
 // only one it offered, or could not open), closes what it opened, keeps
 // its output to each call within bounds and never calls a file Delivered
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "protocol/zmodem_send.h"
 
 namespace {
+
+constexpr std::size_t kMaxRead = 16384;
 
 struct CheckingSource : vizave::FileSource {
   std::vector<std::uint64_t> Sizes;
@@ -35,8 +40,19 @@ struct CheckingSource : vizave::FileSource {
     if (offset >= Sizes[Index]) return 0;
     const std::size_t n =
         std::size_t(std::min<std::uint64_t>(size, Sizes[Index] - offset));
-    for (std::size_t i = 0; i < n; ++i) {
-      data[i] = static_cast<std::uint8_t>((offset + i) * 131);
+    // Byte k of a file is k * 131, which repeats every 256 bytes: the
+    // bytes are copied from a table of them, made once.
+    static const std::vector<std::uint8_t> kBytes = [] {
+      std::vector<std::uint8_t> bytes(256 + kMaxRead);
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 131);
+      }
+      return bytes;
+    }();
+    for (std::size_t done = 0; done < n;) {
+      const std::size_t part = std::min(n - done, kMaxRead);
+      std::memcpy(data + done, kBytes.data() + (offset + done) % 256, part);
+      done += part;
     }
     return long(n);
   }
@@ -54,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   CheckingSource source;
   std::vector<vizave::OutgoingFile> files;
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bytes = std::uint64_t(data[0] >> (2 * i) & 3) * 9000;
+    // 0 to 3 subpackets and a part of one at the largest block, up to 26
+    // at the smallest: every way a file's subpackets end, at a tenth of
+    // the bytes larger files took to say the same.
+    const std::uint64_t bytes = std::uint64_t(data[0] >> (2 * i) & 3) * 1100;
     source.Sizes.push_back(bytes);
     files.push_back(vizave::OutgoingFile{"f" + std::to_string(i), bytes, 0, 0});
   }
@@ -71,14 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::size_t piece =
         std::min<std::size_t>(size - at - 1, 1 + data[at] % 64);
     const std::int64_t pause = std::int64_t(data[at] >> 6) * 5500;
+    const std::size_t room = std::size_t{512} << (data[at] >> 4 & 3);
     ++at;
     vizave::Input(sender, data + at, piece, now);
     at += piece;
     now += pause;
     vizave::Tick(sender, now);
     sender.Io.Out.clear();
-    vizave::Produce(sender, 4096, now);
-    if (sender.Io.Out.size() > 4096 + 4096) fuzz::Broken("Produce past room");
+    vizave::Produce(sender, room, now);
+    if (sender.Io.Out.size() > room + 4096) fuzz::Broken("Produce past room");
     sender.Io.Out.clear();
     for (const vizave::FileEvent& event : sender.Io.Events) {
       if (event.Index >= files.size()) fuzz::Broken("an event for no file");

@@ -41,7 +41,7 @@ TEST_F(BannerTest, ConsoleThatRefusesWritesIsPassedOver) {
       return -1;
     };
     const test::ChildOutcome outcome = test::RunInChild([] {
-      ShowBanner({"Title", "EZapta", "", ""});
+      ShowBanner({"Title", "EZapta", EngineProtocol::Zmodem8k});
       (void)kRealSystemCalls.Write(1, "went on", 7);
     });
     EXPECT_EQ(outcome.Stdout, "went on") << std::strerror(refused);
@@ -56,7 +56,7 @@ TEST_F(BannerTest, ConsoleThatCannotBeClosedIsPassedOver) {
     return -1;
   };
   const test::ChildOutcome outcome = test::RunInChild([] {
-    ShowBanner({"Title", "EZapta", "", ""});
+    ShowBanner({"Title", "EZapta", EngineProtocol::Zmodem8k});
     (void)kRealSystemCalls.Write(1, "went on", 7);
   });
   EXPECT_EQ(outcome.Stdout, "went on");

@@ -37,7 +37,7 @@ std::string ExpectedLine(int writer, int line) {
   (void)!read(gate, &c, 1);
   for (int line = 0; line < kLinesEach; ++line) {
     TransferRecord record{};
-    record.Status = 'S';
+    record.Status = StatusOf('S');
     record.FileName = MakeFixed(NameOf(writer, line));
     WriteActivityLine(record, Direction::Send, MakeFixed("OPUS.LOG"));
   }

@@ -35,7 +35,7 @@ ClockReading MidnightClock() {
 
 TransferRecord Record(char status, const char* name) {
   TransferRecord r{};
-  r.Status = status;
+  r.Status = StatusOf(status);
   r.FileName = MakeFixed(name);
   return r;
 }

@@ -43,7 +43,7 @@ std::vector<Record> ReadRecords(const std::string& bytes) {
   std::vector<Record> records;
   TransferRecord r;
   while (records.size() < 50 && ReadTransferRecord(log, r)) {
-    records.push_back({r.Status, r.Size, r.Rate, r.Cps, r.Errors,
+    records.push_back({r.Status.Letter, r.Size, r.Rate, r.Cps, r.Errors,
                        std::string(View(r.FileName)),
                        std::string(View(r.LastItem))});
   }
@@ -78,7 +78,7 @@ TEST_F(TransferLogTest, TheSharedTableOfLines) {
     ClearEnd();
     TransferRecord r;
     ASSERT_TRUE(ReadTransferRecord(log, r)) << c.Line;
-    EXPECT_EQ(c.Status, r.Status);
+    EXPECT_EQ(c.Status, r.Status.Letter);
     EXPECT_EQ(c.Size, r.Size);
     EXPECT_EQ(c.Rate, r.Rate);
     EXPECT_EQ(c.Cps, r.Cps);

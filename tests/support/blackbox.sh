@@ -58,6 +58,29 @@ check_absent() {
   if [ -e "$2" ]; then check "$1" "absent" "present"; else check "$1" "absent" "absent"; fi
 }
 
+# next_dir BASE: a new empty directory $WORK/BASE<n>, n counting up over
+# the whole script; sets DIR.
+DIRS_MADE=0
+next_dir() {
+  DIRS_MADE=$((DIRS_MADE + 1))
+  DIR="$WORK/$1$DIRS_MADE"
+  mkdir "$DIR"
+}
+
+# same A B: "same" when the two files hold the same bytes, else "differs".
+same() {
+  cmp -s "$1" "$2" && echo same || echo differs
+}
+
+# has_open PID PATH: true when process PID has PATH open.
+has_open() {
+  local fd
+  for fd in /proc/"$1"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "$2" ] && return 0
+  done
+  return 1
+}
+
 # skip NAME REASON: a case that cannot run here
 skip() {
   SKIPPED=$((SKIPPED + 1))

@@ -23,3 +23,21 @@ write_control() {
     for entry in "$@"; do printf '%s\r\n' "$entry"; done
   } >"$file"
 }
+
+# check_leftovers NAME DIR LOGGED: what a run of the deliverable ($PREFIX)
+# for task 1 left in the node DIR whose engine sent demo.zip (4 bytes):
+# with LOGGED "log" the result file's one line and one activity line,
+# else no result file and the activity log untouched; the transfer log and
+# the send list are gone either way.
+check_leftovers() {
+  local name=$1 dir=$2 logged=$3
+  if [ "$logged" = log ]; then
+    check_file "$name: result file" "$dir/${PREFIX}01.log" "Sent $dir/files/demo.zip 4\r\n"
+    check "$name: one activity line" 1 "$(wc -l <"$dir/OPUS.LOG")"
+  else
+    check_absent "$name: no result file" "$dir/${PREFIX}01.log"
+    check "$name: activity log untouched" "" "$(cat "$dir/OPUS.LOG")"
+  fi
+  check_absent "$name: transfer log removed" "$dir/xfer01.log"
+  check_absent "$name: send list removed" "$dir/${PREFIX}01.lst"
+}

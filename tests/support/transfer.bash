@@ -92,9 +92,24 @@ check_driver_output() {
     'AddressSanitizer|LeakSanitizer|runtime error:' "$OUT/driver.err")"
 }
 
-# same A B: "same" when the two files hold the same bytes.
-same() {
-  cmp -s "$1" "$2" && echo same || echo differs
+# transfer FARDIR COMMAND...: one transfer through the driver: the line
+# made, the caller's COMMAND started in FARDIR (line.bash's far), the
+# driver run to its end, the caller waited for and the line taken down;
+# sets RC and FAR_RC.
+transfer() {
+  start_line
+  far "$@"
+  driver
+  wait_far
+  stop_line
+}
+
+# check_transfer_ok NAME: the driver ended with 0, printed nothing and
+# reported no sanitizer fault, and the caller ended with 0.
+check_transfer_ok() {
+  check "$1 exit" 0 "$RC"
+  check_driver_output "$1"
+  check "$1 far caller" 0 "$FAR_RC"
 }
 
 # activity: the activity log with every line's date and time replaced by

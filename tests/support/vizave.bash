@@ -9,7 +9,27 @@ source "$ZAPTA_TESTS/support/line.bash"
 
 ENGINE="$ZAPTA_BIN/vizave.com"
 OPUS="$WORK/opus"
+UP="$OPUS/upload"
 FAR="$WORK/far"
+RELAY="$WORK/caller_relay"
+
+# line_options WORD CARRIER: for the transfer word WORD and the carrier
+# option CARRIER ("-" for none), sets `opts`, the engine's options before
+# its word (a link rate with CARRIER and "l"), and `far_opts`, the
+# caller's lrzsz options for that protocol.
+line_options() {
+  opts=()
+  [ "$2" = - ] || opts=(u9600 "$2" l)
+  far_opts=(-b -q)
+  [ "${1:1:1}" = s ] && far_opts=(--ymodem -b -q)
+}
+
+# build_relay: compiles the relay that stands between the caller and the
+# line (support/caller_relay.c: faults, telnet) into $RELAY; ends the
+# script when it cannot.
+build_relay() {
+  cc -O2 -o "$RELAY" "$ZAPTA_TESTS/support/caller_relay.c" || exit 1
+}
 
 # fresh_dirs: empty OPUS task and caller directories.
 fresh_dirs() {

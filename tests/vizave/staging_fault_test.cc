@@ -177,7 +177,7 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
     row.Inject();
     std::thread far([&] { SendOne(fds[1], GetParam(), content); });
     EngineArguments arguments;
-    arguments.Way = Direction::Receive;
+    arguments.Way = Direction::Get;
     arguments.Kind = GetParam();
     Line line;
     line.Device = "test";

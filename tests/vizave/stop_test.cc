@@ -14,6 +14,7 @@
 #include <string>
 
 #include "capture.h"
+#include "common/engine_command.h"
 
 namespace vizave {
 namespace {
@@ -24,9 +25,9 @@ int ParentCheck(const char* given) {
   const std::string parent = std::to_string(getpid());
   return test::RunInChild([&] {
            if (given == nullptr) {
-             unsetenv(kParentIdVariable);
+             unsetenv(kEngineParentIdVariable);
            } else {
-             setenv(kParentIdVariable,
+             setenv(kEngineParentIdVariable,
                     std::string(given) == "parent" ? parent.c_str() : given, 1);
            }
            const bool there = StopWhenParentEnds();

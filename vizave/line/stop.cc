@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/engine_command.h"
 #include "system.h"
 
 namespace vizave {
@@ -33,7 +34,7 @@ void OnStopSignal(int) { StopFlag = 1; }
 // The process id the driver handed down, or 0 when there is none (the
 // engine run by hand) or it is not a positive decimal number.
 pid_t GivenParent() {
-  const char* text = SystemCalls.GetEnv(kParentIdVariable);
+  const char* text = SystemCalls.GetEnv(kEngineParentIdVariable);
   if (text == nullptr || *text < '0' || *text > '9') return 0;
   char* end = nullptr;
   errno = 0;

@@ -7,10 +7,6 @@
 
 namespace vizave {
 
-/// The environment variable in which the driver hands the engine its own
-/// process id, so that the engine can tell its driver is already gone.
-constexpr const char* kParentIdVariable = "VIZAVE_PARENT_PID";
-
 /// Installs the handlers (without SA_RESTART, so poll returns EINTR) and
 /// ignores SIGPIPE, so a closed pipe is an EPIPE error instead, and
 /// SIGXFSZ, so a write past the file-size limit is an EFBIG error.
@@ -19,11 +15,11 @@ void InstallStopHandlers();
 /// Asks for SIGTERM when the parent ends (the driver killed, or gone),
 /// so the engine stops instead of holding the line for nobody. Returns
 /// false, with the stop requested, when the parent has already ended:
-/// when `kParentIdVariable` holds a process id, either the parent is that
-/// process or that process still runs (a driver that died before the
-/// request was made, even before the engine began, is seen; a wrapper in
-/// between is let be); without it, the parent must be the one of a moment
-/// before.
+/// when kEngineParentIdVariable (common/engine_command.h) holds a process
+/// id, either the parent is that process or that process still runs (a
+/// driver that died before the request was made, even before the engine
+/// began, is seen; a wrapper in between is let be); without it, the parent
+/// must be the one of a moment before.
 bool StopWhenParentEnds();
 
 /// True when the parent has ended since StopWhenParentEnds, by the same

@@ -1,5 +1,5 @@
-// transfer_log_layout.cc - the separators of the transfer log's items.
-#include "common/transfer_log_layout.h"
+// dos_text.cc - the bytes that separate and end the items of DOS text.
+#include "common/dos_text.h"
 
 bool SeparatesItems(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
