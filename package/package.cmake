@@ -43,7 +43,7 @@ string(REPLACE "\n " "\n" extended "${extended}")
 
 # --- manual pages: the footer names the project and its version.
 set(pages)
-foreach(page zapta8k.1 vizave.com.1)
+foreach(page zapta8k.1 vizave.com.1 zapta-relay.1)
   add_custom_command(OUTPUT ${packed}/${page}
     COMMAND sed "s/^\\.Os$/.Os Zapta8K ${PROJECT_VERSION}/"
             ${PROJECT_SOURCE_DIR}/man/${page} > ${packed}/${page}
@@ -54,7 +54,7 @@ endforeach()
 # --- the documents: README.md and docs/, copied into ${packed}/doc;
 # without debhelper, those over 4 KiB gzipped as Debian wants them
 # (Policy 12.3, as dh_compress does: not images).
-file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*)
+file(GLOB documents LIST_DIRECTORIES false CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*)
 if(ZAPTA_DEBHELPER)
   set(compress OFF)
 else()
@@ -87,7 +87,8 @@ else()
   add_custom_target(packed_pages ALL DEPENDS ${gzipped} ${packed}/doc.stamp)
   file(CREATE_LINK zapta8k.1.gz ${packed}/zapta8k-g.1.gz SYMBOLIC)
   install(FILES ${packed}/zapta8k.1.gz ${packed}/zapta8k-g.1.gz
-                ${packed}/vizave.com.1.gz DESTINATION ${ZAPTA_MAN})
+                ${packed}/vizave.com.1.gz ${packed}/zapta-relay.1.gz
+          DESTINATION ${ZAPTA_MAN})
   install(FILES ${packed}/changelog.gz ${debian}/copyright
           DESTINATION ${ZAPTA_DOC})
   # lintian reads overrides in /usr only: none under /usr/local.
@@ -100,7 +101,7 @@ else()
   # .note, as dh_strip leaves it.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-      foreach(program zapta8k-g zapta8k vizave.com)
+      foreach(program zapta8k-g zapta8k vizave.com zapta-relay)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
           --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\"
           COMMAND_ERROR_IS_FATAL ANY)
@@ -108,6 +109,13 @@ else()
     endif()")
 endif()
 install(DIRECTORY ${packed}/doc/ DESTINATION ${ZAPTA_DOC})
+# The files docs/dos-emulator.md quotes for an OPUS in dosemu2, as they
+# are (Debian leaves examples uncompressed): the wrappers executable.
+set(examples ${PROJECT_SOURCE_DIR}/docs/examples)
+install(PROGRAMS ${examples}/opus-zmodem ${examples}/opus-ymodem
+        DESTINATION ${ZAPTA_DOC}/examples)
+install(FILES ${examples}/dosemurc ${examples}/ZAPTAZM.BAT ${examples}/ZAPTAYM.BAT
+        DESTINATION ${ZAPTA_DOC}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${control_Package})

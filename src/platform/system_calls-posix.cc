@@ -56,6 +56,8 @@ const SystemCallTable kRealSystemCalls = {
     ::linkat,    ::renameat2,   ::flock,       ::fchmod,    ::umask,
     ::fdopendir, ::geteuid,     ::getppid,     ::kill,      PrctlCall,
     ::signal,    ::tcflush,
+    // the relay's
+    ::bind,      ::listen,      ::accept,      ::symlink,
 };
 // clang-format on
 

@@ -97,6 +97,11 @@ struct SystemCallTable {
   void (*(*Signal)(int signal, void (*handler)(int)))(int);
   /// tcflush: drops what a terminal holds unsent (or unread).
   int (*TcFlush)(int fd, int queue);
+  // The relay's (relay/): its listening socket and the emulator's link.
+  int (*Bind)(int fd, const struct sockaddr* address, socklen_t size);
+  int (*Listen)(int fd, int backlog);
+  int (*Accept)(int fd, struct sockaddr* address, socklen_t* size);
+  int (*Symlink)(const char* target, const char* link);
 };
 
 /// The table in force; starts out with the real system calls.

@@ -2,7 +2,8 @@
 #
 # mandoc's lint finds no fault of warning level or worse; every page has
 # the sections a reader looks for, names the options of --help and the
-# port variable, and zapta8k(1) covers both deliverables.
+# port variable, and zapta8k(1) covers both deliverables; zapta-relay(1)
+# is clean and has its sections too.
 source "$ZAPTA_TESTS/support/blackbox.sh"
 MAN="$ZAPTA_TESTS/../man"
 if ! command -v mandoc >/dev/null; then
@@ -25,6 +26,13 @@ for page in zapta8k.1 vizave.com.1; do
     check "$page names $word" yes \
       "$(grep -q -F -- "$word" "$WORK/page.txt" && echo yes || echo no)"
   done
+done
+# zapta-relay(1): clean mdoc with the sections a reader looks for.
+mandoc -T lint -W warning "$MAN/zapta-relay.1" >"$WORK/lint.txt" 2>&1
+check "zapta-relay.1 lint" "0 " "$? $(cat "$WORK/lint.txt")"
+mandoc -T ascii "$MAN/zapta-relay.1" | sed 's/.\x08//g' >"$WORK/page.txt"
+for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  check "zapta-relay.1 has $section" 1 "$(grep -c -x "$section" "$WORK/page.txt")"
 done
 check "zapta8k(1) names both deliverables" "zapta8k, zapta8k-g" \
   "$(mandoc -T ascii "$MAN/zapta8k.1" | sed 's/.\x08//g' | sed -n 2,5p |

@@ -133,15 +133,20 @@ packed_name() { # packed_name FILE: its name in the package
   fi
 }
 expected=(
-  ./usr/bin/vizave.com ./usr/bin/zapta8k ./usr/bin/zapta8k-g
+  ./usr/bin/vizave.com ./usr/bin/zapta-relay ./usr/bin/zapta8k ./usr/bin/zapta8k-g
   "$doc/$(packed_name "$SOURCE/README.md")" "$doc/changelog.gz" "$doc/copyright"
   ./usr/share/lintian/overrides/zapta8k
   "./usr/share/man/man1/vizave.com.1.gz"
+  ./usr/share/man/man1/zapta-relay.1.gz
   "./usr/share/man/man1/zapta8k-g.1.gz -> zapta8k.1.gz"
   ./usr/share/man/man1/zapta8k.1.gz
 )
 for document in "$SOURCE"/docs/*; do
-  expected+=("$doc/docs/$(packed_name "$document")")
+  [ -f "$document" ] && expected+=("$doc/docs/$(packed_name "$document")")
+done
+# The dosemu2 examples the guide quotes, uncompressed.
+for example in "$SOURCE"/docs/examples/*; do
+  expected+=("$doc/examples/$(basename "$example")")
 done
 listing() { # listing DEB: its files and links, sorted
   dpkg-deb -c "$1" | grep -v '^d' |
@@ -155,9 +160,11 @@ UNPACKED=$WORK/unpacked
 dpkg-deb -x "$deb" "$UNPACKED"
 sed "s/^\.Os$/.Os Zapta8K $version/" "$SOURCE/man/zapta8k.1" >"$WORK/zapta8k.1"
 sed "s/^\.Os$/.Os Zapta8K $version/" "$SOURCE/man/vizave.com.1" >"$WORK/vizave.com.1"
+sed "s/^\.Os$/.Os Zapta8K $version/" "$SOURCE/man/zapta-relay.1" >"$WORK/zapta-relay.1"
 gzipped=(
   "usr/share/man/man1/zapta8k.1.gz $WORK/zapta8k.1"
   "usr/share/man/man1/vizave.com.1.gz $WORK/vizave.com.1"
+  "usr/share/man/man1/zapta-relay.1.gz $WORK/zapta-relay.1"
   "usr/share/doc/zapta8k/changelog.gz $SOURCE/debian/changelog"
 )
 while read -r name; do
@@ -182,15 +189,25 @@ while read -r name; do
     "$({ [ "$size" -le 4096 ] || [[ $name =~ \.png$ ]] || [ "$(basename "$name")" = copyright ]; } && echo yes)"
 done < <(cd "$UNPACKED" && find usr/share/doc -type f ! -name '*.gz' | sort)
 
+# The examples: the very files the guide quotes and the tests run, the
+# wrappers executable.
+for example in "$SOURCE"/docs/examples/*; do
+  installed=$UNPACKED/usr/share/doc/zapta8k/examples/${example##*/}
+  check "example ${example##*/}: its source's bytes" same \
+    "$(cmp -s "$example" "$installed" && echo same || echo differ)"
+  check "example ${example##*/}: mode" "$(stat -c %a "$example" | sed 's/^6[0-9][0-9]$/644/; s/^7[0-9][0-9]$/755/')" \
+    "$(stat -c %a "$installed")"
+done
+
 # The pages' footer names the project and its version.
-for page in zapta8k vizave.com; do
+for page in zapta8k vizave.com zapta-relay; do
   check "$page(1) footer" 1 "$(mandoc -T ascii "$UNPACKED/usr/share/man/man1/$page.1.gz" |
     tail -n 1 | grep -c "^Zapta8K $version .* Zapta8K $version\$")"
 done
 
 # The programs: stripped of symbols, .comment and .note; position
 # independent, read-only relocations bound at start-up.
-for program in zapta8k-g zapta8k vizave.com; do
+for program in zapta8k-g zapta8k vizave.com zapta-relay; do
   file=$UNPACKED/usr/bin/$program
   sections=$(readelf -S -W "$file")
   for section in .comment .note .symtab .debug_info; do
@@ -210,7 +227,7 @@ dpkg --root="$ROOT" --force-not-root --force-depends --log=/dev/null \
 check "dpkg -i exit" 0 "$?"
 check "dpkg knows it installed" "install ok installed $version" \
   "$(dpkg-query --admindir="$ROOT/var/lib/dpkg" -W -f '${Status} ${Version}' zapta8k)"
-for program in zapta8k-g zapta8k vizave.com; do
+for program in zapta8k-g zapta8k vizave.com zapta-relay; do
   check "installed $program --version" "$program $version" \
     "$("$ROOT/usr/bin/$program" --version)"
 done
