@@ -21,6 +21,11 @@
 //                     (COMMAND's bytes to the engine)
 //   --stall WAY:AT:SECS  once AT bytes have gone that way, nothing moves
 //                     either way for SECS seconds
+//   --flipat WAY:AT   flips one bit of byte AT of one way (one garbled
+//                     frame)
+//   --seed N          another fixed sequence for --flip
+//   --count FILE      at the end "in N out M": the bytes that came each
+//                     way
 //
 // Exits with COMMAND's status.
 #define _GNU_SOURCE
@@ -43,6 +48,7 @@ static double FlipRate = 0;
 static unsigned long long LoseAt[2], LoseCount[2];
 static unsigned long long StallAt[2];
 static unsigned StallSeconds[2];
+static long long FlipAt[2] = {-1, -1};
 static unsigned long long Moved[2];  // bytes that have come each way
 static unsigned long long Random = 0x9E3779B97F4A7C15ull;
 
@@ -71,6 +77,9 @@ static size_t Damage(int way, unsigned char* data, size_t size) {
     StallSeconds[way] = 0;
   }
   Flip(data, size);
+  if (FlipAt[way] >= 0 && (unsigned long long)FlipAt[way] >= at &&
+      (unsigned long long)FlipAt[way] < at + size)
+    data[FlipAt[way] - (long long)at] ^= 0x04;
   if (LoseCount[way] == 0) return size;
   size_t kept = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -188,13 +197,15 @@ static size_t Decode(unsigned char* data, size_t size) {
 static int Usage(void) {
   fprintf(stderr,
           "usage: caller_relay [--telnet FAULTS] [--flip RATE] "
-          "[--lose in|out:AT:COUNT] [--stall in|out:AT:SECS] -- COMMAND "
+          "[--lose in|out:AT:COUNT] [--stall in|out:AT:SECS] "
+          "[--flipat in|out:AT] [--seed N] [--count FILE] -- COMMAND "
           "[ARG...]\n");
   return 2;
 }
 
 int main(int argc, char** argv) {
   const char* faultsPath = NULL;
+  const char* countPath = NULL;
   int arg = 1;
   for (; arg < argc && strcmp(argv[arg], "--") != 0; arg += 2) {
     if (arg + 1 >= argc) return Usage();
@@ -216,6 +227,15 @@ int main(int argc, char** argv) {
       if (way < 0 ||
           sscanf(rest, "%llu:%u", &StallAt[way], &StallSeconds[way]) != 2)
         return Usage();
+    } else if (strcmp(argv[arg], "--flipat") == 0) {
+      const char* rest = NULL;
+      int way = WayOf(value, &rest);
+      if (way < 0 || sscanf(rest, "%lld", &FlipAt[way]) != 1) return Usage();
+    } else if (strcmp(argv[arg], "--seed") == 0) {
+      Random = 0x9E3779B97F4A7C15ull * (strtoull(value, NULL, 10) + 1);
+      if (Random == 0) Random = 1;
+    } else if (strcmp(argv[arg], "--count") == 0) {
+      countPath = value;
     } else {
       return Usage();
     }
@@ -281,6 +301,11 @@ int main(int argc, char** argv) {
   if (faults != NULL) {
     fprintf(faults, "lone IAC: %lu\n", LoneIacs);
     fclose(faults);
+  }
+  FILE* counts = countPath != NULL ? fopen(countPath, "w") : NULL;
+  if (counts != NULL) {
+    fprintf(counts, "in %llu out %llu\n", Moved[0], Moved[1]);
+    fclose(counts);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

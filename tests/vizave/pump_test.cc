@@ -31,6 +31,7 @@ struct TestMachine {
   bool Pinged = false;
   std::string Answer = "pong";     // for each ping
   std::size_t MostUnsent = 0;      // the most Io.Unsent was seen at
+  bool WatchUnsent = false;        // Tick every 5 ms only notes Io.Unsent
   std::int64_t TrickleMillis = 0;  // stream a byte this often (0: at once)
   std::int64_t TrickledAt = 0;
   int Notices = 0;  // this many notices of one kind at the start
@@ -66,7 +67,12 @@ void Input(TestMachine& m, const std::uint8_t* data, std::size_t size,
   }
 }
 
-void Tick(TestMachine& m, std::int64_t) {
+void Tick(TestMachine& m, std::int64_t now) {
+  if (m.Io.Unsent > m.MostUnsent) m.MostUnsent = m.Io.Unsent;
+  if (m.WatchUnsent) {
+    m.Timer = now + 5;
+    return;
+  }
   ++m.Ticks;
   m.Timer = kNever;
   m.Io.Out += "tick";
@@ -257,6 +263,8 @@ TEST(PumpTest, WhatWaitsToBeWrittenIsBounded) {
   TestMachine machine;
   machine.AdvanceOnInput = false;
   machine.Answer = std::string(64, 'a');
+  machine.WatchUnsent = true;
+  machine.Timer = 0;
   std::atomic<bool> stop{false};
   std::thread peer([&] {
     fcntl(pair.Peer, F_SETFL, fcntl(pair.Peer, F_GETFL) | O_NONBLOCK);

@@ -173,10 +173,12 @@ void StartData(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
 // request again while it runs waits for it, and after it gets the same
 // answer. One for another count is declined: unanswered, so that no
 // caller makes us read a file more than once.
-void OnCrcRequest(ZmodemSender& s, const ZmodemHeader& header) {
+void OnCrcRequest(ZmodemSender& s, const ZmodemHeader& header,
+                  std::int64_t now) {
   std::uint64_t count = ZPosition(header);
   if (count == 0 || count > FileBytes(s)) count = FileBytes(s);
   if (!s.CrcAsked) {
+    Arm(s, now);  // the offer was heard: its retry waits again
     s.CrcAsked = true;
     s.CrcWorking = true;
     s.CrcBytes = count;
@@ -301,7 +303,7 @@ void OnHeader(ZmodemSender& s, const ZmodemHeader& header, std::int64_t now) {
         EndFile(s, FileEnd::Refused, 0);
         NextFile(s, now);
       } else if (type == kZCrc) {
-        OnCrcRequest(s, header);
+        OnCrcRequest(s, header, now);
       } else if (type == kZNak) {
         SendFileHeader(s);
       }

@@ -65,19 +65,19 @@ struct ZmodemSender {
   /// only data past it is new.
   std::uint64_t AckedMost = 0;
   int Repositions = 0;   ///< ZRPOS since AckedMost last grew, at any offset
+  int Tries = 0;         ///< sends of the current request
   bool Aborted = false;  ///< the receiver aborted the batch
 
-  int Tries = 0;                     ///< sends of the current request
   std::int64_t TimerAt = kNever;     ///< when Tick acts next
   std::vector<std::uint8_t> Buffer;  ///< one block read from the source
 
   // The receiver's ZCRC request: worked a slice per Tick, never inside
   // Input, and at most once per file.
-  bool CrcAsked = false;       ///< this file's CRC was asked for
-  bool CrcWorking = false;     ///< slices still to go
   std::uint64_t CrcBytes = 0;  ///< the CRC covers this many bytes
   std::uint64_t CrcAt = 0;     ///< read so far
   std::uint32_t CrcValue = 0;  ///< the register, then the answer
+  bool CrcAsked = false;       ///< this file's CRC was asked for
+  bool CrcWorking = false;     ///< slices still to go
 };
 
 /// Sets up a sender for `files`, read through `source`; `maxBlock` is the
