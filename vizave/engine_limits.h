@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/transfer_log_layout.h"
 
@@ -44,7 +45,33 @@ constexpr std::size_t kUploadNameMaxBytes = 200;
 /// name OPUS is told is the name on disk.
 constexpr std::size_t kLoggedPathMaxBytes = kLongestLoggedName;
 
-/// Suffixes .1 to this number are tried before an upload is given up.
+/// Suffixes .1 to this number (~1 to it under a DOS drive) are tried in
+/// turn; past them a name takes a random part (staging.h), so that taken
+/// names never leave an upload without one.
 constexpr int kUniqueSuffixLimit = 999;
+/// Random forms drawn before the store gives up: with nine digits (or six
+/// DOS characters) each, a free one is found long before.
+constexpr int kRandomNameTries = 1000;
+
+/// Free room kept on the upload directory's file system: a file whose
+/// announced size would cut into it is declined at its header, one that
+/// reaches it while it comes is stopped. The environment variable below
+/// sets another figure in KiB (0 to kReserveMaxKib; 0 keeps none).
+constexpr std::uint64_t kReserveKib = std::uint64_t{16} * 1024;
+constexpr std::uint64_t kReserveMaxKib = std::uint64_t{1} << 32;
+constexpr const char* kReserveVariable = "VIZAVE_RESERVE_KB";
+
+/// Files one receive session takes at most: later ones are declined, so a
+/// stream of empty files cannot fill the directory's inodes. The
+/// environment variable below sets another bound (1 to kMaxFilesMax).
+constexpr std::size_t kMaxFiles = 1000;
+constexpr std::size_t kMaxFilesMax = 10000000;
+constexpr const char* kMaxFilesVariable = "VIZAVE_MAX_FILES";
+
+/// Incomplete files whose name and reason a session result keeps; the
+/// rest are counted only, so memory stays flat in the batch's length.
+constexpr std::size_t kKeptIncomplete = 16;
+/// Messages a session result keeps; the rest are counted.
+constexpr std::size_t kKeptErrors = 16;
 
 }  // namespace vizave

@@ -1,9 +1,10 @@
 // entry.cc - vizave.com: the transfer engine the driver runs.
 //
 // Steps: parse the arguments, read the drive roots, take the current
-// directory, create the transfer log (under a temporary name), plan the
-// files, take the line, run one protocol session, give the line back,
-// write one log line per file and put the log in place; when the log
+// directory, read the session's options from the environment, create the
+// transfer log (under a temporary name), plan the files, take the line,
+// run one protocol session (each file's record written to the log as the
+// file ends), give the line back and put the log in place; when the log
 // cannot be written, or the driver is gone, withdraw the uploads stored.
 // Exit codes: 0 all transferred, 1 some failed (no log when the driver is
 // gone, a drive root is refused, the current directory cannot be had or
@@ -23,6 +24,7 @@
 #include "platform/standard_handles.h"
 #include "receive.h"
 #include "send.h"
+#include "session.h"
 #include "store/drive_roots.h"
 #include "store/names.h"
 #include "store/stored_uploads.h"
@@ -62,18 +64,10 @@ std::string UploadDirectory(const std::string& cwd, const std::string& dir) {
   return dir == "." ? cwd : vizave::MakeAbsolute(cwd, dir);
 }
 
-// Writes every record and puts the log in place; on any failure no log is
-// left, so the driver never reads a log that lacks a record.
-bool WriteRecords(vizave::TransferLog& log,
-                  const std::vector<vizave::LogRecord>& records) {
+// Puts the log in place; on failure no log is left, so the driver never
+// reads a log that lacks a record.
+bool CommitLog(vizave::TransferLog& log) {
   std::string error;
-  for (const vizave::LogRecord& record : records) {
-    if (!vizave::WriteLogRecord(log, record, error)) {
-      Complain(error, kExitFailed);
-      vizave::AbandonTransferLog(log);
-      return false;
-    }
-  }
   if (!vizave::CommitTransferLog(log, error)) {
     Complain(error, kExitFailed);
     return false;
@@ -84,9 +78,9 @@ bool WriteRecords(vizave::TransferLog& log,
 // An upload the driver does not report would never reach OPUS: with no
 // log, or no driver to read it, every upload stored is taken back.
 void WithdrawUploads(const char* reason) {
-  std::vector<std::string> messages;
-  vizave::WithdrawStoredUploads(reason, messages);
-  for (const std::string& message : messages) Complain(message, kExitFailed);
+  vizave::WithdrawStoredUploads(reason, [](const std::string& message) {
+    Complain(message, kExitFailed);
+  });
 }
 
 int Run(int argc, char** argv) {
@@ -102,14 +96,26 @@ int Run(int argc, char** argv) {
     return Complain("the program that started it is gone", kExitFailed);
   std::string cwd;
   if (!CurrentDirectory(&cwd, &error)) return Complain(error, kExitFailed);
+  // Every read of the environment a session needs is made here.
+  vizave::SessionOptions options =
+      vizave::SessionOptionsFor(arguments, SystemCalls.GetEnv);
+  if (arguments.Way == Direction::Get) {
+    options.Store.UploadDir = UploadDirectory(cwd, arguments.ReceiveDir);
+    options.Store.DosNames =
+        vizave::LiesUnderARoot(options.Store.UploadDir, driveRoots);
+  }
   vizave::TransferLog log;
   if (!vizave::OpenTransferLog(arguments.LogPath, log, error))
     return Complain(error, kExitFailed);
+  // Each record goes to the log the moment its file ends.
+  options.Log = [&log](const vizave::LogRecord& record, std::string& why) {
+    return vizave::WriteLogRecord(log, record, why);
+  };
   std::vector<vizave::SendItem> items;
   if (arguments.Way == Direction::Send) {
     std::vector<std::string> names;
     if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
-      WriteRecords(log, {});
+      CommitLog(log);
       return Complain(error, kExitFailed);
     }
     items = vizave::PlanSend(names, cwd);
@@ -119,26 +125,38 @@ int Run(int argc, char** argv) {
   }
   vizave::Line line;
   if (!vizave::OpenLine(arguments.Port, line, error)) {
-    WriteRecords(log, vizave::UnsentRecords(
-                          items, vizave::BlockBytesOf(arguments.Kind)));
+    const vizave::SessionResult unsent =
+        vizave::UnsentFiles(options, items, "line not opened");
+    if (unsent.LogFailed) {
+      Complain(unsent.LogError, kExitFailed);
+      vizave::AbandonTransferLog(log);
+    } else {
+      CommitLog(log);
+    }
     return Complain(error, kExitNoLine);
   }
-  vizave::SessionResult session =
-      arguments.Way == Direction::Send
-          ? vizave::RunSend(arguments, items, line)
-          : vizave::RunReceive(arguments,
-                               UploadDirectory(cwd, arguments.ReceiveDir),
-                               driveRoots, line);
+  vizave::SessionResult session = arguments.Way == Direction::Send
+                                      ? vizave::RunSend(options, items, line)
+                                      : vizave::RunReceive(options, line);
   for (const std::string& problem : session.Errors) {
     Complain(problem, kExitFailed);
   }
+  if (session.MoreErrors > 0)
+    Complain("and " + std::to_string(session.MoreErrors) + " more such errors",
+             kExitFailed);
   vizave::RestoreLine(line);
   if (vizave::ParentGone()) {
     vizave::AbandonTransferLog(log);
     WithdrawUploads("nobody is left to report it");
     return Complain("the program that started it is gone", kExitFailed);
   }
-  bool written = WriteRecords(log, session.Records);
+  bool written = !session.LogFailed;
+  if (!written) {
+    Complain(session.LogError, kExitFailed);
+    vizave::AbandonTransferLog(log);
+  } else {
+    written = CommitLog(log);
+  }
   if (!written) WithdrawUploads("it could not be logged");
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }

@@ -1,149 +1,139 @@
 // receive.cc - receives one upload batch through a staging directory.
 //
-// A file counts as received only when the protocol says it arrived whole
-// (the machine's Delivered) and its staged copy was closed cleanly; it is
-// then moved out under a clean, unique name. Everything else is logged E
-// (or L) and removed with the staging directory.
+// The sink keeps each whole file under its name and has its R record
+// logged before the machine confirms it; every other file's record is
+// written once its fate is known: at once when a later file begins (only
+// the last file of a session can be cut short), else when the session has
+// ended. Each record comes from the one outcome rule (log/outcome.h).
 #include "receive.h"
+
+#include <optional>
 
 #include "engine_limits.h"
 #include "line/pump.h"
 #include "protocol/ymodem_receive.h"
 #include "protocol/zmodem_receive.h"
 #include "session.h"
-#include "store/dos_names.h"
-#include "store/drive_roots.h"
-#include "store/names.h"
 #include "store/staging.h"
 #include "store/staging_sink.h"
 
 namespace vizave {
 namespace {
 
-// What the events said of one arriving file.
-struct ReceivedFile {
-  bool Ended = false;
-  FileEnd End = FileEnd::Failed;
-  std::int64_t StartMillis = 0;
-  std::int64_t EndMillis = 0;
-};
-
 struct ReceiveLedger : SessionLedger {
-  std::vector<ReceivedFile> Files;
+  SessionResult* Result = nullptr;
+  unsigned BlockBytes = 0;
+  /// A file the store ended without keeping it, its record not written.
+  std::optional<LandedFile> Pending;
+  /// The machine's last Ended event, for the pending file's fate.
+  bool SawEnd = false;
+  std::size_t EndedIndex = 0;
+  FileEnd LastEnd = FileEnd::Failed;
 
-  void OnEvent(const FileEvent& event, std::int64_t now) override {
-    WatchEvent(Watch, event, now);
-    // Arrival numbers come in order; a bound keeps a confused machine
-    // from making the ledger grow without end.
-    if (event.Index > Files.size()) return;
-    if (event.Index == Files.size()) {
-      if (event.Kind != EventKind::Offered) return;
-      Files.emplace_back();
-      Files.back().StartMillis = now;
+  void OnFile(const FileEvent& event, std::int64_t) override {
+    if (event.Kind != EventKind::Ended) return;
+    SawEnd = true;
+    EndedIndex = event.Index;
+    LastEnd = event.End;
+  }
+
+  void Write(const LandedFile& file, FileFate fate) {
+    LogRecord record;
+    record.Bytes = file.Bytes;
+    record.BlockBytes = BlockBytes;
+    record.Name = file.LoggedName;
+    if (file.Kept)
+      record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
+    FileFacts facts;
+    facts.Fate = fate;
+    facts.Stored = file.Kept;
+    facts.Problem = file.Problem;
+    LedgerRecord(Book, facts, record);
+  }
+
+  // The pending file's record: a later file has begun, so it was not cut
+  // short by the session's end.
+  void WritePending() {
+    if (!Pending) return;
+    Write(*Pending, Pending->Refused ? FileFate::Refused : FileFate::Failed);
+    Pending.reset();
+  }
+
+  bool Keep(const LandedFile& file) {
+    WritePending();
+    const std::uint64_t failedBefore = Book.LogFailed ? 1 : 0;
+    Write(file, FileFate::Delivered);
+    return failedBefore == 0 && !Book.LogFailed;
+  }
+
+  void Ended(const LandedFile& file) {
+    WritePending();
+    if (!file.Detail.empty()) AddError(*Result, file.Detail);
+    Pending = file;
+  }
+
+  // At the session's end: the last file's fate is the machine's, or it
+  // was still in flight.
+  void Close() {
+    if (!Pending) return;
+    FileFate fate = FileFate::NotEnded;
+    if (Pending->Refused) {
+      fate = FileFate::Refused;
+    } else if (SawEnd && EndedIndex == Pending->Number) {
+      fate = LastEnd == FileEnd::CutShort  ? FileFate::CutShort
+             : LastEnd == FileEnd::Refused ? FileFate::Refused
+                                           : FileFate::Failed;
     }
-    ReceivedFile& file = Files[event.Index];
-    if (event.Kind == EventKind::Ended) {
-      file.Ended = true;
-      file.End = event.End;
-      file.EndMillis = now;
-    }
+    Write(*Pending, fate);
+    Pending.reset();
   }
 };
-
-// The name an upload is stored under, before it is made unique: a DOS
-// name in a directory OPUS sees through a drive, else the clean name.
-std::string StoredName(const std::string& name, bool dosNames) {
-  return dosNames ? DosNameText(MakeDosName(name), 0) : CleanUploadName(name);
-}
-
-LogRecord FailedUpload(const std::string& uploadDir, const std::string& name,
-                       bool dosNames, std::uint64_t bytes, char status,
-                       unsigned block) {
-  LogRecord record;
-  record.Status = status;
-  record.Bytes = bytes;
-  record.BlockBytes = block;
-  record.Name = JoinPath(uploadDir, StoredName(name, dosNames));
-  return record;
-}
-
-bool Store(const Staging& staging, const LandedFile& landed,
-           const std::string& uploadDir, bool dosNames, std::string& stored,
-           std::string& error) {
-  const std::string name = BaseName(landed.SentName);
-  if (dosNames) {
-    return StoreDosUpload(staging, landed.StagedName, uploadDir,
-                          MakeDosName(name), stored, error);
-  }
-  return StoreUpload(staging, landed.StagedName, uploadDir,
-                     CleanUploadName(name), stored, error);
-}
 
 }  // namespace
 
-SessionResult RunReceive(const EngineArguments& arguments,
-                         const std::string& uploadDir,
-                         const std::vector<std::string>& driveRoots,
-                         Line& line) {
-  const unsigned block = BlockBytesOf(arguments.Kind);
-  const bool dosNames = LiesUnderARoot(uploadDir, driveRoots);
+SessionResult RunReceive(const SessionOptions& options, Line& line) {
   SessionResult result;
   Staging staging;
   std::string error;
-  if (!MakeStaging(uploadDir, staging, error)) {
-    result.Errors.push_back(error);
+  if (!MakeStaging(options.Store.UploadDir, staging, error)) {
+    AddError(result, error);
     return result;
   }
+  ReceiveLedger ledger;
+  ledger.Result = &result;
+  ledger.BlockBytes = BlockBytesOf(options.Kind);
+  ledger.Book.Write = options.Log;
+  ledger.Book.Session.Sending = false;
+  ledger.Book.Session.WatchCarrier = options.Pump.WatchCarrier;
+  ledger.Book.Session.IdleSeconds =
+      static_cast<int>(options.Pump.IdleLimitMillis / 1000);
   StagingSink sink;
   sink.Dir = &staging;
-  ReceiveLedger ledger;
+  sink.Options = options.Store;
+  sink.Keep = [&ledger](const LandedFile& file) { return ledger.Keep(file); };
+  sink.Ended = [&ledger](const LandedFile& file) { ledger.Ended(file); };
   BeginWatch(ledger.Watch, line, display::ReceiveView());
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
-  if (arguments.Kind == Protocol::Zmodem8k) {
+  if (options.Kind == Protocol::Zmodem8k) {
     ZmodemReceiver machine;
     InitZmodemReceiver(machine, &sink);
-    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
+    end = RunMachine(machine, line, options, ledger, pumpEnd);
   } else {
     YmodemReceiver machine;
     InitYmodemReceiver(machine, &sink);
-    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
+    end = RunMachine(machine, line, options, ledger, pumpEnd);
   }
-  EndWatch(ledger.Watch, pumpEnd, end, NowMillis());
+  ledger.Book.Session.Stop = StopOf(pumpEnd, end);
+  EndWatch(ledger.Watch, ledger.Book.Session.Stop, NowMillis());
   // A file still open when the session ended is not whole.
   if (sink.Fd >= 0) sink.End(false);
-
-  bool all = end == SessionEnd::Complete;
-  for (std::size_t i = 0; i < sink.Files.size(); ++i) {
-    const LandedFile& landed = sink.Files[i];
-    const ReceivedFile file =
-        i < ledger.Files.size() ? ledger.Files[i] : ReceivedFile{};
-    const bool whole = file.Ended && file.End == FileEnd::Delivered &&
-                       landed.Complete && !landed.StagedName.empty();
-    std::string stored;
-    if (whole && Store(staging, landed, uploadDir, dosNames, stored, error)) {
-      LogRecord record;
-      record.Status = kStatusReceived;
-      record.Bytes = landed.Bytes;
-      record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
-      record.BlockBytes = block;
-      record.Name = stored;
-      result.Records.push_back(record);
-      continue;
-    }
-    if (whole) result.Errors.push_back(error);
-    if (!landed.Problem.empty()) result.Errors.push_back(landed.Problem);
-    const bool inFlight = !file.Ended || file.End == FileEnd::CutShort;
-    const char status = inFlight
-                            ? InFlightStatus(pumpEnd, arguments.WatchCarrier)
-                            : kStatusFailed;
-    result.Records.push_back(FailedUpload(uploadDir, BaseName(landed.SentName),
-                                          dosNames, landed.Bytes, status,
-                                          block));
-    all = false;
-  }
+  ledger.Close();
   RemoveStaging(staging);
-  result.AllTransferred = all;
+  TakeLedger(result, ledger.Book);
+  result.AllTransferred = end == SessionEnd::Complete &&
+                          pumpEnd == PumpEnd::Finished &&
+                          result.Complete == result.Files && !result.LogFailed;
   return result;
 }
 

@@ -1,9 +1,8 @@
 // send.cc - sends the whole send list in one protocol session.
 //
 // The caller's side runs one receiver for the whole batch, so every file
-// goes in one session. A file is S only when the receiver confirmed all of
-// it (the machine's Delivered); one it declined or that failed is E, one cut
-// short in flight E or L, one never offered E.
+// goes in one session. Each file's letter comes from the one outcome rule
+// (log/outcome.h): S only when the receiver confirmed all of it.
 #include "send.h"
 
 #include <cerrno>
@@ -21,38 +20,90 @@
 namespace vizave {
 namespace {
 
-// What the events said of one file of the machine's list.
-struct SentFile {
+// The ledger of a send: the records go out in the order of the list,
+// each as its file ends; a file the machine was never given (it cannot be
+// sent) is written when a later one ends, or at the session's end. Only
+// the file in flight is remembered.
+struct SendLedger : SessionLedger {
+  const std::vector<SendItem>* Items = nullptr;
+  const std::vector<std::size_t>* ItemOf = nullptr;  // machine index -> item
+  unsigned BlockBytes = 0;
+  std::size_t Next = 0;  // the first item whose record is not written
+  // The file in flight.
   bool Offered = false;
-  bool Ended = false;
-  FileEnd End = FileEnd::Failed;
+  std::size_t Index = 0;
   std::uint64_t StartOffset = 0;
   std::int64_t StartMillis = 0;
-  std::int64_t EndMillis = 0;
-};
 
-struct SendLedger : SessionLedger {
-  std::vector<SentFile> Files;
+  void Write(std::size_t item, FileFate fate, std::uint64_t bytes,
+             std::int64_t elapsed) {
+    const SendItem& planned = (*Items)[item];
+    LogRecord record;
+    record.Bytes = bytes;
+    record.ElapsedNanos = elapsed;
+    record.BlockBytes = BlockBytes;
+    record.Name = planned.ListedName;
+    FileFacts facts;
+    facts.Fate = fate;
+    facts.Stored = true;
+    facts.Problem = planned.Reason;
+    LedgerRecord(Book, facts, record);
+    Next = item + 1;
+  }
 
-  void OnEvent(const FileEvent& event, std::int64_t now) override {
-    WatchEvent(Watch, event, now);
-    if (event.Index >= Files.size()) return;
-    SentFile& file = Files[event.Index];
+  // Every unsendable item before `item`.
+  void WriteUpTo(std::size_t item) {
+    while (Next < item)
+      Write(Next, FileFate::NotOffered, (*Items)[Next].Bytes, 0);
+  }
+
+  void OnFile(const FileEvent& event, std::int64_t now) override {
+    if (event.Index >= ItemOf->size()) return;
+    const std::size_t item = (*ItemOf)[event.Index];
+    if (item < Next) return;  // written already
     switch (event.Kind) {
       case EventKind::Offered:
-        file.Offered = true;
-        file.StartMillis = now;
-        break;
+        Offered = true;
+        Index = event.Index;
+        StartOffset = 0;
+        StartMillis = now;
+        return;
       case EventKind::Started:
-        file.StartOffset = event.Bytes;
-        break;
+        if (Offered && Index == event.Index) StartOffset = event.Bytes;
+        return;
       case EventKind::Progress:
-        break;
+        return;
       case EventKind::Ended:
-        file.Ended = true;
-        file.End = event.End;
-        file.EndMillis = now;
         break;
+    }
+    WriteUpTo(item);
+    const bool offered = Offered && Index == event.Index;
+    // Cut short: only the session's end does that, and how it ended is
+    // known once the pump is done (Close).
+    if (event.End == FileEnd::CutShort && offered) return;
+    const std::uint64_t size = (*Items)[item].Bytes;
+    if (event.End == FileEnd::Delivered) {
+      // A resumed file was sent from where the caller's copy ended.
+      Write(item, FileFate::Delivered,
+            size > StartOffset ? size - StartOffset : 0,
+            ElapsedNanos(StartMillis, now));
+    } else {
+      const FileFate fate = event.End == FileEnd::Refused  ? FileFate::Refused
+                            : event.End == FileEnd::Failed ? FileFate::Failed
+                            : offered                      ? FileFate::CutShort
+                                      : FileFate::NotOffered;
+      Write(item, fate, size, 0);
+    }
+    Offered = false;
+  }
+
+  // At the session's end: the file in flight and every one after it.
+  void Close() {
+    while (Next < Items->size()) {
+      const bool inFlight =
+          Offered && Index < ItemOf->size() && (*ItemOf)[Index] == Next;
+      Write(Next, inFlight ? FileFate::NotEnded : FileFate::NotOffered,
+            (*Items)[Next].Bytes, 0);
     }
   }
 };
@@ -69,6 +120,7 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
     if (SplitsLogItem(name)) {
       item.Problem = "cannot send " + item.FullName +
                      ": a blank, tab or CR in a name cannot be logged";
+      item.Reason = "name cannot be logged";
       items.push_back(item);
       continue;
     }
@@ -76,9 +128,12 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                               O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     struct stat info;
     if (fd < 0) {
-      item.Problem = "cannot send " + item.FullName + ": " + strerror(errno);
+      const int error = errno;
+      item.Problem = "cannot send " + item.FullName + ": " + strerror(error);
+      item.Reason = error == ENOENT ? "not found" : strerror(error);
     } else if (SystemCalls.StatOpen(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       item.Problem = "cannot send " + item.FullName + ": not a regular file";
+      item.Reason = "not a regular file";
     } else {
       item.Sendable = true;
       item.Bytes = static_cast<std::uint64_t>(info.st_size);
@@ -91,28 +146,33 @@ std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
   return items;
 }
 
-std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
-                                     unsigned blockBytes) {
-  std::vector<LogRecord> records;
+SessionResult UnsentFiles(const SessionOptions& options,
+                          const std::vector<SendItem>& items,
+                          const std::string& why) {
+  Ledger ledger;
+  ledger.Write = options.Log;
+  ledger.Session.Sending = true;
   for (const SendItem& item : items) {
     LogRecord record;
-    record.Status = kStatusFailed;
     record.Bytes = item.Bytes;
-    record.BlockBytes = blockBytes;
+    record.BlockBytes = BlockBytesOf(options.Kind);
     record.Name = item.ListedName;
-    records.push_back(record);
+    FileFacts facts;
+    facts.Fate = FileFate::NotOffered;
+    facts.Problem = item.Reason.empty() ? why : item.Reason;
+    LedgerRecord(ledger, facts, record);
   }
-  return records;
+  SessionResult result;
+  TakeLedger(result, ledger);
+  return result;
 }
 
-SessionResult RunSend(const EngineArguments& arguments,
+SessionResult RunSend(const SessionOptions& options,
                       const std::vector<SendItem>& items, Line& line) {
-  const unsigned block = BlockBytesOf(arguments.Kind);
   SessionResult result;
-  result.Records = UnsentRecords(items, block);
   std::vector<OutgoingFile> files;
   PathFileSource source;
-  std::vector<std::size_t> sentIndex;  // files[k] is items[sentIndex[k]]
+  std::vector<std::size_t> itemOf;  // files[k] is items[itemOf[k]]
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].Sendable) continue;
     OutgoingFile file;
@@ -122,48 +182,44 @@ SessionResult RunSend(const EngineArguments& arguments,
     file.Mode = items[i].Mode;
     files.push_back(file);
     source.Paths.push_back(items[i].FullName);
-    sentIndex.push_back(i);
-  }
-  if (files.empty()) {
-    result.AllTransferred = items.empty();
-    return result;
+    itemOf.push_back(i);
   }
   SendLedger ledger;
-  ledger.Files.resize(files.size());
+  ledger.Items = &items;
+  ledger.ItemOf = &itemOf;
+  ledger.BlockBytes = BlockBytesOf(options.Kind);
+  ledger.Book.Write = options.Log;
+  ledger.Book.Session.Sending = true;
+  ledger.Book.Session.WatchCarrier = options.Pump.WatchCarrier;
+  ledger.Book.Session.IdleSeconds =
+      static_cast<int>(options.Pump.IdleLimitMillis / 1000);
+  if (files.empty()) {
+    ledger.Close();
+    TakeLedger(result, ledger.Book);
+    result.AllTransferred = items.empty() && !result.LogFailed;
+    return result;
+  }
   std::vector<std::string> names;
   names.reserve(files.size());
   for (const OutgoingFile& file : files) names.push_back(file.Name);
   BeginWatch(ledger.Watch, line, display::SendView(names));
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
-  if (arguments.Kind == Protocol::Zmodem8k) {
+  if (options.Kind == Protocol::Zmodem8k) {
     ZmodemSender machine;
     InitZmodemSender(machine, files, &source, kZmodemBlockBytes);
-    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
+    end = RunMachine(machine, line, options, ledger, pumpEnd);
   } else {
     YmodemSender machine;
     InitYmodemSender(machine, files, &source);
-    end = RunMachine(machine, line, arguments, ledger, pumpEnd);
+    end = RunMachine(machine, line, options, ledger, pumpEnd);
   }
-  EndWatch(ledger.Watch, pumpEnd, end, NowMillis());
-  bool all = end == SessionEnd::Complete;
-  for (std::size_t k = 0; k < sentIndex.size(); ++k) {
-    LogRecord& record = result.Records[sentIndex[k]];
-    const SentFile& file = ledger.Files[k];
-    if (file.Ended && file.End == FileEnd::Delivered) {
-      record.Status = kStatusSent;
-      // A resumed file was sent from where the caller's copy ended.
-      record.Bytes = items[sentIndex[k]].Bytes > file.StartOffset
-                         ? items[sentIndex[k]].Bytes - file.StartOffset
-                         : 0;
-      record.ElapsedNanos = ElapsedNanos(file.StartMillis, file.EndMillis);
-      continue;
-    }
-    all = false;
-    if (file.Offered && (!file.Ended || file.End == FileEnd::CutShort))
-      record.Status = InFlightStatus(pumpEnd, arguments.WatchCarrier);
-  }
-  result.AllTransferred = all && files.size() == items.size();
+  ledger.Book.Session.Stop = StopOf(pumpEnd, end);
+  EndWatch(ledger.Watch, ledger.Book.Session.Stop, NowMillis());
+  ledger.Close();
+  TakeLedger(result, ledger.Book);
+  result.AllTransferred = end == SessionEnd::Complete &&
+                          result.Complete == result.Files && !result.LogFailed;
   return result;
 }
 

@@ -1,8 +1,8 @@
 // send.h - one send session, from the send list's names to log records.
 //
-// The session runs one protocol machine over the open line and returns one
-// record per file in the order of the send list. How each outcome is
-// decided is described in docs/vizave.md.
+// The session runs one protocol machine over the open line and logs one
+// record per file, as it ends, in the order of the send list. How each outcome
+// is decided is described in docs/vizave.md.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ struct SendItem {
   std::uint32_t Mode = 0;
   bool Sendable = false;  ///< a readable regular file
   std::string Problem;    ///< why it cannot be sent, when it cannot
+  std::string Reason;     ///< the same, short, for the log's reader
 };
 
 /// Resolves the listed names against cwd and checks each file; a file that
@@ -35,11 +36,15 @@ struct SendItem {
 std::vector<SendItem> PlanSend(const std::vector<std::string>& names,
                                const std::string& cwd);
 
-/// E records for every listed file, for a session that never ran.
-std::vector<LogRecord> UnsentRecords(const std::vector<SendItem>& items,
-                                     unsigned blockBytes);
+/// E records for every listed file, for a session that never ran
+/// (`why`: for the files that could have been sent).
+SessionResult UnsentFiles(const SessionOptions& options,
+                          const std::vector<SendItem>& items,
+                          const std::string& why);
 
-SessionResult RunSend(const EngineArguments& arguments,
+/// Sends every sendable item in one session; each record goes to
+/// options.Log as its file ends, in the order of `items`.
+SessionResult RunSend(const SessionOptions& options,
                       const std::vector<SendItem>& items, Line& line);
 
 }  // namespace vizave

@@ -1,15 +1,16 @@
-// session.cc - the status of a file cut short, the idle limit and the
-// engine's messages, for sends and receives alike.
+// session.cc - the options sessions are given, their results, the watch
+// and the engine's messages, for sends and receives alike.
 #include "session.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "display/display_frame.h"
 #include "display/line_text.h"
 #include "engine_limits.h"
-#include "system.h"
 
 namespace vizave {
 
@@ -24,14 +25,42 @@ int IdleLimitSeconds(const char* envValue) {
   return static_cast<int>(seconds);
 }
 
-PumpOptions PumpOptionsFor(const EngineArguments& arguments) {
-  PumpOptions options;
-  options.WatchCarrier = arguments.WatchCarrier;
-  options.IdleLimitMillis =
-      std::int64_t{IdleLimitSeconds(SystemCalls.GetEnv(kIdleLimitVariable))} *
-      1000;
+namespace {
+
+// A whole decimal number from `low` to `high`, else `fallback`.
+std::uint64_t WholeNumber(const char* value, std::uint64_t low,
+                          std::uint64_t high, std::uint64_t fallback) {
+  if (value == nullptr || *value < '0' || *value > '9') return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long number = std::strtoull(value, &end, 10);
+  if (errno != 0 || *end != '\0' || number < low || number > high)
+    return fallback;
+  return number;
+}
+
+}  // namespace
+
+std::uint64_t ReserveBytes(const char* envValue) {
+  return WholeNumber(envValue, 0, kReserveMaxKib, kReserveKib) * 1024;
+}
+
+std::size_t MaxFiles(const char* envValue) {
+  return static_cast<std::size_t>(
+      WholeNumber(envValue, 1, kMaxFilesMax, kMaxFiles));
+}
+
+SessionOptions SessionOptionsFor(const EngineArguments& arguments,
+                                 char* (*getEnv)(const char*)) {
+  SessionOptions options;
+  options.Kind = arguments.Kind;
+  options.Pump.WatchCarrier = arguments.WatchCarrier;
+  options.Pump.IdleLimitMillis =
+      std::int64_t{IdleLimitSeconds(getEnv(kIdleLimitVariable))} * 1000;
   const std::string telnet = "ZAPTA_TELNET" + std::to_string(arguments.Port);
-  options.Telnet = TelnetSwitch(SystemCalls.GetEnv(telnet.c_str()));
+  options.Pump.Telnet = TelnetSwitch(getEnv(telnet.c_str()));
+  options.Store.ReserveBytes = ReserveBytes(getEnv(kReserveVariable));
+  options.Store.MaxFiles = MaxFiles(getEnv(kMaxFilesVariable));
   return options;
 }
 
@@ -39,10 +68,24 @@ bool TelnetSwitch(const char* envValue) {
   return envValue != nullptr && std::string(envValue) == "1";
 }
 
-char InFlightStatus(PumpEnd end, bool watchCarrier) {
-  if (end == PumpEnd::CarrierLost) return kStatusCarrierLost;
-  if (end == PumpEnd::LineDropped && watchCarrier) return kStatusCarrierLost;
-  return kStatusFailed;
+void AddError(SessionResult& result, const std::string& message) {
+  if (result.Errors.size() < kKeptErrors) {
+    result.Errors.push_back(message);
+  } else {
+    ++result.MoreErrors;
+  }
+}
+
+void TakeLedger(SessionResult& result, const Ledger& ledger) {
+  result.Files = ledger.Files;
+  result.Complete = ledger.Complete;
+  result.Bytes = ledger.Bytes;
+  result.Stop = ledger.Session.Stop;
+  result.StopReason = StopText(ledger.Session);
+  result.Incomplete = ledger.Incomplete;
+  result.IncompleteCount = ledger.IncompleteCount;
+  result.LogFailed = ledger.LogFailed;
+  result.LogError = ledger.LogError;
 }
 
 void Report(const std::string& text) {
@@ -70,6 +113,9 @@ void WatchRound(SessionWatch& watch, std::int64_t nowMillis,
                 std::uint64_t onLine) {
   display::NoteStreamed(watch.View, onLine, nowMillis);
   display::DrawScreen(watch.Screen, watch.View, nowMillis);
+  // Memory stays flat in the batch's length: what is shown is forgotten.
+  display::ForgetShown(watch.View,
+                       watch.Screen.Fd >= 0 ? &watch.Screen.State : nullptr);
 }
 
 void SessionLedger::OnNotice(const std::string& text) {
@@ -80,34 +126,33 @@ void SessionLedger::OnRound(std::int64_t nowMillis, std::uint64_t onLine) {
   WatchRound(Watch, nowMillis, onLine);
 }
 
-display::StopReason StopReasonOf(PumpEnd pumpEnd, SessionEnd end) {
-  switch (pumpEnd) {
-    case PumpEnd::LineDropped:
-      return display::StopReason::LineDropped;
-    case PumpEnd::CarrierLost:
-      return display::StopReason::CarrierLost;
-    case PumpEnd::Idle:
-      return display::StopReason::Idle;
-    case PumpEnd::Stopped:
-      return display::StopReason::WeCancelled;
-    case PumpEnd::Finished:
-      break;
-  }
-  switch (end) {
-    case SessionEnd::PeerCancelled:
-      return display::StopReason::PeerCancelled;
-    case SessionEnd::WeCancelled:
-      return display::StopReason::WeCancelled;
-    case SessionEnd::Failed:
-      return display::StopReason::ProtocolFailed;
-    default:
-      return display::StopReason::None;
-  }
+void SessionLedger::OnEvent(const FileEvent& event, std::int64_t nowMillis) {
+  WatchEvent(Watch, event, nowMillis);
+  OnFile(event, nowMillis);
 }
 
-void EndWatch(SessionWatch& watch, PumpEnd pumpEnd, SessionEnd end,
-              std::int64_t nowMillis) {
-  display::EndView(watch.View, StopReasonOf(pumpEnd, end), nowMillis);
+display::StopReason DisplayStopOf(SessionStop stop) {
+  switch (stop) {
+    case SessionStop::LineDropped:
+      return display::StopReason::LineDropped;
+    case SessionStop::CarrierLost:
+      return display::StopReason::CarrierLost;
+    case SessionStop::Idle:
+      return display::StopReason::Idle;
+    case SessionStop::PeerCancelled:
+      return display::StopReason::PeerCancelled;
+    case SessionStop::WeCancelled:
+      return display::StopReason::WeCancelled;
+    case SessionStop::ProtocolFailed:
+      return display::StopReason::ProtocolFailed;
+    case SessionStop::Complete:
+      break;
+  }
+  return display::StopReason::None;
+}
+
+void EndWatch(SessionWatch& watch, SessionStop stop, std::int64_t nowMillis) {
+  display::EndView(watch.View, DisplayStopOf(stop), nowMillis);
   display::CloseScreen(watch.Screen, watch.View, nowMillis);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,7 +56,7 @@ const SystemCallTable kRealSystemCalls = {
     ::clock_gettime, StatAtCall, ::statx,      ::mkdirat,   ::unlinkat,
     ::linkat,    ::renameat2,   ::flock,       ::fchmod,    ::umask,
     ::fdopendir, ::geteuid,     ::getppid,     ::kill,      PrctlCall,
-    ::signal,    ::tcflush,
+    ::signal,    ::tcflush,     ::fstatvfs,
     // the relay's
     ::bind,      ::listen,      ::accept,      ::symlink,
 };

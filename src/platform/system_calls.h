@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -97,6 +98,8 @@ struct SystemCallTable {
   void (*(*Signal)(int signal, void (*handler)(int)))(int);
   /// tcflush: drops what a terminal holds unsent (or unread).
   int (*TcFlush)(int fd, int queue);
+  /// fstatvfs: the free room of the file system a descriptor is on.
+  int (*StatFsOpen)(int fd, struct statvfs* info);
   // The relay's (relay/): its listening socket and the emulator's link.
   int (*Bind)(int fd, const struct sockaddr* address, socklen_t size);
   int (*Listen)(int fd, int backlog);

@@ -1,11 +1,14 @@
 # vizave_log_limit.sh - a file-size limit that lets an upload be stored
 # but not the transfer log's line.
 #
-# A 40-byte limit (a sysop's ulimit) and a 16-byte upload: rz stores the
-# file, then the log's R line, longer than 40 bytes, cannot be written.
-# Whether SIGXFSZ is ignored or at its default, the engine says why, ends
-# with exit code 1, and leaves neither the log nor its `.part`; and the
-# upload it could not log is taken back, as OPUS would never hear of it.
+# A 40-byte limit (a sysop's ulimit) and a 16-byte upload: the file fits,
+# but neither the note the engine keeps of its uploads (to take them back
+# when the log fails) nor the log's line, both longer than 40 bytes, can
+# be written. Whether SIGXFSZ is ignored or at its default, the engine
+# says why, does not keep the upload it could not note (the caller gets
+# ZFERR for it, not the confirmation), ends with exit code 1, and leaves
+# neither the log nor its `.part`. (lrzsz's sz answers that ZFERR with a
+# ZNAK and then ends with exit code 0 all the same.)
 source "$ZAPTA_TESTS/support/blackbox.sh"
 source "$ZAPTA_TESTS/support/vizave.bash"
 require_tools
@@ -33,8 +36,8 @@ for xfsz in ignored default; do
   check "$name the caller's sz" 0 "$FAR_RC"
   check "$name exit" 1 "$RC"
   check "$name said why" 1 "$(grep -c 'cannot write transfer log: File too large' "$WORK/engine.err")"
-  check "$name said what it took back" 1 \
-    "$(grep -c "upload withdrawn, as it could not be logged: $OPUS/upload/small.txt" "$WORK/engine.err")"
+  check "$name said why it kept nothing" 1 \
+    "$(grep -c 'cannot note the upload: File too large' "$WORK/engine.err")"
   check "$name no log, whole or part" "" "$(cd "$OPUS" && ls xfer01.log* 2>/dev/null)"
   check "$name nothing left in the upload directory" "" "$(ls -A "$OPUS/upload")"
 done

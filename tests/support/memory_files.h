@@ -62,7 +62,10 @@ struct MemorySink : vizave::FileSink {
   std::set<std::string> Refuse;                  ///< names Begin declines
   std::size_t FailWriteAfter = ~std::size_t{0};  ///< bytes before Write fails
   bool FailEnd = false;
-  int Ends = 0;  ///< End calls
+  std::uint64_t Free = vizave::kUnknownSize;  ///< what FreeBytes answers
+  int Ends = 0;                               ///< End calls
+
+  std::uint64_t FreeBytes() override { return Free; }
 
   bool Begin(const vizave::IncomingFile& file) override {
     if (RefuseAll || Refuse.count(file.Name) != 0) return false;

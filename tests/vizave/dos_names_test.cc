@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture.h"
+#include "platform/system_calls.h"
 #include "store/drive_roots.h"
 #include "store/staging.h"
 
@@ -97,6 +98,7 @@ class StoreDosUploadTest : public ::testing::Test {
       std::string error;
       EXPECT_TRUE(MakeStaging(upload_, staging_, error)) << error;
       stagingFor_ = upload_;
+      taken_ = DosNamesTaken();
     }
     return upload_ + "/" + staging_.Name;
   }
@@ -104,8 +106,8 @@ class StoreDosUploadTest : public ::testing::Test {
   std::string Store(const std::string& name, const std::string& bytes) {
     test::WriteFileBytes(StagingPath() + "/" + name, bytes);
     std::string stored, error;
-    if (!StoreDosUpload(staging_, name, upload_, MakeDosName(name), stored,
-                        error)) {
+    if (!StoreDosUpload(staging_, name, upload_, MakeDosName(name), taken_,
+                        stored, error)) {
       return "failed: " + error;
     }
     return stored.substr(upload_.size() + 1);
@@ -113,6 +115,7 @@ class StoreDosUploadTest : public ::testing::Test {
   test::ScopedTempDir dir_;
   std::string upload_, stagingFor_;
   Staging staging_;
+  DosNamesTaken taken_;
 };
 
 TEST_F(StoreDosUploadTest, NamesAreUniqueAsDosSeesThem) {
@@ -131,6 +134,46 @@ TEST_F(StoreDosUploadTest, NamesAreUniqueAsDosSeesThem) {
   ASSERT_EQ(::stat((upload_ + "/MYLONGNA.GZ").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
   EXPECT_FALSE(test::PathExists(StagingPath() + "/my long name.tar.gz"));
+}
+
+// The directory is read once a session; a name someone makes there later,
+// in other letter case, is still seen when it blocks the one chosen.
+TEST_F(StoreDosUploadTest, ANameMadeDuringTheSessionIsSeenToo) {
+  EXPECT_EQ(Store("first.txt", "1"), "FIRST.TXT");
+  test::WriteFileBytes(upload_ + "/LATE.TXT", "made meanwhile");
+  test::WriteFileBytes(upload_ + "/late~1.txt", "made meanwhile too");
+  EXPECT_EQ(Store("late.txt", "2"), "LATE~2.TXT");
+  EXPECT_EQ(test::ReadFileBytes(upload_ + "/LATE.TXT"), "made meanwhile");
+}
+
+int DirectoryReads = 0;
+DIR* CountedOpenDirectoryOf(int fd) {
+  ++DirectoryReads;
+  return kRealSystemCalls.OpenDirectoryOf(fd);
+}
+
+// Storing stays linear in the batch: the upload directory is read once a
+// session, not once a file.
+TEST_F(StoreDosUploadTest, TheDirectoryIsReadOnceASession) {
+  StagingPath();
+  DirectoryReads = 0;
+  SystemCalls.OpenDirectoryOf = CountedOpenDirectoryOf;
+  for (int i = 0; i < 50; ++i) Store("file.txt", std::to_string(i));
+  SystemCalls = kRealSystemCalls;
+  EXPECT_EQ(1, DirectoryReads);
+  EXPECT_EQ("49", test::ReadFileBytes(upload_ + "/FILE~49.TXT"));
+}
+
+// Every numbered form taken: a random one, never a failure.
+TEST_F(StoreDosUploadTest, NamesNeverRunOut) {
+  for (int n = 0; n <= 999; ++n)
+    test::WriteFileBytes(upload_ + "/" + DosNameText(MakeDosName("x.zip"), n),
+                         "taken");
+  const std::string stored = Store("x.zip", "mine");
+  ASSERT_EQ(stored.size(), 12u) << stored;
+  EXPECT_EQ(stored.substr(0, 2), "X~");
+  EXPECT_EQ(stored.substr(8), ".ZIP");
+  EXPECT_EQ(test::ReadFileBytes(upload_ + "/" + stored), "mine");
 }
 
 TEST_F(StoreDosUploadTest, ADirectoryOfTheNameIsNotReplacedEither) {

@@ -7,9 +7,10 @@
 // the staged file's create, its write (ENOSPC, or a write that takes
 // nothing), its close (EIO), the move into the upload directory (a
 // failed link, then a failed rename). The file is then logged E under its
-// clean name, the session says why in the system's words, and nothing is
-// left in the upload directory. Where only the link fails, the rename
-// stores the file all the same.
+// clean name, the session says why in the system's words, nothing is
+// left in the upload directory, and the sender is never told the file
+// arrived (ZFERR, or YMODEM's cancel, instead of the confirmation). Where only
+// the link fails, the rename stores the file all the same.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ int FailedClose(int fd) {
   errno = EIO;
   return -1;
 }
+int FailedSync(int fd) {
+  if (!IsStagedFile(fd)) return kRealSystemCalls.Sync(fd);
+  errno = EIO;
+  return -1;
+}
 int FailedLink(int, const char*, int, const char*, int) {
   errno = EPERM;  // a file system without hard links
   return -1;
@@ -97,6 +103,9 @@ const Row kRows[] = {
     {"a write of the staged file that takes nothing",
      [] { SystemCalls.Write = NothingWritten; }, 'E',
      "cannot write a staged file: No space left on device"},
+    {"EIO on the staged file's flush to the disk",
+     [] { SystemCalls.Sync = FailedSync; }, 'E',
+     "cannot flush a staged file: Input/output error"},
     {"EIO on the staged file's close", [] { SystemCalls.Close = FailedClose; },
      'E', "cannot close a staged file: Input/output error"},
     {"a failed link, then a failed rename",
@@ -108,15 +117,20 @@ const Row kRows[] = {
     {"a failed link alone", [] { SystemCalls.LinkAt = FailedLink; }, 'R', ""},
 };
 
+// Our sender's view: did the receiver confirm the file?
 struct Quiet : PumpObserver {
-  void OnEvent(const FileEvent&, std::int64_t) override {}
+  bool Delivered = false;
+  void OnEvent(const FileEvent& event, std::int64_t) override {
+    if (event.Kind == EventKind::Ended && event.End == FileEnd::Delivered)
+      Delivered = true;
+  }
   void OnNotice(const std::string&) override {}
   void OnRound(std::int64_t, std::uint64_t) override {}
 };
 
 // Our sender on the far end of the line, until its session ends or the
 // line does.
-void SendOne(int fd, Protocol kind, const std::string& content) {
+bool SendOne(int fd, Protocol kind, const std::string& content) {
   Line line;
   line.Device = "peer";
   line.ReadFd = line.WriteFd = fd;
@@ -135,6 +149,7 @@ void SendOne(int fd, Protocol kind, const std::string& content) {
     InitYmodemSender(machine, files, &source);
     RunPump(line, HandleOf(machine), PumpOptions{}, quiet);
   }
+  return quiet.Delivered;
 }
 
 std::vector<std::string> Names(const std::string& dir) {
@@ -175,23 +190,32 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
 
     SystemCalls = kRealSystemCalls;
     row.Inject();
-    std::thread far([&] { SendOne(fds[1], GetParam(), content); });
-    EngineArguments arguments;
-    arguments.Way = Direction::Get;
-    arguments.Kind = GetParam();
+    bool confirmed = false;
+    std::thread far([&] { confirmed = SendOne(fds[1], GetParam(), content); });
+    SessionOptions options;
+    options.Kind = GetParam();
+    options.Store.UploadDir = up;
+    options.Store.ReserveBytes = 0;
+    std::vector<LogRecord> records;
+    options.Log = [&records](const LogRecord& record, std::string&) {
+      records.push_back(record);
+      return true;
+    };
     Line line;
     line.Device = "test";
     line.ReadFd = line.WriteFd = fds[0];
-    const SessionResult result = RunReceive(arguments, up, {}, line);
+    const SessionResult result = RunReceive(options, line);
     ::shutdown(fds[0], SHUT_RDWR);  // the sender's session ends too
     far.join();
     SystemCalls = kRealSystemCalls;
     ::close(fds[0]);
     ::close(fds[1]);
 
-    ASSERT_EQ(1u, result.Records.size());
-    EXPECT_EQ(row.Status, result.Records[0].Status);
-    EXPECT_EQ(up + "/data.txt", result.Records[0].Name);
+    // The caller is told the file arrived exactly when it is stored.
+    EXPECT_EQ(row.Status == 'R', confirmed);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(row.Status, records[0].Status);
+    EXPECT_EQ(up + "/data.txt", records[0].Name);
     const std::string message = Replaced(row.Message, "{up}", up);
     if (message.empty()) {
       EXPECT_TRUE(result.Errors.empty());

@@ -19,8 +19,7 @@ TEST(StoredUploadsTest, WithdrawsTheVeryFilesStored) {
   test::ScopedTempDir directory;
   // Uploads other tests of this program stored are forgotten first (their
   // directories are gone with them).
-  std::vector<std::string> earlier;
-  WithdrawStoredUploads("an earlier test stored it", earlier);
+  WithdrawStoredUploads("an earlier test stored it", [](const std::string&) {});
   const std::string upload = directory.Path() + "/up";
   ASSERT_EQ(0, mkdir(upload.c_str(), 0755));
   Staging staging;
@@ -33,16 +32,17 @@ TEST(StoredUploadsTest, WithdrawsTheVeryFilesStored) {
   std::string storedA, storedB;
   ASSERT_TRUE(StoreUpload(staging, "a", upload, "a", storedA, error)) << error;
   ASSERT_TRUE(StoreUpload(staging, "b", upload, "b", storedB, error)) << error;
+  // The note has no name: the staging directory goes, the note stays.
   RemoveStaging(staging);
   ASSERT_EQ(upload + "/a.1", storedA);
-  ASSERT_EQ(2u, StoredUploads().size());
-  EXPECT_EQ("a.1", StoredUploads()[0].Name);
+  ASSERT_EQ(2u, StoredUploadCount());
 
   // b swapped for another file under its name
   ASSERT_EQ(0, rename(storedB.c_str(), (upload + "/moved").c_str()));
   test::WriteFileBytes(storedB, "another's");
   std::vector<std::string> messages;
-  WithdrawStoredUploads("it could not be logged", messages);
+  WithdrawStoredUploads("it could not be logged",
+                        [&](const std::string& m) { messages.push_back(m); });
   ASSERT_EQ(2u, messages.size());
   EXPECT_EQ("upload withdrawn, as it could not be logged: " + storedA,
             messages[0]);
@@ -52,7 +52,7 @@ TEST(StoredUploadsTest, WithdrawsTheVeryFilesStored) {
   EXPECT_FALSE(test::PathExists(storedA));
   EXPECT_EQ("was there before", test::ReadFileBytes(upload + "/a"));
   EXPECT_EQ("another's", test::ReadFileBytes(storedB));
-  EXPECT_TRUE(StoredUploads().empty());
+  EXPECT_EQ(0u, StoredUploadCount());
 }
 
 }  // namespace

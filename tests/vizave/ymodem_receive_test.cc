@@ -144,11 +144,6 @@ TEST(YmodemReceiveTest, PaddingAndSize) {
        {DataBlock(1, data, 128), DataBlock(2, "more", 128)},
        "dat",
        FileEnd::Delivered},
-      {"fewer bytes than announced",
-       "200",
-       {DataBlock(1, data, 128)},
-       data + std::string(122, '\x1A'),
-       FileEnd::Failed},
       {"announced 0", "0", {DataBlock(1, data, 128)}, "", FileEnd::Delivered},
   };
   for (const Case& c : cases) {
@@ -167,6 +162,20 @@ TEST(YmodemReceiveTest, PaddingAndSize) {
     EXPECT_EQ(c.End == FileEnd::Delivered, rig.Sink.Files[0].Complete);
     EXPECT_EQ(c.End, rig.Machine.Io.Events.back().End);
     EXPECT_EQ(SessionEnd::Running, rig.Machine.Io.End);  // the batch goes on
+  }
+  {
+    // Its EOT is never confirmed: the file is not whole, and YMODEM can
+    // only cancel.
+    SCOPED_TRACE("fewer bytes than announced");
+    Rig rig;
+    rig.Take();
+    rig.In(HeaderBlock("x" + std::string(1, '\0') + "200"));
+    rig.In(DataBlock(1, data, 128));
+    rig.In(kEotS);
+    EXPECT_EQ(CancelBytes(), rig.In(kEotS));
+    EXPECT_FALSE(rig.Sink.Files[0].Complete);
+    EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
   }
 }
 
@@ -520,16 +529,18 @@ TEST(YmodemReceiveTest, SinkRefusesOrFails) {
     EXPECT_EQ(1, rig.Sink.Ends);
   }
   {
-    SCOPED_TRACE("a file that cannot be closed: the batch goes on");
+    // The store could not keep it (disk full, no name): its EOT is never
+    // ACKed, so the sender does not take it as delivered.
+    SCOPED_TRACE("a file the sink cannot keep: cancelled, not confirmed");
     Rig rig;
     rig.Take();
     rig.Sink.FailEnd = true;
     rig.Open("f", 1);
     rig.In(DataBlock(1, "z", 128));
     rig.In(kEotS);
-    EXPECT_EQ(kAckS + kC, rig.In(kEotS));
+    EXPECT_EQ(CancelBytes(), rig.In(kEotS));
     EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
-    EXPECT_EQ(SessionEnd::Running, rig.Machine.Io.End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
   }
 }
 

@@ -197,6 +197,29 @@ TEST(ZmodemReceiveTest, DamagedDataIsAskedForAgain) {
   }
 }
 
+// ZFREECNT is answered with the room the sink reports (its reserve kept),
+// at most what a header holds; a sink that cannot tell says the most.
+TEST(ZmodemReceiveTest, FreeCountIsTheSinksRoom) {
+  const struct {
+    std::uint64_t Free;
+    std::uint32_t Answer;
+  } rows[] = {{0, 0},
+              {123456, 123456},
+              {kUnknownSize, 0xFFFFFFFFu},
+              {std::uint64_t{1} << 40, 0xFFFFFFFFu}};
+  for (const auto& row : rows) {
+    Session s;
+    s.Sink.Free = row.Free;
+    Start(s.Machine, s.Now);
+    s.Frames();
+    s.Feed(ztest::Hex(kZFreeCnt));
+    const std::vector<Frame> answer = s.Frames();
+    ASSERT_EQ(1u, answer.size()) << row.Free;
+    EXPECT_EQ(kZAck, answer[0].Header.Type);
+    EXPECT_EQ(row.Answer, ZPosition(answer[0].Header)) << row.Free;
+  }
+}
+
 TEST(ZmodemReceiveTest, EndOfFileAtAnotherOffset) {
   // Past our length: data still to come, ignored. Before it: we hold more
   // than was sent (a subpacket seen twice), so the file is not whole.
@@ -217,7 +240,9 @@ TEST(ZmodemReceiveTest, EndOfFileAtAnotherOffset) {
 
 TEST(ZmodemReceiveTest, SinkDecisions) {
   // After a failed write, ZFERR; the sender's next header for that file
-  // (here its ZEOF) gets ZRINIT: ready for the next file.
+  // (here its ZEOF) gets ZRINIT: ready for the next file. A file the sink
+  // could not keep at its end (disk full, no name) is never confirmed with
+  // ZRINIT: ZFERR tells the sender.
   struct Case {
     const char* What;
     bool Refuse, FailWrite, FailEnd;
@@ -232,7 +257,7 @@ TEST(ZmodemReceiveTest, SinkDecisions) {
        false,
        {kZRPos, kZFErr, kZRInit},
        FileEnd::Failed},
-      {"end fails", false, false, true, {kZRPos, kZRInit}, FileEnd::Failed},
+      {"end fails", false, false, true, {kZRPos, kZFErr}, FileEnd::Failed},
   };
   for (const Case& c : cases) {
     Session s;

@@ -11,10 +11,12 @@ namespace {
 
 constexpr char kEraseToEnd[] = "\033[K";
 
-// True when file `index` can have its last line now.
+}  // namespace
+
 bool Settles(const TransferView& view, std::size_t index) {
+  if (FileAt(view, index) == nullptr) return false;
   if (view.Ended) return true;
-  const FileView& file = view.Files[index];
+  const FileView& file = *FileAt(view, index);
   switch (file.Stage) {
     case FileStage::Ended:
       return file.End != FileEnd::CutShort;  // the reason comes at the end
@@ -27,12 +29,14 @@ bool Settles(const TransferView& view, std::size_t index) {
   return false;
 }
 
+namespace {
+
 // The file the in-place line is for, or kNoFile.
 std::size_t InPlace(const DisplayState& state, const TransferView& view) {
-  if (view.Ended || view.Current >= view.Files.size() ||
+  if (view.Ended || FileAt(view, view.Current) == nullptr ||
       view.Current < state.Settled)
     return kNoFile;
-  const FileStage stage = view.Files[view.Current].Stage;
+  const FileStage stage = FileAt(view, view.Current)->Stage;
   if (stage != FileStage::Offered && stage != FileStage::Moving) return kNoFile;
   return view.Current;
 }
@@ -46,8 +50,7 @@ std::string Stays(const std::string& line) {
 
 bool FrameDue(const DisplayState& state, const TransferView& view,
               std::int64_t nowMillis) {
-  if (state.Settled < view.Files.size() && Settles(view, state.Settled))
-    return true;
+  if (Settles(view, state.Settled)) return true;
   if (view.Ended) return !state.Summed;
   if (InPlace(state, view) == kNoFile) return false;
   return !state.Drawn || nowMillis - state.DrawnAt >= kRedrawMillis;
@@ -56,7 +59,7 @@ bool FrameDue(const DisplayState& state, const TransferView& view,
 std::string DisplayFrame(DisplayState& state, const TransferView& view,
                          int width, std::int64_t nowMillis) {
   std::string frame;
-  while (state.Settled < view.Files.size() && Settles(view, state.Settled)) {
+  while (Settles(view, state.Settled)) {
     frame += Stays(LastLine(view, state.Settled, width));
     ++state.Settled;
     state.Shown.clear();
@@ -79,6 +82,16 @@ std::string DisplayFrame(DisplayState& state, const TransferView& view,
   state.Shown = line;
   state.ShownWidth = width;
   return frame + "\r" + line + kEraseToEnd;
+}
+
+void ForgetShown(TransferView& view, const DisplayState* state) {
+  if (state != nullptr) {
+    ForgetBefore(view, state->Settled);
+    return;
+  }
+  std::size_t index = view.Base;
+  while (!view.Ended && Settles(view, index)) ++index;
+  ForgetBefore(view, index);
 }
 
 std::string NoticeFrame(DisplayState& state, const std::string& text,

@@ -42,6 +42,17 @@ bool FrameDue(const DisplayState& state, const TransferView& view,
 std::string DisplayFrame(DisplayState& state, const TransferView& view,
                          int width, std::int64_t nowMillis);
 
+/// True when file `index` can have its last line now: it ended (a file
+/// cut short waits for the session's end, which gives the reason), or a
+/// later one began while it was never offered. False for a file the view
+/// no longer holds.
+bool Settles(const TransferView& view, std::size_t index);
+
+/// Forgets the files whose last line is out (`state`: the screen's), or,
+/// with no screen (null), those whose line would be out: the view keeps
+/// only counts of them.
+void ForgetShown(TransferView& view, const DisplayState* state);
+
 /// A notice line that stays, above the in-place line (which is drawn again
 /// by the next frame).
 std::string NoticeFrame(DisplayState& state, const std::string& text,

@@ -26,13 +26,13 @@ std::string Counts(std::uint64_t shown, std::uint64_t size) {
 
 // "file 2/5" (a send), "file 2" (a receive: the batch is not known).
 std::string Head(const TransferView& view, std::size_t index) {
-  return FileNumber(index + 1, view.Receiving ? 0 : view.Files.size());
+  return FileNumber(index + 1, view.Receiving ? 0 : FileTotal(view));
 }
 
 // File `index`'s line in the fullest of `rests` the width allows.
 std::string Fit(const TransferView& view, std::size_t index,
                 const std::vector<std::string>& rests, int width) {
-  return FitLine(Head(view, index), ShownName(view.Files[index].Name), rests,
+  return FitLine(Head(view, index), ShownName(FileAt(view, index)->Name), rests,
                  Room(width));
 }
 
@@ -90,8 +90,8 @@ std::string StopText(StopReason reason) {
 
 std::string ProgressLine(const TransferView& view, std::size_t index,
                          std::int64_t nowMillis, int width) {
-  if (index >= view.Files.size()) return {};
-  const FileView& file = view.Files[index];
+  if (FileAt(view, index) == nullptr) return {};
+  const FileView& file = *FileAt(view, index);
   if (file.Stage != FileStage::Moving) {
     std::vector<std::string> rests = {"starting"};
     if (file.Size != kUnknownSize)
@@ -121,8 +121,8 @@ std::string ProgressLine(const TransferView& view, std::size_t index,
 }
 
 std::string LastLine(const TransferView& view, std::size_t index, int width) {
-  if (index >= view.Files.size()) return {};
-  const FileView& file = view.Files[index];
+  if (FileAt(view, index) == nullptr) return {};
+  const FileView& file = *FileAt(view, index);
   switch (file.Stage) {
     case FileStage::Listed:
       return Fit(view, index, {"not sent"}, width);
@@ -146,33 +146,13 @@ std::string LastLine(const TransferView& view, std::size_t index, int width) {
 }
 
 std::string SummaryLine(const TransferView& view, int width) {
-  std::size_t complete = 0, refused = 0, failed = 0, incomplete = 0,
-              notSent = 0;
-  std::uint64_t moved = 0;
-  for (const FileView& file : view.Files) {
-    moved += MovedBytes(file);
-    if (file.Stage == FileStage::Listed) {
-      ++notSent;
-    } else if (file.Stage != FileStage::Ended) {
-      ++incomplete;
-    } else {
-      switch (file.End) {
-        case FileEnd::Delivered:
-          ++complete;
-          break;
-        case FileEnd::Refused:
-          ++refused;
-          break;
-        case FileEnd::Failed:
-          ++failed;
-          break;
-        case FileEnd::CutShort:
-          ++incomplete;
-          break;
-      }
-    }
-  }
-  const std::size_t files = view.Files.size();
+  Tally tally = view.Forgotten;
+  for (const FileView& file : view.Files) CountFile(tally, file);
+  const std::size_t complete = tally.Complete, refused = tally.Refused,
+                    failed = tally.Failed, incomplete = tally.Incomplete,
+                    notSent = tally.NotSent;
+  const std::uint64_t moved = tally.Moved;
+  const std::size_t files = FileTotal(view);
   const std::string total =
       std::to_string(files) + (files == 1 ? " file" : " files");
   std::string counts = total;

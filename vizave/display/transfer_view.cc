@@ -23,10 +23,10 @@ void Touch(TransferView& view, std::size_t index, std::int64_t nowMillis) {
 
 // A header went out or came in; a receive adds the file.
 void Offer(TransferView& view, const FileEvent& event, std::int64_t now) {
-  if (view.Receiving && event.Index == view.Files.size())
+  if (view.Receiving && event.Index == FileTotal(view))
     view.Files.emplace_back();
-  if (event.Index >= view.Files.size()) return;
-  FileView& file = view.Files[event.Index];
+  if (event.Index < view.Base || event.Index >= FileTotal(view)) return;
+  FileView& file = view.Files[event.Index - view.Base];
   if (file.Stage == FileStage::Ended) return;
   if (view.Receiving) file.Name = event.Name.substr(0, kKeptNameBytes);
   file.Size = event.Bytes;
@@ -64,6 +64,44 @@ void End(TransferView& view, FileView& file, std::size_t index, FileEnd end,
 
 }  // namespace
 
+const FileView* FileAt(const TransferView& view, std::size_t index) {
+  if (index < view.Base || index >= FileTotal(view)) return nullptr;
+  return &view.Files[index - view.Base];
+}
+
+void CountFile(Tally& tally, const FileView& file) {
+  tally.Moved += MovedBytes(file);
+  if (file.Stage == FileStage::Listed) {
+    ++tally.NotSent;
+  } else if (file.Stage != FileStage::Ended) {
+    ++tally.Incomplete;
+  } else {
+    switch (file.End) {
+      case FileEnd::Delivered:
+        ++tally.Complete;
+        break;
+      case FileEnd::Refused:
+        ++tally.Refused;
+        break;
+      case FileEnd::Failed:
+        ++tally.Failed;
+        break;
+      case FileEnd::CutShort:
+        ++tally.Incomplete;
+        break;
+    }
+  }
+}
+
+void ForgetBefore(TransferView& view, std::size_t index) {
+  while (view.Base < index && !view.Files.empty() &&
+         view.Current != view.Base) {
+    CountFile(view.Forgotten, view.Files.front());
+    view.Files.pop_front();
+    ++view.Base;
+  }
+}
+
 TransferView SendView(const std::vector<std::string>& names) {
   TransferView view;
   for (const std::string& name : names) {
@@ -86,8 +124,8 @@ void ApplyEvent(TransferView& view, const FileEvent& event,
     Offer(view, event, nowMillis);
     return;
   }
-  if (event.Index >= view.Files.size()) return;
-  FileView& file = view.Files[event.Index];
+  if (event.Index < view.Base || event.Index >= FileTotal(view)) return;
+  FileView& file = view.Files[event.Index - view.Base];
   if (file.Stage == FileStage::Ended) return;
   switch (event.Kind) {
     case EventKind::Offered:
@@ -111,8 +149,10 @@ void ApplyEvent(TransferView& view, const FileEvent& event,
 
 void NoteStreamed(TransferView& view, std::uint64_t bytes,
                   std::int64_t nowMillis) {
-  if (view.Receiving || view.Ended || view.Current >= view.Files.size()) return;
-  FileView& file = view.Files[view.Current];
+  if (view.Receiving || view.Ended || view.Current < view.Base ||
+      view.Current >= FileTotal(view))
+    return;
+  FileView& file = view.Files[view.Current - view.Base];
   if (file.Stage != FileStage::Moving) return;
   file.Streamed = bytes;
   NoteRate(view.Rate, ShownBytes(file), nowMillis);
@@ -122,7 +162,7 @@ void EndView(TransferView& view, StopReason reason, std::int64_t nowMillis) {
   if (view.Ended) return;
   for (std::size_t i = 0; i < view.Files.size(); ++i)
     if (InFlight(view.Files[i]))
-      End(view, view.Files[i], i, FileEnd::CutShort, nowMillis);
+      End(view, view.Files[i], view.Base + i, FileEnd::CutShort, nowMillis);
   view.Current = kNoFile;
   view.Ended = true;
   view.EndMillis = nowMillis;
@@ -144,8 +184,9 @@ std::uint64_t MovedBytes(const FileView& file) {
 }
 
 std::uint64_t CurrentCps(const TransferView& view, std::int64_t nowMillis) {
-  if (view.Current >= view.Files.size()) return 0;
-  const FileView& file = view.Files[view.Current];
+  const FileView* current = FileAt(view, view.Current);
+  if (current == nullptr) return 0;
+  const FileView& file = *current;
   if (file.Stage != FileStage::Moving) return 0;
   return RateCps(view.Rate, ShownBytes(file), nowMillis);
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,21 @@ struct FileView {
   std::int64_t EndMillis = 0;           ///< when it ended
 };
 
-/// The whole batch.
+/// What the files whose lines are out and that were forgotten add to the
+/// summary.
+struct Tally {
+  std::size_t Complete = 0, Refused = 0, Failed = 0, Incomplete = 0,
+              NotSent = 0;
+  std::uint64_t Moved = 0;
+};
+
+/// The whole batch. Files whose last line is out are forgotten (only
+/// counted), so the view stays small however long the batch.
 struct TransferView {
   bool Receiving = false;         ///< a receive: no list, no size of the batch
-  std::vector<FileView> Files;    ///< by number - 1
+  std::size_t Base = 0;           ///< files forgotten before Files[0]
+  std::deque<FileView> Files;     ///< by number - 1 - Base
+  Tally Forgotten;                ///< of the files before Base
   std::size_t Current = kNoFile;  ///< the file in flight, if any
   std::size_t Reached = 0;        ///< files past this one were never touched
   RateWindow Rate;                ///< of the current file
@@ -71,6 +83,20 @@ struct TransferView {
   std::int64_t EndMillis = 0;     ///< when it was
   StopReason Reason = StopReason::None;  ///< why, as the pump said
 };
+
+/// The files known so far, the forgotten ones too.
+inline std::size_t FileTotal(const TransferView& view) {
+  return view.Base + view.Files.size();
+}
+
+/// File `index` (from 0) when the view still holds it, else null.
+const FileView* FileAt(const TransferView& view, std::size_t index);
+
+/// Counts `file` into `tally`.
+void CountFile(Tally& tally, const FileView& file);
+
+/// Forgets the files before `index` (only counted from then on).
+void ForgetBefore(TransferView& view, std::size_t index);
 
 /// A send of the files named in `names`, in the machine's order (a
 /// FileEvent's Index is a position in it).

@@ -304,15 +304,21 @@ struct IncomingFile {
 /// from the sink's end.
 struct FileSink {
   virtual ~FileSink() = default;
-  /// A new file: true to take it, false to decline it (ZSKIP).
+  /// A new file: true to take it, false to decline it (ZSKIP; YMODEM,
+  /// which cannot decline one file, cancels the batch).
   virtual bool Begin(const IncomingFile& file) = 0;
   /// The next bytes of the file; false when they cannot be stored (the
   /// machine then ends the file Failed).
   virtual bool Write(const std::uint8_t* data, std::size_t size) = 0;
   /// The file is over: `complete` when every byte arrived and the sender
-  /// confirmed its end. False when a complete file could not be closed
-  /// (the machine then ends it Failed).
+  /// says it ended. For a complete file, true only once the sink has
+  /// kept all of it (written, flushed, named): the machine confirms the
+  /// file to the sender only then. False: the machine tells the sender
+  /// the file failed (ZFERR; YMODEM's cancel) and ends it Failed.
   virtual bool End(bool complete) = 0;
+  /// The bytes the sink can still take (ZFREECNT's answer); kUnknownSize
+  /// when it cannot tell.
+  virtual std::uint64_t FreeBytes() { return kUnknownSize; }
 };
 
 /// The operations every machine has, which the pump calls:

@@ -235,17 +235,25 @@ void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
 void FinishFile(YmodemReceiver& r, std::int64_t now) {
   r.InFile = false;
   NoteFileDone(r.Io, now);
-  if (r.Size != kUnknownSize && r.Stored < r.Size) {
-    r.Sink->End(false);
+  const bool whole = r.Size == kUnknownSize || r.Stored >= r.Size;
+  if (!whole || !r.Sink->End(true)) {
+    // Short of its announced size, or not kept: the EOT is never ACKed,
+    // so the sender does not take the file as delivered; YMODEM can only
+    // cancel.
+    if (!whole) r.Sink->End(false);
+    r.Io.Reason = GiveUpReason::SinkFailed;
     AddNotice(r.Io, NoticeKind::FileProblem,
-              "YMODEM receive: file ended after " + std::to_string(r.Stored) +
-                  " of " + std::to_string(r.Size) + " bytes");
+              whole ? std::string("YMODEM receive: the file could not be kept")
+                    : "YMODEM receive: file ended after " +
+                          std::to_string(r.Stored) + " of " +
+                          std::to_string(r.Size) + " bytes");
+    AppendYmodemCancel(r.Io.Out);
     Event(r, EventKind::Ended, r.Stored, FileEnd::Failed);
-  } else {
-    const bool kept = r.Sink->End(true);
-    Event(r, EventKind::Ended, r.Stored,
-          kept ? FileEnd::Delivered : FileEnd::Failed);
+    Finish(r, SessionEnd::Failed);
+    return;
   }
+  Event(r, EventKind::Ended, r.Stored, FileEnd::Delivered);
+  Put(r, kAck);
   r.State = YmodemReceiveState::WaitHeader;
   r.Expected = 0;
   r.FirstData = false;
@@ -277,7 +285,6 @@ void TakeEot(YmodemReceiver& r, std::int64_t now) {
   }
   // Before our NAK has left, the sender cannot have answered it.
   if (!AllSent(r.Io)) return;
-  Put(r, kAck);
   FinishFile(r, now);
 }
 

@@ -252,7 +252,23 @@ void OnEof(ZmodemReceiver& r, std::uint64_t position, std::int64_t now) {
     return;
   }
   NoteFileDone(r.Io, now);
-  EndFile(r, FileEnd::Delivered);
+  if (!r.Sink->End(true)) {
+    // Not kept (disk full, no name, not logged): the sender must not
+    // take it as delivered.
+    r.FileOpen = false;
+    Emit(r, EventKind::Ended, r.Stored, FileEnd::Failed);
+    ++r.FileCount;
+    ZSeekHeader(r.Reader);
+    r.Reading = kNone;
+    Send(r, ZHeaderAt(kZFErr, 0));
+    r.State = Phase::Aborting;
+    r.Tries = 1;
+    Arm(r, now);
+    return;
+  }
+  r.FileOpen = false;
+  Emit(r, EventKind::Ended, r.Stored, FileEnd::Delivered);
+  ++r.FileCount;
   WaitForFile(r, now);
 }
 
@@ -274,6 +290,13 @@ void OnHeader(ZmodemReceiver& r, const ZmodemHeader& header, std::int64_t now) {
     case kZRqInit:
       if (r.State == Phase::WaitFile) SendInit(r);
       return;
+    case kZFreeCnt: {
+      // The room the sink can take, above its reserve.
+      const std::uint64_t room = r.Sink->FreeBytes();
+      Send(r, ZHeaderAt(kZAck, static_cast<std::uint32_t>(
+                                   room > kMaxOffset ? kMaxOffset : room)));
+      return;
+    }
     case kZSInit:
     case kZCommand:
     case kZFile:

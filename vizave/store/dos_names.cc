@@ -5,6 +5,7 @@
 #include "store/dos_names.h"
 
 #include <cstring>
+#include <random>
 
 namespace vizave {
 namespace {
@@ -70,6 +71,21 @@ std::string DosNameText(const DosName& name, int suffix) {
     base += tail;
   }
   return name.Extension.empty() ? base : base + "." + name.Extension;
+}
+
+std::string RandomDosNameText(const DosName& name) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string base = name.Base.substr(0, 1) + "~";
+  while (base.size() < kDosBaseBytes)
+    base += kChars[random() % (sizeof kChars - 1)];
+  return name.Extension.empty() ? base : base + "." + name.Extension;
+}
+
+std::string UpperDosName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = Upper(c);
+  return upper;
 }
 
 bool SameDosName(const std::string& a, const std::string& b) {

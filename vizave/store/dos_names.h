@@ -33,6 +33,15 @@ DosName MakeDosName(const std::string& sent);
 /// "OLDFIL~1.ZIP".
 std::string DosNameText(const DosName& name, int suffix);
 
+/// A random form for when every numbered one is taken: the base's first
+/// character, '~' and six random letters or digits, and the extension:
+/// "O~K3F9A0.ZIP".
+std::string RandomDosNameText(const DosName& name);
+
+/// `name` with the letters a to z upper-cased: equal for names DOS sees
+/// as one.
+std::string UpperDosName(const std::string& name);
+
 /// True when DOS sees `a` and `b` as one name: equal with the letters
 /// a to z compared upper-cased.
 bool SameDosName(const std::string& a, const std::string& b);

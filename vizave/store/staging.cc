@@ -253,12 +253,30 @@ bool MakeData(const Staging& staging, const std::string& name,
   return true;
 }
 
-bool TakenForDos(const std::vector<std::string>& names,
-                 const std::string& candidate) {
-  for (const std::string& name : names) {
-    if (SameDosName(name, candidate)) return true;
-  }
+// Notes the upload just placed as `name`; when it cannot be noted it
+// could not be withdrawn, so it is taken back at once.
+bool Noted(const Staging& staging, const std::string& uploadDir,
+           const std::string& name, const struct stat& info,
+           std::string& error) {
+  if (NoteStoredUpload(staging.Fd, staging.UploadFd, uploadDir, name,
+                       info.st_dev, info.st_ino, error))
+    return true;
+  struct stat now;
+  if (SystemCalls.StatAt(staging.UploadFd, name.c_str(), &now,
+                         AT_SYMLINK_NOFOLLOW) == 0 &&
+      now.st_dev == info.st_dev && now.st_ino == info.st_ino)
+    SystemCalls.UnlinkAt(staging.UploadFd, name.c_str(), 0);
   return false;
+}
+
+// `count` random decimal digits, the first not 0.
+std::string RandomDigits(std::size_t count) {
+  std::random_device random;
+  std::string digits;
+  for (std::size_t i = 0; i < count; ++i)
+    digits +=
+        static_cast<char>((i == 0 ? '1' : '0') + random() % (i == 0 ? 9 : 10));
+  return digits;
 }
 
 }  // namespace
@@ -318,19 +336,26 @@ bool StoreUpload(const Staging& staging, const std::string& name,
                  std::string& stored, std::string& error) {
   struct stat info;
   if (!MakeData(staging, name, clean, info, error)) return false;
-  // The full path, with a suffix of up to ".999", stays readable whole.
-  const std::size_t used = JoinPath(uploadDir, "").size() + 4;
-  const std::string fitted = FitUploadName(
-      clean, used < kLoggedPathMaxBytes ? kLoggedPathMaxBytes - used : 1);
-  for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
+  // The full path, with its suffix, stays readable whole: the numbered
+  // forms leave room for ".999", the random ones for nine digits.
+  const std::size_t dir = JoinPath(uploadDir, "").size();
+  const auto fitted = [&](std::size_t suffix) {
+    const std::size_t used = dir + suffix;
+    return FitUploadName(
+        clean, used < kLoggedPathMaxBytes ? kLoggedPathMaxBytes - used : 1);
+  };
+  const std::string numbered = fitted(4);
+  const std::string randomBase = fitted(kRandomSuffixBytes);
+  for (int turn = 0; turn <= kUniqueSuffixLimit + kRandomNameTries; ++turn) {
     std::string candidate =
-        suffix == 0 ? fitted : fitted + "." + std::to_string(suffix);
+        turn == 0 ? numbered
+        : turn <= kUniqueSuffixLimit
+            ? numbered + "." + std::to_string(turn)
+            : randomBase + "." + RandomDigits(kRandomSuffixBytes - 1);
     int result = PlaceNoReplace(staging, name, candidate);
     if (result == 0) {
       stored = JoinPath(uploadDir, candidate);
-      NoteStoredUpload(staging.UploadFd, uploadDir, candidate, info.st_dev,
-                       info.st_ino);
-      return true;
+      return Noted(staging, uploadDir, candidate, info, error);
     }
     if (result != EEXIST) {
       error = "cannot store upload as " + JoinPath(uploadDir, candidate) +
@@ -342,15 +367,26 @@ bool StoreUpload(const Staging& staging, const std::string& name,
   return false;
 }
 
+void ReadDosNames(const Staging& staging, DosNamesTaken& taken) {
+  taken.Names.clear();
+  for (const std::string& name : Entries(staging.UploadFd))
+    taken.Names.insert(UpperDosName(name));
+  taken.Read = true;
+}
+
 bool StoreDosUpload(const Staging& staging, const std::string& name,
                     const std::string& uploadDir, const DosName& dos,
-                    std::string& stored, std::string& error) {
+                    DosNamesTaken& taken, std::string& stored,
+                    std::string& error) {
   struct stat info;
   if (!MakeData(staging, name, DosNameText(dos, 0), info, error)) return false;
-  std::vector<std::string> names = Entries(staging.UploadFd);
-  for (int suffix = 0; suffix <= kUniqueSuffixLimit; ++suffix) {
-    const std::string candidate = DosNameText(dos, suffix);
-    if (TakenForDos(names, candidate)) continue;
+  if (!taken.Read) ReadDosNames(staging, taken);
+  bool lookedAgain = false;
+  for (int turn = 0; turn <= kUniqueSuffixLimit + kRandomNameTries; ++turn) {
+    const std::string candidate = turn <= kUniqueSuffixLimit
+                                      ? DosNameText(dos, turn)
+                                      : RandomDosNameText(dos);
+    if (taken.Names.count(UpperDosName(candidate)) != 0) continue;
     std::string target = JoinPath(uploadDir, candidate);
     if (target.size() > kLoggedPathMaxBytes) {
       error = "upload directory too long for the DOS name " + target;
@@ -358,18 +394,22 @@ bool StoreDosUpload(const Staging& staging, const std::string& name,
     }
     int result = PlaceNoReplace(staging, name, candidate);
     if (result == 0) {
+      taken.Names.insert(UpperDosName(candidate));
       stored = target;
-      NoteStoredUpload(staging.UploadFd, uploadDir, candidate, info.st_dev,
-                       info.st_ino);
-      return true;
+      return Noted(staging, uploadDir, candidate, info, error);
     }
     if (result != EEXIST) {
       error = "cannot store upload as " + target + ": " + strerror(result);
       return false;
     }
-    // Someone made a file of a name DOS sees as this one meanwhile: look
-    // again, so a new name in other letter case is not taken either.
-    names = Entries(staging.UploadFd);
+    // Someone made a file of this name meanwhile: the directory is read
+    // again (once a file), so that names made since in other letter case
+    // are not taken either.
+    if (!lookedAgain) {
+      ReadDosNames(staging, taken);
+      lookedAgain = true;
+    }
+    taken.Names.insert(UpperDosName(candidate));
   }
   error =
       "no free DOS name for upload " + DosNameText(dos, 0) + " in " + uploadDir;

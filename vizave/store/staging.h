@@ -17,7 +17,9 @@
 // or waited on.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_set>
 
 #include "store/dos_names.h"
 
@@ -44,8 +46,20 @@ bool MakeStaging(const std::string& uploadDir, Staging& staging,
 /// another user could swap it; null puts the plain run back.
 void SetStagingMadeHookForTesting(void (*hook)(int uploadFd, const char* name));
 
+/// A random name's suffix: a dot and nine digits.
+constexpr std::size_t kRandomSuffixBytes = 10;
+
+/// The names of the upload directory as DOS sees them (upper-cased), read
+/// once a session and added to as files land.
+struct DosNamesTaken {
+  bool Read = false;
+  std::unordered_set<std::string> Names;
+};
+
 /// Moves the staged file `name` into the upload directory (uploadDir) as
-/// `clean`, or clean.1, clean.2 ... when taken; never replaces a file.
+/// `clean`, else clean.1, clean.2 ... clean.999, else clean.N with N a
+/// random number of nine digits, drawn again while taken; never replaces
+/// a file.
 /// Drops set-id and execute bits. Sets `stored` to the path it now has,
 /// and notes the upload (stored_uploads.h) so that it can be withdrawn.
 bool StoreUpload(const Staging& staging, const std::string& name,
@@ -56,11 +70,14 @@ bool StoreUpload(const Staging& staging, const std::string& name,
 /// under the DOS name `dos`, made unique the way DOS sees the directory:
 /// no name in it may equal the new one with letters compared upper-cased,
 /// so "OLDFILE.ZIP" is taken when "oldfile.zip" is there, and then
-/// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... are tried. Never replaces a file.
-/// Sets `stored` to the path it now has, and notes the upload.
+/// "OLDFIL~1.ZIP", "OLDFIL~2.ZIP" ... "OLDF~999.ZIP" are tried, then
+/// random forms ("O~K3F9A0.ZIP", RandomDosNameText). Never replaces a
+/// file. The directory is read into `taken` once, not per file. Sets
+/// `stored` to the path it now has, and notes the upload.
 bool StoreDosUpload(const Staging& staging, const std::string& name,
                     const std::string& uploadDir, const DosName& dos,
-                    std::string& stored, std::string& error);
+                    DosNamesTaken& taken, std::string& stored,
+                    std::string& error);
 
 /// Removes the staging directory and all it holds, without following
 /// links, and closes both descriptors.

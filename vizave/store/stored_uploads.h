@@ -1,18 +1,20 @@
 // stored_uploads.h - the uploads this run has stored, and taking them back.
 //
-// An upload is stored before the transfer log is written. When the log
-// then cannot be written whole, the driver never hears of the upload, and
-// OPUS would never list a file that sits in its upload directory: so every
-// upload stored by this process is noted here as it is stored, and the
-// engine withdraws them all when the log fails, or when the driver that
-// would read it is gone. A note names the upload
+// An upload is stored, and its record written to the log being made,
+// before the caller is told it arrived. When the log then cannot be put in
+// place whole, the driver never hears of the upload, and OPUS would never
+// list a file that sits in its upload directory: so every upload stored by
+// this process is noted here as it is stored (an upload that cannot be
+// noted is not kept), and the engine withdraws them all when the log
+// fails, or when the driver that would read it is gone. A note names the upload
 // directory and the file by device and inode as well as by name; others
 // may write that directory, so a file is removed only while its name
 // still leads to that very file, in that very directory.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "system.h"
 
@@ -30,19 +32,24 @@ struct StoredUpload {
 
 /// Notes an upload just stored as `name` in the directory open as
 /// `directoryFd` (named `directory`); the file is the one of `device` and
-/// `inode`. A directory that cannot be looked at is noted with no
-/// identity, and its uploads cannot be withdrawn.
-void NoteStoredUpload(int directoryFd, const std::string& directory,
-                      const std::string& name, dev_t device, ino_t inode);
+/// `inode`. The note is a file of its own with no name, made (on the
+/// first call) in the private directory open as `privateFd` (the staging
+/// directory). False, with `error`, when it cannot be written: the upload
+/// could not be withdrawn, so it must not be kept. A directory that cannot
+/// be looked at is noted with no identity, and its uploads cannot be
+/// withdrawn.
+bool NoteStoredUpload(int privateFd, int directoryFd,
+                      const std::string& directory, const std::string& name,
+                      dev_t device, ino_t inode, std::string& error);
 
-/// The uploads noted so far, in the order they were stored.
-const std::vector<StoredUpload>& StoredUploads();
+/// How many uploads are noted.
+std::size_t StoredUploadCount();
 
 /// Removes every noted upload whose name still leads to the very file
-/// stored, in the very directory, and forgets them all. Appends one line
-/// to `messages` per upload: "upload withdrawn, as <reason>: <path>", or
-/// "cannot withdraw the upload <path> (<reason>): <why not>".
+/// stored, in the very directory, and forgets them all. Tells one line
+/// per upload: "upload withdrawn, as <reason>: <path>", or "cannot
+/// withdraw the upload <path> (<reason>): <why not>".
 void WithdrawStoredUploads(const std::string& reason,
-                           std::vector<std::string>& messages);
+                           const std::function<void(const std::string&)>& tell);
 
 }  // namespace vizave
