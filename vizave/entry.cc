@@ -21,7 +21,9 @@
 #include "arguments.h"
 #include "line/line.h"
 #include "line/stop.h"
+#include "log/closing.h"
 #include "log/send_list.h"
+#include "log/system_log.h"
 #include "log/transfer_log.h"
 #include "platform/standard_handles.h"
 #include "receive.h"
@@ -75,6 +77,29 @@ bool CommitLog(vizave::TransferLog& log) {
     return false;
   }
   return true;
+}
+
+// The session's closing line on stderr (not while stderr is the line), and
+// with each incomplete file's reason in the system log.
+// A log that could not be written reports nothing: every upload is taken
+// back, so none went through.
+void Close(const vizave::SessionResult& session, bool quiet, bool logged) {
+  vizave::ClosingFacts facts;
+  facts.Files = session.Files;
+  if (!logged) {
+    facts.Stop = "the transfer log could not be written";
+  } else {
+    facts.Done = session.Complete;
+    if (session.Stop != vizave::SessionStop::Complete)
+      facts.Stop = session.StopReason;
+  }
+  facts.Incomplete = session.Incomplete;
+  facts.MoreIncomplete = session.IncompleteCount - session.Incomplete.size();
+  if (!quiet) Complain(vizave::ClosingLine(facts), 0);
+  vizave::SendToSystemLog(session.IncompleteCount == 0 && logged
+                              ? vizave::LogSeverity::Notice
+                              : vizave::LogSeverity::Warning,
+                          vizave::ClosingReport(facts));
 }
 
 // An upload the driver does not report would never reach OPUS: with no
@@ -146,6 +171,7 @@ int Run(int argc, char** argv) {
   if (session.MoreErrors > 0)
     Complain("and " + std::to_string(session.MoreErrors) + " more such errors",
              kExitFailed);
+  const bool quiet = vizave::StderrIsLine(line);
   vizave::RestoreLine(line);
   if (vizave::ParentGone()) {
     vizave::AbandonTransferLog(log);
@@ -160,15 +186,16 @@ int Run(int argc, char** argv) {
     written = CommitLog(log);
   }
   if (!written) WithdrawUploads("it could not be logged");
-  // The last step: the driver may have ended while the log was being put
-  // in place (the flush to the disk can take long on a busy machine). Its
-  // log and its uploads are taken back then, as above; an end after this
-  // look is the driver's own to make good, as it holds the log.
+  // The last look at the driver: it may have ended while the log was being
+  // put in place (the flush to the disk can take long on a busy machine).
+  // Its log and its uploads are taken back then, as above; an end after
+  // this look is the driver's own to make good, as it holds the log.
   if (written && vizave::ParentGone()) {
     vizave::RemoveTransferLog(log);
     WithdrawUploads("nobody is left to report it");
     return Complain("the program that started it is gone", kExitFailed);
   }
+  Close(session, quiet, written);
   return written && session.AllTransferred ? kExitTransferred : kExitFailed;
 }
 

@@ -112,7 +112,8 @@ SessionResult RunReceive(const SessionOptions& options, Line& line) {
   sink.Options = options.Store;
   sink.Keep = [&ledger](const LandedFile& file) { return ledger.Keep(file); };
   sink.Ended = [&ledger](const LandedFile& file) { ledger.Ended(file); };
-  BeginWatch(ledger.Watch, line, display::ReceiveView());
+  BeginWatch(ledger.Watch, line, display::ReceiveView(),
+             options.Pump.IdleLimitMillis);
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
   if (options.Kind == Protocol::Zmodem8k) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine_limits.h"
 #include "line/pump.h"
@@ -202,7 +203,11 @@ SessionResult RunSend(const SessionOptions& options,
   std::vector<std::string> names;
   names.reserve(files.size());
   for (const OutgoingFile& file : files) names.push_back(file.Name);
-  BeginWatch(ledger.Watch, line, display::SendView(names));
+  display::TransferView view = display::SendView(names);
+  for (const SendItem& item : items)
+    if (!item.Sendable)
+      display::AddUnsendable(view, BaseName(item.FullName), item.Reason);
+  BeginWatch(ledger.Watch, line, std::move(view), options.Pump.IdleLimitMillis);
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
   if (options.Kind == Protocol::Zmodem8k) {

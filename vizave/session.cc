@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "display/display_frame.h"
+#include "display/display_lines.h"
 #include "display/line_text.h"
 #include "engine_limits.h"
 
@@ -93,8 +94,9 @@ void Report(const std::string& text) {
 }
 
 void BeginWatch(SessionWatch& watch, const Line& line,
-                display::TransferView view) {
+                display::TransferView view, std::int64_t idleLimitMillis) {
   watch.View = std::move(view);
+  watch.View.IdleLimitMillis = idleLimitMillis;
   watch.Quiet = StderrIsLine(line);
   display::OpenScreen(line, watch.Screen);
 }

@@ -117,8 +117,9 @@ SessionEnd RunMachine(Machine& machine, Line& line,
 }
 
 /// Opens the display for `view` and decides whether stderr may be used.
+/// A stall is shown against `idleLimitMillis`.
 void BeginWatch(SessionWatch& watch, const Line& line,
-                display::TransferView view);
+                display::TransferView view, std::int64_t idleLimitMillis);
 void WatchEvent(SessionWatch& watch, const FileEvent& event,
                 std::int64_t nowMillis);
 void WatchNotice(SessionWatch& watch, const std::string& text);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/directory.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -173,10 +174,44 @@ DosPathOutcome TranslateDosPath(const DriveMap& map, std::string_view path,
   return TranslateDrivePath(map, path, posix);
 }
 
+namespace {
+
+// The map with each root that can be resolved named as the system names
+// it: a root named through a symbolic link (a link to the node's parent, or
+// a path through one) as the directory it reaches.
+DriveMap ResolvedRoots(const DriveMap& map) {
+  DriveMap resolved = map;
+  for (int drive = 0; drive < kDriveCount; ++drive) {
+    if (!map.Mapped[drive]) continue;
+    const std::string_view root = View(map.Roots[drive]);
+    char name[kFixedCapacity + 2];
+    std::memcpy(name, root.empty() ? "/" : root.data(),
+                root.empty() ? 1 : root.size());
+    name[root.empty() ? 1 : root.size()] = '\0';
+    char physical[kFixedCapacity + 1];
+    SystemError error;
+    std::string_view kept;
+    if (!ResolvePath(name, physical, sizeof physical, error) ||
+        ParseDriveRoot(physical, kept) != RootFault::None ||
+        kept.size() > std::size_t(kLongestDriveRoot))
+      continue;
+    resolved.Roots[drive] = MakeFixed(kept);
+  }
+  return resolved;
+}
+
+}  // namespace
+
 void SetDosCurrentDirectory(DriveMap& map, std::string_view posixDirectory) {
   FixedString dos;
   map.CurrentDirectory = MakeFixed("");
-  if (DosFormOf(map, posixDirectory, dos) != DosFormOutcome::Converted) return;
+  // The directory the driver runs in is the system's own name for it, with
+  // no link in it: the roots are compared with it as written and, failing
+  // that, resolved.
+  if (DosFormOf(map, posixDirectory, dos) != DosFormOutcome::Converted &&
+      DosFormOf(ResolvedRoots(map), posixDirectory, dos) !=
+          DosFormOutcome::Converted)
+    return;
   if (View(dos).back() != '\\') Append(dos, "\\");
   if (!IsFull(dos)) map.CurrentDirectory = dos;
 }

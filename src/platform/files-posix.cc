@@ -213,3 +213,19 @@ bool GetCurrentDirectory(char* buffer, std::size_t size, SystemError& error) {
   }
   return true;
 }
+
+bool ResolvePath(const char* path, char* buffer, std::size_t size,
+                 SystemError& error) {
+  char resolved[PATH_MAX];
+  if (SystemCalls.RealPath(path, resolved) == nullptr) {
+    error = FromErrno(errno, path);
+    return false;
+  }
+  const std::size_t length = std::strlen(resolved);
+  if (length >= size) {
+    error = {FileFault::Other, ENAMETOOLONG};
+    return false;
+  }
+  std::memcpy(buffer, resolved, length + 1);
+  return true;
+}

@@ -67,6 +67,13 @@ bool FindFile(const char* pattern, bool& found, SystemError& error);
 /// The current directory as the system names it ("/home/opus").
 bool GetCurrentDirectory(char* buffer, std::size_t size, SystemError& error);
 
+/// `path` with every symbolic link, "." and ".." resolved, as the system
+/// names the directory or file it reaches; the failure FileNotFound (or
+/// PathNotFound) when it reaches nothing, Other when it does not fit
+/// `size` bytes with its NUL.
+bool ResolvePath(const char* path, char* buffer, std::size_t size,
+                 SystemError& error);
+
 /// The standard output, for failure messages.
 inline constexpr FileHandle kStandardOutput = 1;
 /// The standard error.

@@ -59,6 +59,8 @@ const SystemCallTable kRealSystemCalls = {
     ::signal,    ::tcflush,     ::fstatvfs,
     // the relay's
     ::bind,      ::listen,      ::accept,      ::symlink,
+    // the driver's drive roots
+    ::realpath,
 };
 // clang-format on
 

@@ -105,6 +105,8 @@ struct SystemCallTable {
   int (*Listen)(int fd, int backlog);
   int (*Accept)(int fd, struct sockaddr* address, socklen_t* size);
   int (*Symlink)(const char* target, const char* link);
+  /// realpath into a buffer of PATH_MAX bytes (the driver's drive roots).
+  char* (*RealPath)(const char* path, char* resolved);
 };
 
 /// The table in force; starts out with the real system calls.

@@ -114,7 +114,7 @@ void WriteActivityLine(const TransferRecord& record, Direction direction,
 
 void CheckActivityLog(const FixedString& logPath) {
   TextFile log;
-  AppendOpen(log, logPath);
+  AppendOpenWritable(log, logPath);
   Close(log);
 }
 

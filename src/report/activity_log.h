@@ -37,10 +37,10 @@ struct ActivityLogFile {
 void WriteActivityLine(const TransferRecord& record, Direction direction,
                        ActivityLogFile& log);
 
-/// Opens the existing activity log `logPath` for appending and closes it
-/// again, so that a run finds a log it could not write to before anything
-/// is transferred: the failure is the one its first line would meet
-/// ("Open : file not found (<logPath>)"), exit code 1.
+/// Opens the existing activity log `logPath` for appending, for writing,
+/// and closes it again, so that a run finds a log it could not write to
+/// before anything is transferred: "Open : file not found (<logPath>)",
+/// "Open : access denied (<logPath>)", exit code 1.
 void CheckActivityLog(const FixedString& logPath);
 
 /// Closes the log when a line opened it.

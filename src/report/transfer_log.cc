@@ -13,29 +13,41 @@ namespace {
 // A name the engine keeps within kLongestLoggedName is read whole.
 static_assert(kLongestLoggedName == kFixedCapacity - 1);
 
-std::uint32_t ReadNumberInLine(TextFile& log, FixedString& item) {
+// An item read whole, or its first part with the rest skipped: an item
+// too long for its string never spills into the fields after it. `whole`
+// is cleared when it was cut.
+void ReadFieldInLine(TextFile& log, FixedString& item, bool& whole) {
   ReadItemInLine(log, item);
+  if (!ItemIsCut(log, item)) return;
+  whole = false;
+  SkipRestOfItem(log);
+}
+
+std::uint32_t ReadNumberInLine(TextFile& log, FixedString& item, bool& whole) {
+  ReadFieldInLine(log, item, whole);
   return TextToUnsigned(View(item), 10);
 }
 
-void SkipItemInLine(TextFile& log) {
+void SkipItemInLine(TextFile& log, bool& whole) {
   FixedString item;
-  ReadItemInLine(log, item);
+  ReadFieldInLine(log, item, whole);
 }
 
-// Items 3 to 12, after the size.
-void ReadRestOfRecord(TextFile& log, TransferRecord& record) {
+// Items 3 to 12, after the size. A line with an item before the name that
+// could not be read whole is no record to trust a name from: it counts as
+// one whose name is cut.
+void ReadRestOfRecord(TextFile& log, TransferRecord& record, bool whole) {
   FixedString item;
-  record.Rate = ReadNumberInLine(log, item);
-  SkipItemInLine(log);
-  record.Cps = std::uint16_t(ReadNumberInLine(log, item) & 0xFFFF);
-  SkipItemInLine(log);
-  record.Errors = std::uint16_t(ReadNumberInLine(log, item) & 0xFFFF);
-  SkipItemInLine(log);
-  SkipItemInLine(log);
-  SkipItemInLine(log);
-  ReadItemInLine(log, record.FileName);
-  record.NameWhole = !ItemIsCut(log, record.FileName);
+  record.Rate = ReadNumberInLine(log, item, whole);
+  SkipItemInLine(log, whole);
+  record.Cps = std::uint16_t(ReadNumberInLine(log, item, whole) & 0xFFFF);
+  SkipItemInLine(log, whole);
+  record.Errors = std::uint16_t(ReadNumberInLine(log, item, whole) & 0xFFFF);
+  SkipItemInLine(log, whole);
+  SkipItemInLine(log, whole);
+  SkipItemInLine(log, whole);
+  ReadFieldInLine(log, record.FileName, whole);
+  record.NameWhole = whole;
   ReadItemInLine(log, record.LastItem);
 }
 
@@ -53,7 +65,8 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
     // A size the 32-bit field cannot hold is its largest value, never a
     // wrapped, smaller one.
     FixedString size;
-    ReadItemInLine(log, size);
+    bool whole = true;
+    ReadFieldInLine(log, size, whole);
     record.Size = TextToUnsignedOrLargest(View(size), 10);
     // An in-line item is empty only where the line has ended, so a line
     // that starts with a separator and has no size holds nothing at all.
@@ -61,7 +74,7 @@ bool ReadTransferRecord(TextFile& log, TransferRecord& record) {
       SkipRestOfLine(log);
       continue;
     }
-    ReadRestOfRecord(log, record);
+    ReadRestOfRecord(log, record, whole);
     // One line is one record: what follows the twelfth item, a Ctrl-Z
     // too, goes with the rest of the line.
     SkipRestOfLineWhole(log);

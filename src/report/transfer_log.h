@@ -23,8 +23,10 @@ struct TransferRecord {
   std::uint16_t Errors;   ///< error count (item 7), low 16 bits
   FixedString FileName;   ///< item 11, exactly as the engine wrote it
   FixedString LastItem;   ///< item 12
-  bool NameWhole = true;  ///< false when FileName could not hold the name
-                          ///< whole (180 characters or more, or a NUL byte)
+  /// false when FileName could not hold the name whole (180 characters
+  /// or more, or a NUL byte), or an item before it could not (the fields
+  /// after it are not to be trusted)
+  bool NameWhole = true;
 };
 
 /// Reads the next record of the open log into `record`; false when there

@@ -88,12 +88,13 @@ void ReadItemInto(TextFile& file, char* chars, int capacity, bool inLine) {
   chars[n] = '\0';
 }
 
-void OpenWithFallback(TextFile& file, const FixedString& name, OpenMode mode) {
+void OpenWithFallback(TextFile& file, const FixedString& name, OpenMode mode,
+                      bool fallBack = true) {
   const SystemName system = NameOf(name);
   SystemError error;
   FileHandle handle;
   bool opened = OpenFile(system.Chars, mode, handle, error);
-  if (!opened && error.Fault == FileFault::AccessDenied) {
+  if (!opened && fallBack && error.Fault == FileFault::AccessDenied) {
     opened = OpenFile(system.Chars, OpenMode::ReadOnly, handle, error);
   }
   if (!opened) FailOnError("Open", error, View(name));
@@ -122,6 +123,10 @@ void Create(TextFile& file, const FixedString& name) {
 
 void AppendOpen(TextFile& file, const FixedString& name) {
   OpenWithFallback(file, name, OpenMode::Append);
+}
+
+void AppendOpenWritable(TextFile& file, const FixedString& name) {
+  OpenWithFallback(file, name, OpenMode::Append, false);
 }
 
 void Close(TextFile& file) {
@@ -170,6 +175,19 @@ bool ItemIsCut(const TextFile& file, const FixedString& s) {
 // ended has set it, and a read would clear it again.
 void SkipLine(TextFile& file) {
   while (!EndFlag && ReadChar(file) != '\n') {
+  }
+}
+
+void SkipRestOfItem(TextFile& file) {
+  if (file.PhysicalEnd || EndsItem(file.LastChar)) return;
+  bool physicalEnd = false;
+  for (;;) {
+    const char c = ReadByte(file, physicalEnd);
+    if (physicalEnd) return;
+    if (EndsItem(c)) {
+      if (c == '\n') Unread(file);
+      return;
+    }
   }
 }
 

@@ -45,6 +45,11 @@ void Create(TextFile& file, const FixedString& name);
 /// found (<name>)".
 void AppendOpen(TextFile& file, const FixedString& name);
 
+/// Opens an existing file for appending like AppendOpen, but with no
+/// fall-back to reading alone: a file that may not be written fails here,
+/// "Open : access denied (<name>)".
+void AppendOpenWritable(TextFile& file, const FixedString& name);
+
 /// Closes the file. Word "Close".
 void Close(TextFile& file);
 
@@ -81,6 +86,11 @@ bool ItemIsCut(const TextFile& file, const FixedString& s);
 /// set; reads nothing when the flag is set already (the item read last
 /// was ended by a Ctrl-Z or the end of the file).
 void SkipLine(TextFile& file);
+
+/// Skips what is left of an item that filled its string (see ItemIsCut),
+/// up to the byte that ends it; an LF that ends it is left unread, as
+/// ReadItemInLine leaves it. Nothing when the item was ended already.
+void SkipRestOfItem(TextFile& file);
 
 /// Skips what is left of the current line: nothing when the character read
 /// last was the LF that ended it (a file with bare LF line ends), else

@@ -220,6 +220,28 @@ for program in zapta8k-g zapta8k; do
     "p1 s2400 Lxfer01.log r${word:1} f $C/Opus/Upload/." \
     "$(cat "$node/engine-tail")"
 
+  # --- the drive's root named through a symbolic link: a link to the
+  # drive, or a path through a linked directory; the node's directory as
+  # the system names it (no link in it) still lies on the drive
+  make_drive
+  rm -rf "$WORK/linked" "$WORK/via"
+  ln -s "$C" "$WORK/linked"
+  ln -s "$WORK" "$WORK/via"
+  for how in "a link to it" "a path through a link"; do
+    root=$WORK/linked
+    [ "$how" = "a path through a link" ] && root=$WORK/via/c
+    control $prefix 'Modem 1 960 0 0 960' 'Log ..\OPUS.LOG' 'Uploads ..\UPLOAD\' \
+      'Downloads \OPUS\FILES\' 'Send ..\FILES\DEMO.ZIP'
+    rm -f "$node/engine-list"
+    run $program ZAPTA_DRIVE_C="$root"
+    check "$program root named by $how: exit code" 0 "$RC"
+    check "$program root named by $how: message" "" "$OUT"
+    check_file "$program root named by $how: send list" "$node/engine-list" \
+      "$root/Opus/Files/demo.zip\r\n"
+    check_file "$program root named by $how: result file" "$node/${prefix}01.log" \
+      "Sent C:\\\\OPUS\\\\FILES\\\\DEMO.ZIP 512\r\n"
+  done
+
   # --- no mapping at all: the DOS paths are file names as they stand,
   # byte for byte as always
   make_drive

@@ -77,17 +77,17 @@ run control
 check "unreadable control file: exit code" 1 "$RC"
 check "unreadable control file: nothing written" "${PREFIX}01.ctl OPUS.LOG vizave.com " "$LEFT"
 
-# A read-only activity log: opened for reading after writing is refused,
-# so its first line cannot be written; the result line before it is kept.
+# A read-only activity log: the check before the engine opens it for
+# writing, so the run stops there, with the log's name, and no caller is
+# served whose transfers could not be logged.
 node activity "Send /x/A.ZIP"
 chmod 444 "$WORK/activity/OPUS.LOG"
 run activity
-check "read-only activity log: message" "Write : access denied" "$OUT"
+check "read-only activity log: message" "Open : access denied ($WORK/activity/OPUS.LOG)" "$OUT"
 check "read-only activity log: exit code" 1 "$RC"
 check_file "read-only activity log: unchanged" "$WORK/activity/OPUS.LOG" ""
-check_file "read-only activity log: result line kept" "$WORK/activity/${PREFIX}01.log" "Sent /x/A.ZIP 5\r\n"
-check "read-only activity log: work files left" \
-  "${PREFIX}01.ctl ${PREFIX}01.log ${PREFIX}01.lst OPUS.LOG ran vizave.com xfer01.log " "$LEFT"
+check "read-only activity log: no engine run, no result" \
+  "${PREFIX}01.ctl ${PREFIX}01.lst OPUS.LOG vizave.com " "$LEFT"
 
 # A node directory nobody cannot write to: the send list cannot be made.
 node readonly "Send /x/A.ZIP"

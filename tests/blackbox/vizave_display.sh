@@ -77,9 +77,10 @@ screen() {
 # Every line of the display: a file's progress, or the last line it left.
 PROGRESS='^file 1/2  big\.txt  ([0-9]+/300000 bytes  [0-9]+ cps  ([0-9]+:)?[0-9]+:[0-9][0-9] left|[0-9]+/300000 bytes  [0-9]+ cps  -:-- left|(300000 bytes  )?starting)$'
 BIG_DONE='^file 1/2  big\.txt  300000 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
-SMALL_DONE='^file 2/2  small\.txt  6 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
+SMALL_DONE='^file 2/2  small\.txt  6 bytes  complete in 0:[0-9][0-9](, [0-9]+ cps)?$'
 SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|starting)$'
 SUMMARY='^2 files, 2 complete, 300006 bytes in 0:[0-9][0-9]$'
+CLOSING='^vizave\.com: 2 of 2 files$'
 
 # check_quiet NAME: nothing of the display on the line, stdout, stderr or
 # in the log, and both files arrived whole.
@@ -107,14 +108,14 @@ overfull=0
 strange=
 for _ in $(seq 400); do
   shot=$(screen)
-  done_lines=$(grep -c -E "$BIG_DONE|$SMALL_DONE|$SUMMARY" <<<"$shot")
+  done_lines=$(grep -c -E "$BIG_DONE|$SMALL_DONE|$SUMMARY|$CLOSING" <<<"$shot")
   all_lines=$(grep -c . <<<"$shot")
   [ $((all_lines - done_lines)) -gt 1 ] && overfull=$((overfull + 1))
   while IFS= read -r line; do
     [ -z "$line" ] && continue
     if [[ $line =~ $PROGRESS ]]; then
       seen[$line]=1
-    elif ! [[ $line =~ $BIG_DONE|$SMALL_DONE|$SMALL_PROGRESS|$SUMMARY ]]; then
+    elif ! [[ $line =~ $BIG_DONE|$SMALL_DONE|$SMALL_PROGRESS|$SUMMARY|$CLOSING ]]; then
       strange=$line
     fi
   done <<<"$shot"
@@ -132,7 +133,8 @@ check "tmux: the line was redrawn as the file went" yes \
 check "tmux: a time left was shown" yes "$(printf '%s\n' "${!seen[@]}" |
   grep -q -E ' [0-9]+:[0-9][0-9] left$' && echo yes || echo no)"
 final=$(screen)
-check "tmux: two last lines and the summary stay" 3 "$(grep -c . <<<"$final")"
+check "tmux: two last lines, the summary and the closing line stay" 4 "$(grep -c . <<<"$final")"
+check "tmux: the closing line" 1 "$(grep -c -E "$CLOSING" <<<"$final")"
 check "tmux: the summary" 1 "$(grep -c -E "$SUMMARY" <<<"$final")"
 check "tmux: big.txt complete" 1 "$(grep -c -E "$BIG_DONE" <<<"$final")"
 check "tmux: small.txt complete" 1 "$(grep -c -E "$SMALL_DONE" <<<"$final")"
@@ -153,7 +155,7 @@ check_quiet "tostop"
 
 # --- no terminal at all: the transfer goes as before and nothing of the
 # display reaches stderr (a file here): a transfer that goes well says
-# nothing there.
+# nothing there but its closing line.
 batch
 start_line
 far_throttled 400k
@@ -163,7 +165,7 @@ check "no terminal: exit" 0 "$?"
 wait "$FAR_PID"
 FAR_PID=
 stop_line
-check "no terminal: stderr" "" "$(cat "$WORK/pane.err")"
+check "no terminal: stderr" "vizave.com: 2 of 2 files" "$(cat "$WORK/pane.err")"
 check_quiet "no terminal"
 
 # --- the caller on the engine's own terminal: the line (port "-") is the

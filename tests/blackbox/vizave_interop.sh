@@ -5,8 +5,9 @@
 # A batch of three files (1000 bytes, 0 bytes, 1 MB of random bytes) each
 # way with every caller and every block form it offers (ZMODEM plain, sz's
 # 8 KiB subpackets, sz's transmit window of 16 KiB, where it ends every
-# few subpackets with ZCRCQ and waits for our ZACK, YMODEM in 128-byte
-# and 1 KiB blocks; rz takes our 8 KiB subpackets and 1 KiB blocks):
+# few subpackets with ZCRCQ and waits for our ZACK, sz -o's headers and
+# subpackets with 16-bit CRCs (ZBIN), YMODEM in 128-byte and 1 KiB
+# blocks; rz takes our 8 KiB subpackets and 1 KiB blocks):
 # byte-identical, the log exact. The downloads run twice, in the C locale
 # and with LC_ALL=C.UTF-8 LANGUAGE=de (lrzsz then speaks German): the log
 # and the engine's messages are the same in both. A file the caller
@@ -146,6 +147,7 @@ done <<'ROWS'
 rmb|sz -b -q @FILES
 rmb|sz -b -q --try-8k --start-8k @FILES
 rmb|sz -b -q -w 16384 @FILES
+rmb|sz -o -b -q @FILES
 rsb|sz --ymodem -b -q @FILES
 rsb|sz --ymodem -k -b -q @FILES
 rmb|@JS send @FILES
@@ -273,6 +275,14 @@ $cut $UP/huge.bin" "$(log_summary | awk '{ print $1, ($1 == "R" ? $2 " " : "") $
     check "$name: only the whole file kept" small.bin "$(cd "$UP" && ls -A)"
   fi
   check "$name log layout" ok "$(log_layout_ok)"
+  case $fault in
+    cancel) why="caller cancelled" ;;
+    term) why="a stop signal" ;;
+    idle) why="caller silent for 5 s" ;;
+    drop) why="line dropped" ;;
+  esac
+  check "$name: the closing line" "vizave.com: 1 of 2 files; stopped: $why" \
+    "$(grep -a '^vizave.com: [0-9]* of ' "$WORK/engine.err")"
   [ "$ended" = - ] || check "$name: the caller ends" yes "$ended"
   # stopped by the engine's cancel, the caller does not report success
   if [ "$fault" = term ] && [ "$ended" = yes ]; then

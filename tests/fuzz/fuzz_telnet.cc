@@ -58,8 +58,8 @@ void CheckReplies(const std::string& replies, std::size_t bytesIn) {
       fuzz::Broken("an answer that is no option command");
     }
   }
-  // Our opening is two commands; each command in gets one answer at most.
-  if (replies.size() > 6 + bytesIn) fuzz::Broken("answers out of proportion");
+  // Our opening is five commands; each command in gets one answer at most.
+  if (replies.size() > 15 + bytesIn) fuzz::Broken("answers out of proportion");
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz::Broken("the encoding adds more than the doubled 0xFF");
   }
   vizave::TelnetCodec far;
-  far.PeerBinary = true;
+  far.Him[vizave::kTelnetBinary] = vizave::TelnetOption::Yes;
   std::vector<std::uint8_t> back(encoded.begin(), encoded.end());
   const std::size_t kept = vizave::TelnetDecode(far, back.data(), back.size());
   if (kept != bytes ||

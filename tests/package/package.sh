@@ -33,10 +33,11 @@ check "changelog version is the project's" "$version" \
 check "changelog maintainer is the control file's" "$maintainer" \
   "$(cd "$SOURCE" && dpkg-parsechangelog -S Maintainer)"
 check "maintainer is no placeholder" 0 "$(grep -c -i 'example\.org' <<<"$maintainer")"
+check "maintainer is the project" "Zapta8K developers" "${maintainer% <*}"
 # The project's own address: the one its commits are made with.
 if git -C "$SOURCE" rev-parse --git-dir >/dev/null 2>&1; then
-  check "maintainer is a committer" yes "$(git -C "$SOURCE" log --format='%an <%ae>' |
-    grep -q -x -F "$maintainer" && echo yes)"
+  check "maintainer's address is a committer's" yes "$(git -C "$SOURCE" log --format='<%ae>' |
+    grep -q -x -F "<${maintainer#*<}" && echo yes)"
 fi
 
 # --- the copyright file: machine-readable (DEP-5, parsed strictly), one
@@ -82,6 +83,7 @@ fi
 check "Package" zapta8k "$(dpkg-deb -f "$deb" Package)"
 check "Version" "$version" "$(dpkg-deb -f "$deb" Version)"
 check "Maintainer" "$maintainer" "$(dpkg-deb -f "$deb" Maintainer)"
+check "Suggests" "lrzsz, socat" "$(dpkg-deb -f "$deb" Suggests)"
 check "no Homepage" "" "$(dpkg-deb -f "$deb" Homepage)"
 check "Section" comm "$(dpkg-deb -f "$deb" Section)"
 check "Description's synopsis" "$(field "$control" Description)" \
@@ -153,6 +155,16 @@ listing() { # listing DEB: its files and links, sorted
     awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' | LC_ALL=C sort
 }
 check "package contents" "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" "$(listing "$deb")"
+# Every document the manual pages name is in the package by that name.
+for page in "$SOURCE"/man/*.1; do
+  for named in $(grep -o '/usr/share/doc/[^ ]*' "$page"); do
+    # a directory ("examples/") holds some file
+    if [[ $named == */ ]]; then found=$(listing "$deb" | grep -c -F ".$named"); else
+      found=$(listing "$deb" | grep -c -x -F ".$named"); fi
+    check "$(basename "$page") names $named: in the package" yes \
+      "$([ "$found" -gt 0 ] && echo yes || echo no)"
+  done
+done
 
 # The compressed files, each: gzip -9n (no name, no time: the flags and
 # time bytes zero), whole, and the bytes of its source.
@@ -266,7 +278,7 @@ if [ -f "$rebuilt" ]; then
   check "source package holds no build" "" \
     "$(cd "$WORK/debian/unpacked" 2>/dev/null && ls -d build* obj-* debian/zapta8k debian/.debhelper 2>/dev/null)"
   check "dpkg-buildpackage: same file list" "$(listing "$deb")" "$(listing "$rebuilt")"
-  for name in Package Version Architecture Maintainer Section Priority Description; do
+  for name in Package Version Architecture Maintainer Section Priority Description Suggests; do
     check "dpkg-buildpackage: same $name" "$(dpkg-deb -f "$deb" "$name")" \
       "$(dpkg-deb -f "$rebuilt" "$name")"
   done

@@ -175,6 +175,32 @@ TEST_F(ResultFileTest, NameNotReadWholeGetsNoResultLine) {
   EXPECT_EQ(std::count(activity.begin(), activity.end(), '\n'), 3);
 }
 
+// An item before the name too long to be read whole would spill into the
+// fields after it ("Sent 8192 10": a name never sent). Each such line is
+// taken as one with a name too long: its activity line, no result line.
+TEST_F(ResultFileTest, AnItemBeforeTheNameTooLongGetsNoResultLine) {
+  const std::string digits(200, '7');
+  const std::string letters(180, 'b');
+  WriteFileBytes("xfer01.log",
+                 Line('S', digits, "/files/a.zip") + "S 5 " + letters +
+                     " bps 1811 cps 0 errors 63 1024 /files/b.zip -1\r\n" +
+                     "S 5 19200 bps 1811 cps 0 errors 63 " +
+                     std::string(179, '9') + " /files/c.zip -1\r\n" +
+                     "S 5 19200 bps 1811 cps 0 errors 63 " + letters +
+                     " /f/d.zip\r\n" + Line('S', "3", "/files/e.zip"));
+  Process(Direction::Send);
+  // 179 characters are read whole; 180 and more are not.
+  EXPECT_EQ(ReadFileBytes("EZapta01.log"),
+            "Sent /files/c.zip 5\r\nSent /files/e.zip 3\r\n");
+  // One activity line each, the later fields in their places: the names
+  // are the lines' own.
+  const std::string activity = ReadFileBytes("OPUS.LOG");
+  EXPECT_EQ(std::count(activity.begin(), activity.end(), '\n'), 5);
+  for (const char* name :
+       {"/files/a.zip (", "/files/b.zip (", "/f/d.zip (", "/files/e.zip ("})
+    EXPECT_NE(activity.find(name), std::string::npos) << name;
+}
+
 // With a drive at "/", a DOS form is two characters longer than its POSIX
 // name: one that would not fit keeps the name the engine gave, and the
 // file is reported all the same.

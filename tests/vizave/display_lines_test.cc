@@ -54,6 +54,31 @@ TEST(DisplayLinesTest, ProgressLine) {
             ProgressLine(view, 0, 17000, 80));
 }
 
+// A caller that stops answering: the line says how long it has waited,
+// against the idle limit, at 80 columns and at 40.
+TEST(DisplayLinesTest, AStallIsShownAgainstTheLimit) {
+  TransferView view = Moving();
+  view.IdleLimitMillis = 60000;
+  EXPECT_EQ(std::string::npos,
+            ProgressLine(view, 0, 16999, 80).find("waiting"));
+  EXPECT_EQ(
+      "file 1/2  big.zip  524280/1000000 bytes  waiting for the caller 0:05 "
+      "of 1:00",
+      ProgressLine(view, 0, 17000, 80));
+  EXPECT_EQ(
+      "file 1/2  big.zip  524280/1000000 bytes  waiting for the caller 0:35 "
+      "of 1:00",
+      ProgressLine(view, 0, 47000, 80));
+  EXPECT_EQ("file 1/2  big.zip  waiting for the caller 0:35 of 1:00",
+            ProgressLine(view, 0, 47000, 60));
+  EXPECT_EQ("file 1/2  big.zip  waiting 0:35 of 1:00",
+            ProgressLine(view, 0, 47000, 40));
+  // New data: the wait is over.
+  NoteStreamed(view, 600000, 48000);
+  EXPECT_EQ(std::string::npos,
+            ProgressLine(view, 0, 48000, 80).find("waiting"));
+}
+
 TEST(DisplayLinesTest, ProgressLineBeforeDataAndWithoutASize) {
   TransferView view = ReceiveView();
   ApplyEvent(
@@ -111,15 +136,29 @@ TEST(DisplayLinesTest, IncompleteSaysWhy) {
   }
 }
 
-TEST(DisplayLinesTest, AQuickFileShowsItsRateNotZero) {
+TEST(DisplayLinesTest, AFileUnderASecondShowsNoRate) {
   TransferView view = SendView({"quick"});
   ApplyEvent(view, MakeEvent(EventKind::Offered, 0, 200000), 5);
   ApplyEvent(view, MakeEvent(EventKind::Started, 0, 0), 5);
   ApplyEvent(view, MakeEvent(EventKind::Ended, 0, 200000, FileEnd::Delivered),
              5);
   EndView(view, StopReason::None, 5);
-  EXPECT_EQ("file 1/1  quick  200000 bytes  complete in 0:00, 200000000 cps",
+  EXPECT_EQ("file 1/1  quick  200000 bytes  complete in 0:00",
             LastLine(view, 0, 80));
+  // 999 ms: still none; a second: its rate
+  TransferView tiny = SendView({"tiny"});
+  ApplyEvent(tiny, MakeEvent(EventKind::Offered, 0, 19), 0);
+  ApplyEvent(tiny, MakeEvent(EventKind::Started, 0, 0), 0);
+  ApplyEvent(tiny, MakeEvent(EventKind::Ended, 0, 19, FileEnd::Delivered), 999);
+  EXPECT_EQ("file 1/1  tiny  19 bytes  complete in 0:00",
+            LastLine(tiny, 0, 80));
+  TransferView second = SendView({"second"});
+  ApplyEvent(second, MakeEvent(EventKind::Offered, 0, 1000), 0);
+  ApplyEvent(second, MakeEvent(EventKind::Started, 0, 0), 0);
+  ApplyEvent(second, MakeEvent(EventKind::Ended, 0, 1000, FileEnd::Delivered),
+             1000);
+  EXPECT_EQ("file 1/1  second  1000 bytes  complete in 0:01, 1000 cps",
+            LastLine(second, 0, 80));
   EXPECT_EQ("1 file, 1 complete, 200000 bytes in 0:00", SummaryLine(view, 80));
 }
 
@@ -150,7 +189,9 @@ std::set<std::string> Tokens(const std::string& line) {
   std::set<std::string> tokens;
   std::string token;
   for (const char c : line + ' ') {
-    if (c == ' ' || c == ',' || c == '/') {
+    // "incomplete: carrier lost" gives way to "incomplete": a word ended
+    // by a colon is whole without it too.
+    if (c == ' ' || c == ',' || c == '/' || c == ':') {
       if (!token.empty()) tokens.insert(token);
       token.clear();
     } else {
@@ -229,6 +270,64 @@ TEST(DisplayLinesTest, NarrowScreensDropFieldsInOrder) {
   };
   for (const auto& row : lasts)
     EXPECT_EQ(row.Line, LastLine(ended, 0, row.Width)) << row.Width;
+}
+
+// A file cut short keeps its name on a narrow screen: the reason goes
+// first (the summary says why the session stopped), the name is cut with
+// '~'.
+TEST(DisplayLinesTest, AFailedFileKeepsItsNameAt40Columns) {
+  const TransferView view = Batch(StopReason::PeerCancelled);
+  const struct {
+    int Width;
+    std::size_t Index;
+    const char* Line;
+  } rows[] = {
+      {80, 3,
+       "file 4/5  d.iso  524288/1000000 bytes  incomplete: caller cancelled"},
+      {40, 3, "file 4/5  d.iso  incomplete"},
+      {80, 2, "file 3/5  c.bin  300/900 bytes  failed"},
+      {40, 2, "file 3/5  c.bin  300/900 bytes  failed"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(row.Line, LastLine(view, row.Index, row.Width)) << row.Width;
+  TransferView longName =
+      SendView({"a.zip", "a-very-long-name-of-a-file-indeed.zip"});
+  ApplyEvent(longName, MakeEvent(EventKind::Offered, 1, 1000), 0);
+  ApplyEvent(longName, MakeEvent(EventKind::Started, 1, 0), 0);
+  EndView(longName, StopReason::PeerCancelled, 5000);
+  EXPECT_EQ("file 2/2  a-very-long-name~  incomplete",
+            LastLine(longName, 1, 40));
+  EXPECT_EQ(
+      "file 2/2  a-very-long-name-of-a-file-indeed.zip  0/1000 bytes  "
+      "incomplete: caller cancelled",
+      LastLine(longName, 1, 100));
+  EXPECT_EQ(
+      "file 2/2  a-very-long-name-of-a-fi~  0/1000 bytes  incomplete: caller "
+      "cancelled",
+      LastLine(longName, 1, 80));
+}
+
+// A listed file that is missing counts in the batch and shows why, at 80
+// columns and at 40.
+TEST(DisplayLinesTest, AMissingFileIsCountedAndShown) {
+  TransferView view = SendView({"a.zip", "b.zip", "c.zip"});
+  AddUnsendable(view, "MISSING.ZIP", "not found");
+  for (std::size_t i = 0; i < 3; ++i) {
+    ApplyEvent(view, MakeEvent(EventKind::Offered, i, 2000), 0);
+    ApplyEvent(view, MakeEvent(EventKind::Started, i, 0), 0);
+    ApplyEvent(view, MakeEvent(EventKind::Ended, i, 2000, FileEnd::Delivered),
+               2000);
+  }
+  EndView(view, StopReason::None, 2000);
+  for (const int width : {80, 40}) {
+    EXPECT_EQ("file 1/4  a.zip  2000 bytes  complete" +
+                  std::string(width == 80 ? " in 0:02, 1000 cps" : ""),
+              LastLine(view, 0, width));
+    EXPECT_EQ("file 4/4  MISSING.ZIP  not found", LastLine(view, 3, width));
+  }
+  EXPECT_EQ("4 files, 3 complete, 1 not found, 6000 bytes in 0:02",
+            SummaryLine(view, 80));
+  EXPECT_EQ("4 files, 3 complete, 1 not found", SummaryLine(view, 40));
 }
 
 TEST(DisplayLinesTest, HostileNamesReachNoLineRaw) {

@@ -89,7 +89,7 @@ TEST(OutcomeTest, ReasonsForAFileInFlight) {
       {SessionStop::Idle, "caller silent for 60 s"},
       {SessionStop::LineDropped, "line dropped"},
       {SessionStop::CarrierLost, "carrier lost"},
-      {SessionStop::WeCancelled, "stopped by a signal"},
+      {SessionStop::WeCancelled, "a stop signal"},
       {SessionStop::ProtocolFailed, "protocol gave up"},
   };
   for (const auto& row : rows) {

@@ -331,5 +331,42 @@ TEST(PumpTest, NoticesOfAKindAreCountedPastAFew) {
             recorder.Notices);
 }
 
+// Counts how often `what` appears in `text`.
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
+
+TEST(PumpTest, OurCancelIsSaidAgainToACallerThatTalksOn) {
+  // A receiver that empties its input after each block it acknowledges
+  // loses a cancel that came in the same read as the block: it answers
+  // the block and waits for the next. The cancel is said again once it
+  // falls quiet; a caller that stays quiet after the cancel hears it once.
+  for (const bool talksOn : {true, false}) {
+    SCOPED_TRACE(talksOn ? "talks on" : "quiet");
+    Pair pair;
+    TestMachine machine;
+    machine.AdvanceOnInput = false;
+    std::string heard;
+    std::thread peer([&] {
+      heard = ReadUntil(pair.Peer, "CANCEL");
+      if (talksOn) WriteAll(pair.Peer, "ack");
+      heard += ReadUntil(pair.Peer, "(the line's end)");
+    });
+    PumpOptions options;
+    options.IdleLimitMillis = 50;
+    Recorder recorder;
+    const PumpResult result =
+        RunPump(pair.Engine, HandleOf(machine), options, recorder);
+    shutdown(pair.Engine.WriteFd, SHUT_RDWR);
+    peer.join();
+    EXPECT_EQ(PumpEnd::Idle, result.End);
+    EXPECT_EQ(talksOn ? 2 : 1, Count(heard, "CANCEL")) << heard;
+  }
+}
+
 }  // namespace
 }  // namespace vizave

@@ -134,7 +134,7 @@ bool SendOne(int fd, Protocol kind, const std::string& content) {
   Line line;
   line.Device = "peer";
   line.ReadFd = line.WriteFd = fd;
-  ymodem_test::MemorySource source;
+  test::MemorySource source;
   source.Contents = {content};
   std::vector<OutgoingFile> files(1);
   files[0].Name = "data.txt";

@@ -47,7 +47,7 @@ TEST(TelnetTest, CommandsAndNegotiationLeaveOnlyData) {
     for (const std::size_t piece :
          {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1000}}) {
       TelnetCodec codec;
-      codec.PeerBinary = true;
+      codec.Him[kTelnetBinary] = TelnetOption::Yes;
       EXPECT_EQ(row.Data, Decode(codec, row.Input, piece))
           << row.What << ", in pieces of " << piece;
     }
@@ -59,58 +59,77 @@ TEST(TelnetTest, CrNulIsCrOnlyOutsideBinary) {
   EXPECT_EQ(std::string("a\rb\r\nc\r", 7),
             Decode(text, std::string("a\r\0b\r\nc\r\0", 9), 1));
   TelnetCodec binary;
-  binary.PeerBinary = true;
+  binary.Him[kTelnetBinary] = TelnetOption::Yes;
   EXPECT_EQ(std::string("a\r\0b", 4),
             Decode(binary, std::string("a\r\0b", 4), 1));
 }
 
-TEST(TelnetTest, BinaryAgreedOtherOptionsRefusedNoLoops) {
+const std::string kWill = kIac + "\xfb", kWont = kIac + "\xfc",
+                  kDo = kIac + "\xfd", kDont = kIac + "\xfe";
+const std::string kBin("\x00", 1), kEcho = "\x01", kSga = "\x03",
+                                   kTtype = "\x18", kNaws = "\x1f",
+                                   kLinemode = "\x22";
+
+TEST(TelnetTest, OurOpeningPutsAClientIntoCharacterMode) {
+  TelnetCodec codec;
+  TelnetOpen(codec);
+  EXPECT_EQ(
+      kWill + kEcho + kWill + kSga + kDo + kSga + kWill + kBin + kDo + kBin,
+      codec.Replies);
+}
+
+TEST(TelnetTest, AnswersAsABbsServerDoesNoLoops) {
   struct Row {
     const char* What;
+    bool Opened;  // after our opening (else from a codec that said nothing)
     std::string Input;
     std::string Replies;
     bool PeerBinary;
     bool OurBinary;
   };
-  const std::string will = kIac + "\xfb", wont = kIac + "\xfc",
-                    doo = kIac + "\xfd", dont = kIac + "\xfe";
-  const std::string bin("\x00", 1);
   const Row rows[] = {
-      {"caller offers binary", will + bin, doo + bin, true, false},
-      {"caller asks binary", doo + bin, will + bin, false, true},
-      {"asked twice, answered once", doo + bin + doo + bin, will + bin, false,
-       true},
-      {"echo refused", will + "\x01", dont + "\x01", false, false},
-      {"suppress go-ahead refused", doo + "\x03", wont + "\x03", false, false},
-      {"refusing what is off: no answer", wont + "\x01" + dont + bin, "", false,
+      // what a stock client answers to our opening: nothing more to say
+      {"opening agreed", true,
+       kDo + kEcho + kDo + kSga + kWill + kSga + kDo + kBin + kWill + kBin, "",
+       true, true},
+      {"opening agreed, then asked again", true,
+       kDo + kEcho + kDo + kEcho + kWill + kBin + kWill + kBin, "", true,
        false},
-      {"binary on, then off", will + bin + wont + bin, doo + bin + dont + bin,
+      // a client in character mode asks for what we take before we offer
+      {"caller asks echo and go-ahead", false, kDo + kEcho + kDo + kSga,
+       kWill + kEcho + kWill + kSga, false, false},
+      {"caller offers go-ahead", false, kWill + kSga, kDo + kSga, false, false},
+      {"caller offers binary", false, kWill + kBin, kDo + kBin, true, false},
+      {"caller asks binary", false, kDo + kBin, kWill + kBin, false, true},
+      {"asked twice, answered once", false, kDo + kBin + kDo + kBin,
+       kWill + kBin, false, true},
+      {"refused opening: no answer", true,
+       kDont + kEcho + kWont + kSga + kDont + kBin + kWont + kBin, "", false,
+       false},
+      {"binary on, then off", false, kWill + kBin + kWont + kBin,
+       kDo + kBin + kDont + kBin, false, false},
+      // the rest: refused once each, whatever the caller says after
+      {"caller's echo refused once", false, kWill + kEcho + kWill + kEcho,
+       kDont + kEcho, false, false},
+      {"others refused once each", false,
+       kWill + kTtype + kWill + kNaws + kDo + kLinemode + kWill + kTtype +
+           kWill + kNaws + kDo + kLinemode + kWill + kLinemode,
+       kDont + kTtype + kDont + kNaws + kWont + kLinemode + kDont + kLinemode,
        false, false},
+      {"refusing what is off: no answer", false,
+       kWont + kTtype + kDont + kNaws + kDont + kBin, "", false, false},
+      {"option 255 refused once", false, kWill + kIac + kWill + kIac,
+       kDont + kIac, false, false},
   };
   for (const Row& row : rows) {
     TelnetCodec codec;
+    if (row.Opened) TelnetOpen(codec);
+    codec.Replies.clear();
     EXPECT_EQ("", Decode(codec, row.Input, 1)) << row.What;
     EXPECT_EQ(row.Replies, codec.Replies) << row.What;
-    EXPECT_EQ(row.PeerBinary, codec.PeerBinary) << row.What;
-    EXPECT_EQ(row.OurBinary, codec.OurBinary) << row.What;
+    EXPECT_EQ(row.PeerBinary, TelnetPeerBinary(codec)) << row.What;
+    EXPECT_EQ(row.OurBinary, TelnetOurBinary(codec)) << row.What;
   }
-}
-
-TEST(TelnetTest, OurOfferIsNotAnsweredAgain) {
-  TelnetCodec codec;
-  TelnetOpen(codec);
-  EXPECT_EQ(kIac + "\xfb" + std::string("\x00", 1) + kIac + "\xfd" +
-                std::string("\x00", 1),
-            codec.Replies);
-  codec.Replies.clear();
-  // The caller agrees to both: nothing more to say.
-  Decode(codec,
-         kIac + "\xfd" + std::string("\x00", 1) + kIac + "\xfb" +
-             std::string("\x00", 1),
-         1);
-  EXPECT_EQ("", codec.Replies);
-  EXPECT_TRUE(codec.PeerBinary);
-  EXPECT_TRUE(codec.OurBinary);
 }
 
 TEST(TelnetTest, EncodeDoublesEvery0xFF) {

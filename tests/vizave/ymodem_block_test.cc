@@ -12,7 +12,7 @@
 namespace vizave {
 namespace {
 
-using ymodem_test::U8;
+using test::U8;
 
 // A bit-at-a-time CRC-16 (polynomial 0x1021, start 0), independent of the
 // table the code uses.

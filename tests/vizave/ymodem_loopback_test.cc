@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback.h"
 #include "protocol/ymodem_receive.h"
 #include "protocol/ymodem_send.h"
 #include "ymodem_peers.h"
@@ -17,45 +18,8 @@
 namespace vizave {
 namespace {
 
-using ymodem_test::MemorySink;
-using ymodem_test::MemorySource;
-using ymodem_test::U8;
-
-// What one direction of the line does to the bytes it carries.
-struct Faults {
-  std::uint32_t FlipOneIn = 0;    ///< a random bit flipped, one byte in N
-  std::uint32_t DoubleOneIn = 0;  ///< a byte sent twice, one in N
-  std::uint64_t LoseFrom = 0;     ///< first byte of a lost burst
-  std::uint64_t LoseBytes = 0;    ///< its length (0: none)
-};
-
-// One direction of a line: deterministic for a seed (std::mt19937's
-// output is fixed by the standard; no distribution is used).
-struct Line {
-  Faults F;
-  std::mt19937 Random;
-  std::uint64_t Carried = 0;
-
-  std::string Pass(const std::string& in) {
-    std::string out;
-    for (const char c : in) {
-      const std::uint64_t at = Carried++;
-      if (F.LoseBytes != 0 && at >= F.LoseFrom &&
-          at < F.LoseFrom + F.LoseBytes) {
-        continue;
-      }
-      char byte = c;
-      if (F.FlipOneIn != 0 && Random() % F.FlipOneIn == 0) {
-        byte = static_cast<char>(byte ^ (1 << (Random() % 8)));
-      }
-      out.push_back(byte);
-      if (F.DoubleOneIn != 0 && Random() % F.DoubleOneIn == 0) {
-        out.push_back(byte);
-      }
-    }
-    return out;
-  }
-};
+using test::FaultyChannel;
+using test::MemorySink;
 
 struct Outcome {
   bool Ended = false;  // both sides ended in time
@@ -68,59 +32,20 @@ struct Outcome {
 const std::vector<std::size_t> kSizes = {0,    1,    127,  128,
                                          1023, 1024, 1025, 100000};
 
-Outcome RunSession(const std::vector<std::string>& contents, Faults toReceiver,
-                   Faults toSender, std::uint32_t seed) {
-  MemorySource source;
+Outcome RunSession(const std::vector<std::string>& contents, FaultyChannel down,
+                   FaultyChannel up, std::uint32_t seed) {
+  test::MemorySource source;
   source.Contents = contents;
-  std::vector<OutgoingFile> files;
-  for (std::size_t i = 0; i < contents.size(); ++i) {
-    OutgoingFile file;
-    file.Name = "file" + std::to_string(i);
-    file.Bytes = contents[i].size();
-    files.push_back(file);
-  }
+  source.MostPerRead = 300;
   Outcome outcome;
   YmodemSender sender;
   YmodemReceiver receiver;
-  InitYmodemSender(sender, files, &source);
+  InitYmodemSender(sender, test::OutgoingFiles(contents, "file"), &source);
   InitYmodemReceiver(receiver, &outcome.Sink);
-  Line down{toReceiver, std::mt19937(seed), 0};
-  Line up{toSender, std::mt19937(seed * 7 + 1), 0};
-
-  std::int64_t now = 0;
-  Start(receiver, now);
-  Start(sender, now);
-  for (int step = 0; step < 200000; ++step) {
-    Produce(sender, 4096, now);
-    bool moved = false;
-    if (!sender.Io.Out.empty()) {
-      const std::string bytes = down.Pass(sender.Io.Out);
-      sender.Io.Out.clear();
-      Input(receiver, U8(bytes), bytes.size(), now);
-      moved = true;
-    }
-    if (!receiver.Io.Out.empty()) {
-      const std::string bytes = up.Pass(receiver.Io.Out);
-      receiver.Io.Out.clear();
-      Input(sender, U8(bytes), bytes.size(), now);
-      moved = true;
-    }
-    if (sender.Io.End != SessionEnd::Running &&
-        receiver.Io.End != SessionEnd::Running && sender.Io.Out.empty() &&
-        receiver.Io.Out.empty()) {
-      outcome.Ended = true;
-      break;
-    }
-    if (moved) {
-      now += 5;
-    } else {
-      const std::int64_t next = std::min(Deadline(sender), Deadline(receiver));
-      if (next == kNever) break;  // nobody waits for anything: a hang
-      now = std::max(now, next);
-    }
-    Tick(sender, now);
-    Tick(receiver, now);
-  }
+  down.Random.seed(seed);
+  up.Random.seed(seed * 7 + 1);
+  outcome.Ended =
+      test::RunLoopback(sender, receiver, down, up, {4096, 5, 200000}).Ended;
   outcome.SenderEnd = sender.Io.End;
   outcome.ReceiverEnd = receiver.Io.End;
   outcome.SenderFiles.assign(contents.size(), FileEnd::CutShort);
@@ -158,7 +83,7 @@ TEST(YmodemLoopbackTest, CleanLineDeliversEveryFile) {
   ASSERT_EQ(contents.size(), outcome.Sink.Files.size());
   for (std::size_t i = 0; i < contents.size(); ++i) {
     EXPECT_EQ(FileEnd::Delivered, outcome.SenderFiles[i]) << i;
-    EXPECT_EQ("file" + std::to_string(i), outcome.Sink.Files[i].Info.Name);
+    EXPECT_EQ("file" + std::to_string(i), outcome.Sink.Files[i].Offer.Name);
     EXPECT_TRUE(outcome.Sink.Files[i].Complete) << i;
     EXPECT_EQ(contents[i], outcome.Sink.Files[i].Data) << i;
   }
@@ -170,9 +95,9 @@ TEST(YmodemLoopbackTest, CleanLineDeliversEveryFile) {
 TEST(YmodemLoopbackTest, FaultyLineNeverDeliversWrongContent) {
   struct Case {
     const char* What;
-    Faults Down;    // sender to receiver
-    Faults Up;      // receiver to sender
-    bool Recovers;  // mild enough that every session must complete
+    FaultyChannel Down;  // sender to receiver
+    FaultyChannel Up;    // receiver to sender
+    bool Recovers;       // mild enough that every session must complete
   } cases[] = {
       {"rare bit flips, data", {5000, 0, 0, 0}, {}, true},
       {"frequent bit flips, data", {700, 0, 0, 0}, {}, false},
@@ -191,9 +116,9 @@ TEST(YmodemLoopbackTest, FaultyLineNeverDeliversWrongContent) {
       ASSERT_TRUE(outcome.Ended);
       std::size_t delivered = 0;
       for (std::size_t i = 0; i < outcome.Sink.Files.size(); ++i) {
-        const ymodem_test::SunkFile& file = outcome.Sink.Files[i];
+        const test::SunkFile& file = outcome.Sink.Files[i];
         // Names and their files arrive in order, one each.
-        ASSERT_EQ("file" + std::to_string(i), file.Info.Name);
+        ASSERT_EQ("file" + std::to_string(i), file.Offer.Name);
         if (file.Complete) {
           EXPECT_TRUE(contents[i] == file.Data) << i;
           ++delivered;

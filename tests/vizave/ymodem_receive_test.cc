@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "machine_rig.h"
 #include "ymodem_peers.h"
 
 namespace vizave {
 namespace {
 
+using test::MemorySink;
+using test::U8;
 using ymodem_test::Byte;
 using ymodem_test::DataBlock;
 using ymodem_test::HeaderBlock;
-using ymodem_test::MemorySink;
-using ymodem_test::U8;
 
 const std::string kC = "C";
 const std::string kAckS = Byte(kAck);
@@ -34,28 +35,13 @@ std::string CancelBytes() {
   return out;
 }
 
-struct Rig {
+struct Rig : test::MachineRig<YmodemReceiver> {
   MemorySink Sink;
-  YmodemReceiver R;
-  std::int64_t Now = 5000;
 
   Rig() {
-    InitYmodemReceiver(R, &Sink);
-    Start(R, Now);
-  }
-  std::string Take() {
-    std::string out = R.Io.Out;
-    R.Io.Out.clear();
-    return out;
-  }
-  std::string In(const std::string& bytes) {
-    Input(R, U8(bytes), bytes.size(), Now);
-    return Take();
-  }
-  std::string TickAt(std::int64_t at) {
-    Now = at;
-    Tick(R, Now);
-    return Take();
+    Now = 5000;
+    InitYmodemReceiver(Machine, &Sink);
+    Start(Machine, Now);
   }
   // Block 0 for `name` of `size` bytes, taken.
   void Open(const std::string& name, std::size_t size) {
@@ -68,7 +54,7 @@ struct Rig {
 TEST(YmodemReceiveTest, StartsWithC) {
   Rig rig;
   EXPECT_EQ(kC, rig.Take());
-  EXPECT_EQ(5000 + kYmodemRequestEveryMillis, Deadline(rig.R));
+  EXPECT_EQ(5000 + kYmodemRequestEveryMillis, Deadline(rig.Machine));
 }
 
 TEST(YmodemReceiveTest, BatchOfOddSizes) {
@@ -106,25 +92,25 @@ TEST(YmodemReceiveTest, BatchOfOddSizes) {
                                         content.substr(offset, take),
                                         cases[i].Blocks[n])));
       offset += take;
-      EXPECT_EQ(offset, rig.R.Io.FileOffset);
+      EXPECT_EQ(offset, rig.Machine.Io.FileOffset);
     }
     ASSERT_EQ(kNakS, rig.In(kEotS));
     ASSERT_EQ(kAckS + kC, rig.In(kEotS));  // and at once the next request
   }
   EXPECT_EQ(kAckS, rig.In(kEndBlock));
-  EXPECT_EQ(SessionEnd::Complete, rig.R.Io.End);
+  EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
   ASSERT_EQ(std::size(cases), rig.Sink.Files.size());
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const ymodem_test::SunkFile& file = rig.Sink.Files[i];
-    EXPECT_EQ("f" + std::to_string(i), file.Info.Name);
-    EXPECT_EQ(cases[i].Size, file.Info.Bytes);
-    EXPECT_EQ(12, file.Info.ModifiedSeconds);
-    EXPECT_EQ(0100644u, file.Info.Mode);
+    const test::SunkFile& file = rig.Sink.Files[i];
+    EXPECT_EQ("f" + std::to_string(i), file.Offer.Name);
+    EXPECT_EQ(cases[i].Size, file.Offer.Bytes);
+    EXPECT_EQ(12, file.Offer.ModifiedSeconds);
+    EXPECT_EQ(0100644u, file.Offer.Mode);
     EXPECT_EQ(contents[i], file.Data) << i;
     EXPECT_TRUE(file.Ended && file.Complete) << i;
   }
   std::size_t ended = 0;
-  for (const FileEvent& e : rig.R.Io.Events) {
+  for (const FileEvent& e : rig.Machine.Io.Events) {
     if (e.Kind != EventKind::Ended) continue;
     EXPECT_EQ(ended, e.Index);
     EXPECT_EQ(FileEnd::Delivered, e.End);
@@ -174,8 +160,8 @@ TEST(YmodemReceiveTest, PaddingAndSize) {
     ASSERT_EQ(1u, rig.Sink.Files.size());
     EXPECT_EQ(c.Stored, rig.Sink.Files[0].Data);
     EXPECT_EQ(c.End == FileEnd::Delivered, rig.Sink.Files[0].Complete);
-    EXPECT_EQ(c.End, rig.R.Io.Events.back().End);
-    EXPECT_EQ(SessionEnd::Running, rig.R.Io.End);  // the batch goes on
+    EXPECT_EQ(c.End, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Running, rig.Machine.Io.End);  // the batch goes on
   }
   {
     // Its EOT is never confirmed: the file is not whole, and YMODEM can
@@ -188,8 +174,8 @@ TEST(YmodemReceiveTest, PaddingAndSize) {
     rig.In(kEotS);
     EXPECT_EQ(CancelBytes(), rig.In(kEotS));
     EXPECT_FALSE(rig.Sink.Files[0].Complete);
-    EXPECT_EQ(FileEnd::Failed, rig.R.Io.Events.back().End);
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
+    EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
   }
 }
 
@@ -225,12 +211,12 @@ TEST(YmodemReceiveTest, DamagedAndLostBlocks) {
     rig.Take();
     rig.Open("f", 2048);
     ASSERT_EQ(kAckS, rig.In(one));
-    const std::int64_t advanced = rig.R.Io.AdvancedAt;
+    const std::int64_t advanced = rig.Machine.Io.AdvancedAt;
     const std::int64_t at = rig.Now;
     ASSERT_EQ("", rig.In(c.Damaged));
     EXPECT_EQ("", rig.TickAt(at + c.QuietAt - 1));
     EXPECT_EQ(kNakS, rig.TickAt(at + c.QuietAt));
-    EXPECT_EQ(advanced, rig.R.Io.AdvancedAt);
+    EXPECT_EQ(advanced, rig.Machine.Io.AdvancedAt);
     EXPECT_EQ(kAckS, rig.In(two));
     EXPECT_EQ(std::string(1024, 'a') + std::string(1024, 'b'),
               rig.Sink.Files[0].Data);
@@ -260,10 +246,10 @@ TEST(YmodemReceiveTest, RepeatedAndMisplacedBlocks) {
     rig.Take();
     rig.Open("f", 2048);
     rig.In(one);
-    const std::int64_t advanced = rig.R.Io.AdvancedAt;
+    const std::int64_t advanced = rig.Machine.Io.AdvancedAt;
     rig.Now += 50;
     EXPECT_EQ(kAckS, rig.In(one));
-    EXPECT_EQ(advanced, rig.R.Io.AdvancedAt);
+    EXPECT_EQ(advanced, rig.Machine.Io.AdvancedAt);
     EXPECT_EQ(kAckS, rig.In(two));
     EXPECT_EQ(2048u, rig.Sink.Files[0].Data.size());
   }
@@ -284,8 +270,8 @@ TEST(YmodemReceiveTest, RepeatedAndMisplacedBlocks) {
     rig.Open("f", 4096);
     rig.In(one);
     EXPECT_EQ(CancelBytes(), rig.In(DataBlock(3, "c", 1024)));
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
-    EXPECT_EQ(FileEnd::Failed, rig.R.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
+    EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
     EXPECT_TRUE(rig.Sink.Files[0].Ended);
     EXPECT_FALSE(rig.Sink.Files[0].Complete);
   }
@@ -294,7 +280,7 @@ TEST(YmodemReceiveTest, RepeatedAndMisplacedBlocks) {
     Rig rig;
     rig.Take();
     EXPECT_EQ(CancelBytes(), rig.In(one));
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
   }
   {
     SCOPED_TRACE("the same block without end gives up");
@@ -305,7 +291,7 @@ TEST(YmodemReceiveTest, RepeatedAndMisplacedBlocks) {
     std::string out;
     for (int i = 0; i < kYmodemReceiveTries; ++i) out = rig.In(one);
     EXPECT_EQ(CancelBytes(), out);
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
   }
 }
 
@@ -321,8 +307,8 @@ TEST(YmodemReceiveTest, SilentSenderBeforeTheFirstFile) {
   // Ten 'C', then ten NAKs asking for checksums.
   EXPECT_EQ(std::string(10, 'C') + std::string(10, '\x15'), requests);
   EXPECT_EQ(CancelBytes(), rig.TickAt(at + kYmodemRequestEveryMillis));
-  EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
-  EXPECT_EQ(2u, rig.R.Io.Notices.size());
+  EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
+  EXPECT_EQ(2u, rig.Machine.Io.Notices.size());
 }
 
 TEST(YmodemReceiveTest, ChecksumFallBack) {
@@ -341,7 +327,7 @@ TEST(YmodemReceiveTest, ChecksumFallBack) {
   std::string end;
   AppendYmodemBlock(end, 0, nullptr, 0, 128, 0, sum);
   EXPECT_EQ(kAckS, rig.In(end));
-  EXPECT_EQ(SessionEnd::Complete, rig.R.Io.End);
+  EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
 }
 
 TEST(YmodemReceiveTest, SilentSenderMidFile) {
@@ -360,9 +346,9 @@ TEST(YmodemReceiveTest, SilentSenderMidFile) {
   }
   EXPECT_EQ(std::string(9, '\x15'), naks);
   EXPECT_EQ(CancelBytes(), rig.TickAt(at + kYmodemBlockWaitMillis));
-  EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
-  EXPECT_EQ(FileEnd::Failed, rig.R.Io.Events.back().End);
-  EXPECT_EQ(1024u, rig.R.Io.Events.back().Bytes);
+  EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
+  EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
+  EXPECT_EQ(1024u, rig.Machine.Io.Events.back().Bytes);
 }
 
 TEST(YmodemReceiveTest, TimerWaitsWhileOurBytesAreUnsent) {
@@ -387,7 +373,7 @@ TEST(YmodemReceiveTest, EotHandshake) {
     EXPECT_EQ(kAckS, rig.In(last));   // the sender took our NAK for its block
     EXPECT_EQ(kNakS, rig.In(kEotS));  // so this EOT is a first one again
     EXPECT_EQ(kAckS + kC, rig.In(kEotS));
-    EXPECT_EQ(FileEnd::Delivered, rig.R.Io.Events.back().End);
+    EXPECT_EQ(FileEnd::Delivered, rig.Machine.Io.Events.back().End);
   }
   {
     SCOPED_TRACE("the second EOT lost: NAK again after the wait");
@@ -410,7 +396,7 @@ TEST(YmodemReceiveTest, EotHandshake) {
     EXPECT_EQ(kAckS + kC, rig.In(kEotS));
     EXPECT_EQ(1, rig.Sink.Ends);
     EXPECT_EQ(kAckS, rig.In(kEndBlock));
-    EXPECT_EQ(SessionEnd::Complete, rig.R.Io.End);
+    EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
   }
   {
     SCOPED_TRACE("an EOT before any file is noise");
@@ -456,16 +442,16 @@ TEST(YmodemReceiveTest, Cancels) {
     rig.In(DataBlock(1, withCans, 1024));
     rig.In(c.Peer);
     if (c.Ours) {
-      Cancel(rig.R, rig.Now);
+      Cancel(rig.Machine, rig.Now);
       EXPECT_EQ(CancelBytes(), rig.Take());
     }
-    EXPECT_EQ(c.End, rig.R.Io.End);
+    EXPECT_EQ(c.End, rig.Machine.Io.End);
     if (c.End == SessionEnd::Running) continue;
-    EXPECT_EQ(FileEnd::CutShort, rig.R.Io.Events.back().End);
-    EXPECT_EQ(1024u, rig.R.Io.Events.back().Bytes);
+    EXPECT_EQ(FileEnd::CutShort, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(1024u, rig.Machine.Io.Events.back().Bytes);
     EXPECT_TRUE(rig.Sink.Files[0].Ended);
     EXPECT_FALSE(rig.Sink.Files[0].Complete);
-    Cancel(rig.R, rig.Now);
+    Cancel(rig.Machine, rig.Now);
     EXPECT_EQ("", rig.Take());
     EXPECT_EQ(1, rig.Sink.Ends);
   }
@@ -477,7 +463,7 @@ TEST(YmodemReceiveTest, Cancels) {
     const std::string cans(1024, '\x18');
     EXPECT_EQ(kAckS, rig.In(DataBlock(1, cans, 1024)));
     EXPECT_EQ(kAckS, rig.In(DataBlock(2, cans, 1024)));
-    EXPECT_EQ(SessionEnd::Running, rig.R.Io.End);
+    EXPECT_EQ(SessionEnd::Running, rig.Machine.Io.End);
     EXPECT_EQ(cans + cans, rig.Sink.Files[0].Data);
   }
   // A sender stopped in the middle of a block sends its cancel there: the
@@ -494,8 +480,8 @@ TEST(YmodemReceiveTest, Cancels) {
     if (complete) in += std::string(2000, '\x08');
     rig.In(in);
     if (!complete) rig.TickAt(rig.Now + kYmodemQuietMillis);
-    EXPECT_EQ(SessionEnd::PeerCancelled, rig.R.Io.End);
-    EXPECT_EQ(FileEnd::CutShort, rig.R.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::PeerCancelled, rig.Machine.Io.End);
+    EXPECT_EQ(FileEnd::CutShort, rig.Machine.Io.Events.back().End);
   }
   {
     SCOPED_TRACE("a cancel's run behind noise");
@@ -504,15 +490,15 @@ TEST(YmodemReceiveTest, Cancels) {
     rig.Open("f", 5000);
     rig.In(DataBlock(1, withCans, 1024));
     rig.In("x" + std::string(8, '\x18'));
-    EXPECT_EQ(SessionEnd::PeerCancelled, rig.R.Io.End);
+    EXPECT_EQ(SessionEnd::PeerCancelled, rig.Machine.Io.End);
   }
   {
     SCOPED_TRACE("cancel between files: no file in flight");
     Rig rig;
     rig.Take();
     rig.In(kCanS + kCanS);
-    EXPECT_EQ(SessionEnd::PeerCancelled, rig.R.Io.End);
-    EXPECT_TRUE(rig.R.Io.Events.empty());
+    EXPECT_EQ(SessionEnd::PeerCancelled, rig.Machine.Io.End);
+    EXPECT_TRUE(rig.Machine.Io.Events.empty());
   }
 }
 
@@ -525,8 +511,8 @@ TEST(YmodemReceiveTest, SinkRefusesOrFails) {
     EXPECT_EQ(CancelBytes(), rig.In(HeaderBlock(std::string("no\0"
                                                             "5",
                                                             4))));
-    EXPECT_EQ(FileEnd::Refused, rig.R.Io.Events.back().End);
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
+    EXPECT_EQ(FileEnd::Refused, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
     EXPECT_EQ(0, rig.Sink.Ends);
   }
   {
@@ -538,8 +524,8 @@ TEST(YmodemReceiveTest, SinkRefusesOrFails) {
     EXPECT_EQ(kAckS, rig.In(DataBlock(1, std::string(1024, 'a'), 1024)));
     EXPECT_EQ(CancelBytes(),
               rig.In(DataBlock(2, std::string(1024, 'a'), 1024)));
-    EXPECT_EQ(FileEnd::Failed, rig.R.Io.Events.back().End);
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
+    EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
     EXPECT_EQ(1, rig.Sink.Ends);
   }
   {
@@ -548,13 +534,13 @@ TEST(YmodemReceiveTest, SinkRefusesOrFails) {
     SCOPED_TRACE("a file the sink cannot keep: cancelled, not confirmed");
     Rig rig;
     rig.Take();
-    rig.Sink.EndResult = false;
+    rig.Sink.FailEnd = true;
     rig.Open("f", 1);
     rig.In(DataBlock(1, "z", 128));
     rig.In(kEotS);
     EXPECT_EQ(CancelBytes(), rig.In(kEotS));
-    EXPECT_EQ(FileEnd::Failed, rig.R.Io.Events.back().End);
-    EXPECT_EQ(SessionEnd::Failed, rig.R.Io.End);
+    EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
   }
 }
 
@@ -569,9 +555,9 @@ TEST(YmodemReceiveTest, NamesComeExactlyAsSent) {
                                                              2));
     EXPECT_EQ(name.size() > 120 ? 1029u : 133u, block.size());
     EXPECT_EQ(kAckS + kC, rig.In(block));
-    EXPECT_EQ(name, rig.Sink.Files[0].Info.Name);
-    EXPECT_EQ(name, rig.R.Io.Events[0].Name);
-    EXPECT_EQ(7u, rig.R.Io.Events[0].Bytes);
+    EXPECT_EQ(name, rig.Sink.Files[0].Offer.Name);
+    EXPECT_EQ(name, rig.Machine.Io.Events[0].Name);
+    EXPECT_EQ(7u, rig.Machine.Io.Events[0].Bytes);
   }
 }
 
@@ -626,10 +612,10 @@ TEST(YmodemReceiveTest, OnlyNewFileDataMovesTheTransferOn) {
     const std::int64_t started = rig.Now;
     rig.Now += 100;
     rig.Open("f", c.Size);
-    EXPECT_EQ(started, rig.R.Io.AdvancedAt);
+    EXPECT_EQ(started, rig.Machine.Io.AdvancedAt);
     rig.Now += 100;
     ASSERT_EQ(kAckS, rig.In(c.Block));
-    EXPECT_EQ(c.Moves ? rig.Now : started, rig.R.Io.AdvancedAt);
+    EXPECT_EQ(c.Moves ? rig.Now : started, rig.Machine.Io.AdvancedAt);
   }
   Rig rig;
   rig.Take();
@@ -638,7 +624,7 @@ TEST(YmodemReceiveTest, OnlyNewFileDataMovesTheTransferOn) {
   rig.In(kEotS);
   rig.Now += 100;
   rig.In(kEotS);
-  EXPECT_EQ(rig.Now, rig.R.Io.AdvancedAt);
+  EXPECT_EQ(rig.Now, rig.Machine.Io.AdvancedAt);
 }
 
 }  // namespace

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "machine_rig.h"
 #include "ymodem_peers.h"
 
 namespace vizave {
 namespace {
 
+using test::MemorySource;
+using test::U8;
 using ymodem_test::Byte;
-using ymodem_test::MemorySource;
-using ymodem_test::U8;
 
 const std::string kC = "C";
 const std::string kG = "G";
@@ -50,44 +51,20 @@ std::string Text(const std::vector<FileEvent>& events) {
   return out;
 }
 
-struct Rig {
+struct Rig : test::MachineRig<YmodemSender> {
   MemorySource Source;
   std::vector<OutgoingFile> Files;
-  YmodemSender S;
-  std::int64_t Now = 1000;
 
-  explicit Rig(const std::vector<std::string>& contents) {
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      OutgoingFile file;
-      file.Name = "file" + std::to_string(i) + ".bin";
-      file.Bytes = contents[i].size();
-      file.ModifiedSeconds = 1700000000;
-      file.Mode = 0100644;
-      Files.push_back(file);
-    }
+  explicit Rig(const std::vector<std::string>& contents)
+      : Files(test::OutgoingFiles(contents, "file", ".bin", 1700000000,
+                                  0100644)) {
+    Now = 1000;
     Source.Contents = contents;
+    Source.MostPerRead = 300;
   }
   void Begin() {
-    InitYmodemSender(S, Files, &Source);
-    Start(S, Now);
-  }
-  std::string Take() {
-    std::string out = S.Io.Out;
-    S.Io.Out.clear();
-    return out;
-  }
-  std::string In(const std::string& bytes) {
-    Input(S, U8(bytes), bytes.size(), Now);
-    return Take();
-  }
-  std::string TickAt(std::int64_t at) {
-    Now = at;
-    Tick(S, Now);
-    return Take();
-  }
-  std::string Stream(std::size_t room) {
-    Produce(S, room, Now);
-    return Take();
+    InitYmodemSender(Machine, Files, &Source);
+    Start(Machine, Now);
   }
   std::string Header(std::size_t i,
                      YmodemCheck check = YmodemCheck::Crc16) const {
@@ -147,7 +124,7 @@ TEST(YmodemSendTest, BatchOfOddSizes) {
       ASSERT_EQ(3 + cases[i].Blocks[n - 1] + 2, got.size());
       ASSERT_EQ(rig.Block(i, n), got);
       offset += cases[i].Blocks[n - 1];
-      EXPECT_EQ(std::min(offset, cases[i].Size), rig.S.Io.FileOffset);
+      EXPECT_EQ(std::min(offset, cases[i].Size), rig.Machine.Io.FileOffset);
       rig.Now += 10;
       got = rig.In(kAckS);
     }
@@ -168,12 +145,12 @@ TEST(YmodemSendTest, BatchOfOddSizes) {
         " E" + std::to_string(i) + ":D=" + std::to_string(cases[i].Size);
   }
   EXPECT_EQ(kEndBlock, rig.In(kC));
-  EXPECT_EQ(SessionEnd::Running, rig.S.Io.End);
+  EXPECT_EQ(SessionEnd::Running, rig.Machine.Io.End);
   EXPECT_EQ("", rig.In(kAckS));
-  EXPECT_EQ(SessionEnd::Complete, rig.S.Io.End);
-  EXPECT_EQ(expected, Text(rig.S.Io.Events));
+  EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
+  EXPECT_EQ(expected, Text(rig.Machine.Io.Events));
   EXPECT_EQ(static_cast<int>(std::size(cases)), rig.Source.Closes);
-  EXPECT_EQ(kNever, Deadline(rig.S));
+  EXPECT_EQ(kNever, Deadline(rig.Machine));
 }
 
 TEST(YmodemSendTest, EmptyListEndsAtOnce) {
@@ -181,7 +158,7 @@ TEST(YmodemSendTest, EmptyListEndsAtOnce) {
   rig.Begin();
   EXPECT_EQ(kEndBlock, rig.In(kC));
   EXPECT_EQ("", rig.In(kAckS));
-  EXPECT_EQ(SessionEnd::Complete, rig.S.Io.End);
+  EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
 }
 
 // Sets the rig to wait for the ACK of file 0's block 1.
@@ -195,17 +172,17 @@ void ToFirstBlock(Rig& rig) {
 TEST(YmodemSendTest, NakResendsWithoutMovingOn) {
   Rig rig({std::string(3000, 'a')});
   ToFirstBlock(rig);
-  const std::int64_t advanced = rig.S.Io.AdvancedAt;
+  const std::int64_t advanced = rig.Machine.Io.AdvancedAt;
   rig.Now += 500;
   EXPECT_EQ(rig.Block(0, 1), rig.In(kNakS));
   // A burst of NAKs while the copy waits in Out sends one copy.
-  Input(rig.S, U8(kNakS + kNakS + kNakS), 3, rig.Now);
+  Input(rig.Machine, U8(kNakS + kNakS + kNakS), 3, rig.Now);
   EXPECT_EQ(rig.Block(0, 1), rig.Take());
   // Noise and a 'C' (a request that crossed our block) send nothing.
   EXPECT_EQ("", rig.In("xC\x7F"));
-  EXPECT_EQ(advanced, rig.S.Io.AdvancedAt);
+  EXPECT_EQ(advanced, rig.Machine.Io.AdvancedAt);
   EXPECT_EQ(rig.Block(0, 2), rig.In(kAckS));
-  EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
+  EXPECT_EQ(rig.Now, rig.Machine.Io.AdvancedAt);
 }
 
 TEST(YmodemSendTest, NakStormGivesUpAfterTenCopies) {
@@ -217,8 +194,8 @@ TEST(YmodemSendTest, NakStormGivesUpAfterTenCopies) {
   std::string cancel;
   AppendYmodemCancel(cancel);
   EXPECT_EQ(cancel, rig.In(kNakS));
-  EXPECT_EQ(SessionEnd::Failed, rig.S.Io.End);
-  EXPECT_EQ("O0=3000 S0 E0:F=0", Text(rig.S.Io.Events));
+  EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
+  EXPECT_EQ("O0=3000 S0 E0:F=0", Text(rig.Machine.Io.Events));
   EXPECT_EQ(1, rig.Source.Closes);
   EXPECT_EQ("", rig.In(kAckS));  // nothing after the end
 }
@@ -227,7 +204,7 @@ TEST(YmodemSendTest, SilentReceiverTimesOut) {
   Rig rig({std::string(3000, 'a')});
   ToFirstBlock(rig);
   std::int64_t at = rig.Now;
-  EXPECT_EQ(at + kYmodemAnswerMillis, Deadline(rig.S));
+  EXPECT_EQ(at + kYmodemAnswerMillis, Deadline(rig.Machine));
   EXPECT_EQ("", rig.TickAt(at + kYmodemAnswerMillis - 1));
   for (int copy = 2; copy <= kYmodemSendTries; ++copy) {
     at += kYmodemAnswerMillis;
@@ -236,7 +213,7 @@ TEST(YmodemSendTest, SilentReceiverTimesOut) {
   std::string cancel;
   AppendYmodemCancel(cancel);
   EXPECT_EQ(cancel, rig.TickAt(at + kYmodemAnswerMillis));
-  EXPECT_EQ(SessionEnd::Failed, rig.S.Io.End);
+  EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
 }
 
 TEST(YmodemSendTest, TimerWaitsWhileOurBytesAreUnsent) {
@@ -244,10 +221,10 @@ TEST(YmodemSendTest, TimerWaitsWhileOurBytesAreUnsent) {
   rig.Begin();
   rig.In(kC);
   rig.In(kAckS);
-  Input(rig.S, U8(kC), 1, rig.Now);  // block 1 stays in Out
-  Tick(rig.S, rig.Now + kYmodemAnswerMillis);
-  EXPECT_EQ(rig.Block(0, 1), rig.S.Io.Out);
-  EXPECT_EQ(rig.Now + 2 * kYmodemAnswerMillis, Deadline(rig.S));
+  Input(rig.Machine, U8(kC), 1, rig.Now);  // block 1 stays in Out
+  Tick(rig.Machine, rig.Now + kYmodemAnswerMillis);
+  EXPECT_EQ(rig.Block(0, 1), rig.Machine.Io.Out);
+  EXPECT_EQ(rig.Now + 2 * kYmodemAnswerMillis, Deadline(rig.Machine));
 }
 
 TEST(YmodemSendTest, NoRequestEndsTheSession) {
@@ -258,8 +235,8 @@ TEST(YmodemSendTest, NoRequestEndsTheSession) {
   std::string cancel;
   AppendYmodemCancel(cancel);
   EXPECT_EQ(cancel, rig.TickAt(1000 + kYmodemRequestMillis));
-  EXPECT_EQ(SessionEnd::Failed, rig.S.Io.End);
-  EXPECT_EQ("", Text(rig.S.Io.Events));
+  EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
+  EXPECT_EQ("", Text(rig.Machine.Io.Events));
 }
 
 TEST(YmodemSendTest, ChecksumReceiver) {
@@ -279,8 +256,8 @@ TEST(YmodemSendTest, ChecksumReceiver) {
   AppendYmodemBlock(end, 0, nullptr, 0, 128, 0, YmodemCheck::Checksum);
   EXPECT_EQ(end, rig.In(kNakS));
   EXPECT_EQ("", rig.In(kAckS));
-  EXPECT_EQ(SessionEnd::Complete, rig.S.Io.End);
-  EXPECT_EQ("O0=200 S0 P0=200 E0:D=200", Text(rig.S.Io.Events));
+  EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
+  EXPECT_EQ("O0=200 S0 P0=200 E0:D=200", Text(rig.Machine.Io.Events));
 }
 
 TEST(YmodemSendTest, StreamingReceiver) {
@@ -288,13 +265,13 @@ TEST(YmodemSendTest, StreamingReceiver) {
   rig.Begin();
   EXPECT_EQ(rig.Header(0), rig.In(kG));
   EXPECT_EQ("", rig.In(kG));  // 'G' takes block 0 and starts the data
-  EXPECT_EQ(0u, rig.S.Io.FileOffset);
+  EXPECT_EQ(0u, rig.Machine.Io.FileOffset);
   // At least one block per call, never more than room + one block.
   EXPECT_EQ(rig.Block(0, 1), rig.Stream(1));
   EXPECT_EQ(rig.Block(0, 2) + rig.Block(0, 3), rig.Stream(1030));
-  EXPECT_EQ(3072u, rig.S.Io.FileOffset);
+  EXPECT_EQ(3072u, rig.Machine.Io.FileOffset);
   EXPECT_EQ(rig.Block(0, 4) + rig.Block(0, 5) + kEotS, rig.Stream(100000));
-  EXPECT_EQ(5000u, rig.S.Io.FileOffset);
+  EXPECT_EQ(5000u, rig.Machine.Io.FileOffset);
   EXPECT_EQ("", rig.Stream(100000));
   EXPECT_EQ("", rig.In(kAckS));
   // A receiver that ACKs block 0 before its 'G' is taken as well.
@@ -310,9 +287,9 @@ TEST(YmodemSendTest, StreamingReceiver) {
   EXPECT_EQ("", rig.In(kAckS));
   // YMODEM-G's closing block is not answered.
   EXPECT_EQ(kEndBlock, rig.In(kG));
-  EXPECT_EQ(SessionEnd::Complete, rig.S.Io.End);
+  EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
   EXPECT_EQ("O0=5000 S0 E0:D=5000 O1=0 S1 E1:D=0 O2=3 S2 E2:D=3",
-            Text(rig.S.Io.Events));
+            Text(rig.Machine.Io.Events));
 }
 
 TEST(YmodemSendTest, Cancels) {
@@ -339,16 +316,16 @@ TEST(YmodemSendTest, Cancels) {
     rig.In(kAckS);
     rig.In(c.Peer);
     if (c.Ours) {
-      Cancel(rig.S, rig.Now);
+      Cancel(rig.Machine, rig.Now);
       EXPECT_EQ(cancel, rig.Take());
     }
-    EXPECT_EQ(c.End, rig.S.Io.End);
-    EXPECT_EQ(c.Events, Text(rig.S.Io.Events));
+    EXPECT_EQ(c.End, rig.Machine.Io.End);
+    EXPECT_EQ(c.Events, Text(rig.Machine.Io.Events));
     EXPECT_EQ(c.End == SessionEnd::Running ? 0 : 1, rig.Source.Closes);
     if (c.End != SessionEnd::Running) {
-      Cancel(rig.S, rig.Now);  // once over, a cancel does nothing
+      Cancel(rig.Machine, rig.Now);  // once over, a cancel does nothing
       EXPECT_EQ("", rig.Take());
-      EXPECT_EQ(c.End, rig.S.Io.End);
+      EXPECT_EQ(c.End, rig.Machine.Io.End);
     }
   }
 }
@@ -358,12 +335,12 @@ TEST(YmodemSendTest, CancelKeepsTheBlockOnItsWayWhole) {
   // then the cancel between blocks, where it looks for it.
   Rig rig({std::string(3000, 'a')});
   ToFirstBlock(rig);
-  Input(rig.S, U8(kAckS), 1, rig.Now);
-  Cancel(rig.S, rig.Now);
+  Input(rig.Machine, U8(kAckS), 1, rig.Now);
+  Cancel(rig.Machine, rig.Now);
   std::string cancel;
   AppendYmodemCancel(cancel);
   EXPECT_EQ(rig.Block(0, 2) + cancel, rig.Take());
-  EXPECT_EQ(SessionEnd::WeCancelled, rig.S.Io.End);
+  EXPECT_EQ(SessionEnd::WeCancelled, rig.Machine.Io.End);
 }
 
 TEST(YmodemSendTest, FilesThatCannotBeSentAreSkipped) {
@@ -378,8 +355,9 @@ TEST(YmodemSendTest, FilesThatCannotBeSentAreSkipped) {
   rig.In(kAckS);
   // Files 1 and 2 fail on the same request that sends block 0 of file 3.
   EXPECT_EQ(rig.Header(3), rig.In(kC));
-  EXPECT_EQ("O0=3 S0 P0=3 E0:D=3 E1:F=0 E2:F=0 O3=4", Text(rig.S.Io.Events));
-  EXPECT_EQ(2u, rig.S.Io.Notices.size());
+  EXPECT_EQ("O0=3 S0 P0=3 E0:D=3 E1:F=0 E2:F=0 O3=4",
+            Text(rig.Machine.Io.Events));
+  EXPECT_EQ(2u, rig.Machine.Io.Notices.size());
 }
 
 TEST(YmodemSendTest, SourceFailingMidFileCancels) {
@@ -406,8 +384,8 @@ TEST(YmodemSendTest, SourceFailingMidFileCancels) {
     AppendYmodemCancel(cancel);
     ASSERT_GE(out.size(), cancel.size());
     EXPECT_EQ(cancel, out.substr(out.size() - cancel.size()));
-    EXPECT_EQ(SessionEnd::Failed, rig.S.Io.End);
-    EXPECT_EQ(FileEnd::Failed, rig.S.Io.Events.back().End);
+    EXPECT_EQ(SessionEnd::Failed, rig.Machine.Io.End);
+    EXPECT_EQ(FileEnd::Failed, rig.Machine.Io.Events.back().End);
     EXPECT_EQ(1, rig.Source.Closes);
   }
 }
@@ -420,7 +398,7 @@ TEST(YmodemSendTest, BlockNumbersWrap) {
   EXPECT_EQ(std::string("\x02\x00\xFF", 3), out.substr(0, 3));  // block 256
   out = rig.In(kAckS);
   EXPECT_EQ(std::string("\x02\x01\xFE", 3), out.substr(0, 3));  // block 257
-  EXPECT_EQ(257u * 1024, rig.S.Io.FileOffset);
+  EXPECT_EQ(257u * 1024, rig.Machine.Io.FileOffset);
 }
 
 TEST(YmodemSendTest, UnansweredEndOfBatchIsGivenUpSoon) {
@@ -446,19 +424,20 @@ TEST(YmodemSendTest, UnansweredEndOfBatchIsGivenUpSoon) {
     rig.In(kC);
     ASSERT_EQ(kEotS, rig.In(kAckS));
     EXPECT_EQ("", rig.In(kAckS));
-    EXPECT_EQ(rig.Now + kYmodemEndMillis, Deadline(rig.S));
+    EXPECT_EQ(rig.Now + kYmodemEndMillis, Deadline(rig.Machine));
     std::string copy =
         c.Requested ? rig.In(kC) : rig.TickAt(rig.Now + kYmodemEndMillis);
     int copies = 0;
     while (copy == kEndBlock && copies < 10) {
       ++copies;
-      copy = c.Answer.empty() ? rig.TickAt(Deadline(rig.S)) : rig.In(c.Answer);
+      copy = c.Answer.empty() ? rig.TickAt(Deadline(rig.Machine))
+                              : rig.In(c.Answer);
     }
     EXPECT_EQ(kYmodemEndTries, copies);
     EXPECT_EQ("", copy);
-    EXPECT_EQ(SessionEnd::Complete, rig.S.Io.End);
-    EXPECT_EQ(GiveUpReason::None, rig.S.Io.Reason);
-    EXPECT_EQ("O0=3 S0 P0=3 E0:D=3", Text(rig.S.Io.Events));
+    EXPECT_EQ(SessionEnd::Complete, rig.Machine.Io.End);
+    EXPECT_EQ(GiveUpReason::None, rig.Machine.Io.Reason);
+    EXPECT_EQ("O0=3 S0 P0=3 E0:D=3", Text(rig.Machine.Io.Events));
     EXPECT_LE(rig.Now - 1000, (kYmodemEndTries + 1) * kYmodemEndMillis);
   }
 }
@@ -473,17 +452,17 @@ TEST(YmodemSendTest, OnlyConfirmedDataMovesTheTransferOn) {
   rig.In(kC);
   rig.In(kAckS);
   rig.In(kC);
-  EXPECT_EQ(started, rig.S.Io.AdvancedAt);
+  EXPECT_EQ(started, rig.Machine.Io.AdvancedAt);
   rig.Now += 100;
   rig.In(kAckS);  // 1024 bytes
-  EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
+  EXPECT_EQ(rig.Now, rig.Machine.Io.AdvancedAt);
   rig.Now += 100;
   rig.In(kAckS);  // 476 bytes, then the EOT's ACK
   const std::int64_t block = rig.Now;
-  EXPECT_EQ(block - 100, rig.S.Io.AdvancedAt);
+  EXPECT_EQ(block - 100, rig.Machine.Io.AdvancedAt);
   rig.Now += 100;
   rig.In(kAckS);
-  EXPECT_EQ(rig.Now, rig.S.Io.AdvancedAt);
+  EXPECT_EQ(rig.Now, rig.Machine.Io.AdvancedAt);
 }
 
 }  // namespace

@@ -9,73 +9,24 @@
 #include <random>
 #include <string>
 
+#include "loopback.h"
 #include "protocol/zmodem_receive.h"
 #include "protocol/zmodem_send.h"
-#include "zmodem_peers.h"
 
 namespace vizave {
 namespace {
 
-// One direction of the line.
-struct Channel {
-  std::mt19937 Random;
-  std::uint32_t FlipOneIn = 0;       ///< flip a bit in 1 byte of this many
-  std::uint32_t DuplicateOneIn = 0;  ///< send a byte twice, 1 in this many
-  std::uint64_t LoseFrom = 0;        ///< lose bytes [LoseFrom, +LoseCount)
-  std::uint64_t LoseCount = 0;
-  std::uint64_t Passed = 0;
-  std::string Pass(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-      const std::uint64_t at = Passed++;
-      if (at >= LoseFrom && at < LoseFrom + LoseCount) continue;
-      char byte = c;
-      if (FlipOneIn != 0 && Random() % FlipOneIn == 0) {
-        byte = static_cast<char>(byte ^ (1 << (Random() % 8)));
-      }
-      out.push_back(byte);
-      if (DuplicateOneIn != 0 && Random() % DuplicateOneIn == 0) {
-        out.push_back(byte);
-      }
-    }
-    return out;
-  }
-};
+using test::Burst;
+using test::Doubles;
+using test::FaultyChannel;
+using test::Flips;
 
 struct Fault {
   const char* What;
-  Channel Down;  // sender to receiver
-  Channel Up;    // receiver to sender
+  FaultyChannel Down;  // sender to receiver
+  FaultyChannel Up;    // receiver to sender
   bool MustComplete;
 };
-
-Channel Flips(std::uint32_t seed, std::uint32_t oneIn) {
-  Channel c;
-  c.Random.seed(seed);
-  c.FlipOneIn = oneIn;
-  return c;
-}
-
-Channel Burst(std::uint64_t from, std::uint64_t count) {
-  Channel c;
-  c.LoseFrom = from;
-  c.LoseCount = count;
-  return c;
-}
-
-Channel Duplicates(std::uint32_t seed, std::uint32_t oneIn) {
-  Channel c;
-  c.Random.seed(seed);
-  c.DuplicateOneIn = oneIn;
-  return c;
-}
-
-void Pass(Channel& channel, std::string& from, auto& to, std::int64_t now) {
-  const std::string bytes = channel.Pass(from);
-  from.clear();
-  Input(to, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-        now);
-}
 
 TEST(ZmodemLoopbackTest, FilesArriveWholeOrAreReportedNotWhole) {
   std::mt19937 random(20261226);
@@ -99,42 +50,23 @@ TEST(ZmodemLoopbackTest, FilesArriveWholeOrAreReportedNotWhole) {
       {"the start lost", Burst(0, 10), {}, true},
       {"rare bit flips", Flips(1, 30000), Flips(2, 30000), false},
       {"frequent bit flips", Flips(3, 1500), Flips(4, 3000), false},
-      {"duplicated bytes", Duplicates(5, 4000), Duplicates(6, 500), false},
+      {"duplicated bytes", Doubles(5, 4000), Doubles(6, 500), false},
       {"a very noisy line", Flips(7, 200), Flips(8, 200), false},
       {"noise on the answers only", {}, Flips(9, 40), false},
   };
   for (const Fault& f : faults) {
     Fault fault = f;
-    ztest::MemorySource source;
+    test::MemorySource source;
     source.Contents = contents;
-    ztest::MemorySink sink;
+    test::MemorySink sink;
     ZmodemSender sender;
     ZmodemReceiver receiver;
     InitZmodemSender(sender, files, &source);
     InitZmodemReceiver(receiver, &sink);
-    std::int64_t now = 0;
-    Start(receiver, now);
-    Start(sender, now);
-    for (int step = 0; step < 200000; ++step) {
-      Produce(sender, 16384, now);
-      const bool moved = !sender.Io.Out.empty() || !receiver.Io.Out.empty();
-      if (!sender.Io.Out.empty())
-        Pass(fault.Down, sender.Io.Out, receiver, now);
-      if (!receiver.Io.Out.empty())
-        Pass(fault.Up, receiver.Io.Out, sender, now);
-      if (sender.Io.End != SessionEnd::Running &&
-          receiver.Io.End != SessionEnd::Running) {
-        break;
-      }
-      if (moved) {
-        now += 1;
-        continue;
-      }
-      now = std::min(Deadline(sender), Deadline(receiver));
-      ASSERT_NE(kNever, now) << fault.What;
-      Tick(sender, now);
-      Tick(receiver, now);
-    }
+    const test::LoopbackResult run =
+        test::RunLoopback(sender, receiver, fault.Down, fault.Up);
+    const std::int64_t now = run.Now;
+    EXPECT_TRUE(run.Ended) << fault.What;
     EXPECT_NE(SessionEnd::Running, sender.Io.End) << fault.What;
     EXPECT_NE(SessionEnd::Running, receiver.Io.End) << fault.What;
     std::printf("%-28s sender %d receiver %d, %lld ms\n", fault.What,
@@ -144,10 +76,10 @@ TEST(ZmodemLoopbackTest, FilesArriveWholeOrAreReportedNotWhole) {
     // Every file the receiver delivered is exact; every file the sender
     // calls delivered, the receiver delivered.
     std::vector<bool> received(files.size(), false);
-    const auto rended = ztest::EventsOf(receiver.Io, EventKind::Ended);
+    const auto rended = test::EventsOf(receiver.Io, EventKind::Ended);
     for (const FileEvent& event : rended) {
       if (event.End != FileEnd::Delivered) continue;
-      const ztest::SunkFile& got = sink.Files.at(event.Index);
+      const test::SunkFile& got = sink.Files.at(event.Index);
       const std::size_t i =
           std::size_t(std::find_if(files.begin(), files.end(),
                                    [&](const OutgoingFile& o) {
@@ -160,8 +92,7 @@ TEST(ZmodemLoopbackTest, FilesArriveWholeOrAreReportedNotWhole) {
       received[i] = true;
     }
     std::size_t delivered = 0;
-    for (const FileEvent& event :
-         ztest::EventsOf(sender.Io, EventKind::Ended)) {
+    for (const FileEvent& event : test::EventsOf(sender.Io, EventKind::Ended)) {
       if (event.End != FileEnd::Delivered) continue;
       EXPECT_TRUE(received[event.Index]) << fault.What << " " << event.Index;
       ++delivered;

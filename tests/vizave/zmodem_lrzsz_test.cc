@@ -1,6 +1,6 @@
 // zmodem_lrzsz_test.cc - our ZMODEM machines against a real peer: lrzsz's
-// rz and sz, run as children on a socket pair, with a small pump here that
-// waits on the socket and the machine's deadline (poll), never a sleep.
+// rz and sz, run as children on a socket pair, through the engine's own
+// pump (line noise comes through the table of system calls).
 // Skipped where lrzsz is not installed (Debian package lrzsz).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,28 +10,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
+#include "faulty_channel.h"
+#include "line/pump.h"
+#include "memory_files.h"
+#include "platform/system_calls.h"
 #include "protocol/zmodem_receive.h"
 #include "protocol/zmodem_send.h"
-#include "zmodem_peers.h"
 
 namespace vizave {
 namespace {
 
+// A run that does not move on for this long has hung.
 constexpr std::int64_t kLimitMillis = 60000;
-
-std::int64_t NowMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 bool Installed(const char* path) { return access(path, X_OK) == 0; }
 
@@ -63,59 +60,49 @@ pid_t Spawn(const std::vector<std::string>& argv, int& fd) {
   return pid;
 }
 
-// Runs the machine against the peer on `fd` until it ends and its output
-// is written, or the time limit passes; then the peer's exit status.
-// Flips one bit in about one byte of `oneIn` (0: none), seeded.
-struct Noise {
-  std::mt19937 Random{7};
-  std::uint32_t OneIn = 0;
-  void Apply(std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; OneIn != 0 && i < size; ++i) {
-      if (Random() % OneIn == 0) data[i] ^= std::uint8_t(1u << (Random() % 8));
-    }
+// Keeps the events the pump hands on, for the checks.
+struct Recorder : PumpObserver {
+  std::vector<FileEvent> Events;
+  void OnEvent(const FileEvent& event, std::int64_t) override {
+    Events.push_back(event);
   }
+  void OnNotice(const std::string&) override {}
+  void OnRound(std::int64_t, std::uint64_t) override {}
 };
 
+// What the line gives the pump passes this channel, when set.
+test::FaultyChannel* Noise = nullptr;
+
+ssize_t NoisyRead(int fd, void* buffer, std::size_t size) {
+  const ssize_t n = kRealSystemCalls.Read(fd, buffer, size);
+  if (n <= 0 || Noise == nullptr) return n;
+  char* bytes = static_cast<char*>(buffer);
+  // The channel only flips bits here: what comes out is as long.
+  const std::string out = Noise->Pass(std::string(bytes, std::size_t(n)));
+  out.copy(bytes, out.size());
+  return static_cast<ssize_t>(out.size());
+}
+
+// Runs the machine through the engine's pump against the peer on `fd`
+// (bits flipped by `noise`, if given, in what comes from the peer); then
+// the peer's exit status.
 template <typename Machine>
-int Pump(Machine& machine, int fd, pid_t pid, Noise noise = {}) {
-  const std::int64_t start = NowMillis();
-  Start(machine, start);
-  bool peerGone = false;
-  while (NowMillis() - start < kLimitMillis) {
-    std::int64_t now = NowMillis();
-    if (machine.Io.Out.empty() && machine.Io.End == SessionEnd::Running) {
-      Produce(machine, 16384, now);
-    }
-    if (machine.Io.End != SessionEnd::Running && machine.Io.Out.empty()) {
-      break;
-    }
-    pollfd p{fd, POLLIN, 0};
-    if (!machine.Io.Out.empty()) p.events |= POLLOUT;
-    const std::int64_t deadline = Deadline(machine);
-    const std::int64_t wait =
-        deadline == kNever ? 1000 : std::max<std::int64_t>(0, deadline - now);
-    poll(&p, 1, int(std::min<std::int64_t>(wait, 1000)));
-    now = NowMillis();
-    if ((p.revents & POLLOUT) != 0) {
-      const ssize_t n = write(fd, machine.Io.Out.data(), machine.Io.Out.size());
-      if (n > 0) machine.Io.Out.erase(0, std::size_t(n));
-    }
-    if ((p.revents & (POLLIN | POLLHUP)) != 0) {
-      std::uint8_t buffer[4096];
-      const ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n > 0) {
-        noise.Apply(buffer, std::size_t(n));
-        Input(machine, buffer, std::size_t(n), now);
-      } else if (n == 0) {
-        peerGone = true;
-      }
-    }
-    if (peerGone && machine.Io.End == SessionEnd::Running) {
-      Cancel(machine, now);  // as the pump does when the line goes
-      break;
-    }
-    Tick(machine, now);
-  }
+int Pump(Machine& machine, int fd, pid_t pid,
+         test::FaultyChannel* noise = nullptr) {
+  Line line;
+  line.Device = "peer";
+  line.ReadFd = line.WriteFd = fd;
+  PumpOptions options;
+  options.IdleLimitMillis = kLimitMillis;
+  Recorder recorder;
+  Noise = noise;
+  SystemCalls.Read = NoisyRead;
+  RunPump(line, HandleOf(machine), options, recorder);
+  SystemCalls = kRealSystemCalls;
+  Noise = nullptr;
+  // The pump took the events from the machine: put back, they are read
+  // where the tests read them.
+  machine.Io.Events = std::move(recorder.Events);
   close(fd);
   int status = 0;
   for (int i = 0; i < 50; ++i) {
@@ -133,7 +120,7 @@ int Pump(Machine& machine, int fd, pid_t pid, Noise noise = {}) {
 std::vector<std::string> Contents() {
   std::vector<std::string> contents;
   for (const std::size_t size : {0, 1, 1023, 8193, 100000, 300000}) {
-    contents.push_back(ztest::Pattern(size, std::uint32_t(size)));
+    contents.push_back(test::Pattern(size, std::uint32_t(size)));
   }
   return contents;
 }
@@ -143,13 +130,10 @@ TEST(ZmodemLrzszTest, OurSenderToRz) {
   for (const char* option : {"--binary", "--escape"}) {
     test::ScopedTempDir dir;
     const std::vector<std::string> contents = Contents();
-    ztest::MemorySource source;
+    test::MemorySource source;
     source.Contents = contents;
-    std::vector<OutgoingFile> files;
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      files.push_back(OutgoingFile{"f" + std::to_string(i), contents[i].size(),
-                                   1700000000, 0644});
-    }
+    const std::vector<OutgoingFile> files =
+        test::OutgoingFiles(contents, "f", "", 1700000000, 0644);
     // A file already there: rz keeps it and skips ours.
     test::WriteFileBytes("f2", "already here");
     ZmodemSender sender;
@@ -160,7 +144,7 @@ TEST(ZmodemLrzszTest, OurSenderToRz) {
     const int status = Pump(sender, fd, pid);
     EXPECT_EQ(SessionEnd::Complete, sender.Io.End) << option;
     EXPECT_EQ(0, status) << option;
-    const auto ended = ztest::EventsOf(sender.Io, EventKind::Ended);
+    const auto ended = test::EventsOf(sender.Io, EventKind::Ended);
     ASSERT_EQ(files.size(), ended.size()) << option;
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (i == 2) {
@@ -191,8 +175,8 @@ TEST(ZmodemLrzszTest, SzToOurReceiver) {
       test::WriteFileBytes(name, contents[i]);
       argv.push_back(name);
     }
-    ztest::MemorySink sink;
-    sink.RefuseName = "up 2.bin";  // sz goes on with the next file
+    test::MemorySink sink;
+    sink.Refuse = {"up 2.bin"};  // sz goes on with the next file
     ZmodemReceiver receiver;
     InitZmodemReceiver(receiver, &sink);
     int fd = -1;
@@ -203,14 +187,14 @@ TEST(ZmodemLrzszTest, SzToOurReceiver) {
     EXPECT_EQ(SessionEnd::Complete, receiver.Io.End) << what;
     EXPECT_EQ(0, status) << what;
     ASSERT_EQ(contents.size() - 1, sink.Files.size()) << what;
-    const auto ended = ztest::EventsOf(receiver.Io, EventKind::Ended);
+    const auto ended = test::EventsOf(receiver.Io, EventKind::Ended);
     ASSERT_EQ(contents.size(), ended.size()) << what;
     for (std::size_t i = 0, taken = 0; i < contents.size(); ++i) {
       if (i == 2) {
         EXPECT_EQ(FileEnd::Refused, ended[i].End) << what;
         continue;
       }
-      const ztest::SunkFile& file = sink.Files[taken++];
+      const test::SunkFile& file = sink.Files[taken++];
       EXPECT_EQ(FileEnd::Delivered, ended[i].End) << what << " " << i;
       EXPECT_EQ("up " + std::to_string(i) + ".bin", file.Offer.Name);
       EXPECT_EQ(contents[i].size(), file.Offer.Bytes) << what;
@@ -231,9 +215,9 @@ TEST(ZmodemLrzszTest, SzWhenOurSinkFails) {
   // next file, which we take (the sink works again).
   if (!Installed("/usr/bin/sz")) GTEST_SKIP() << "lrzsz is not installed";
   test::ScopedTempDir dir;
-  test::WriteFileBytes("a", ztest::Pattern(50000));
+  test::WriteFileBytes("a", test::Pattern(50000));
   test::WriteFileBytes("b", "bee");
-  struct FailFirst : ztest::MemorySink {
+  struct FailFirst : test::MemorySink {
     bool Write(const std::uint8_t* data, std::size_t size) override {
       return Files.size() > 1 && MemorySink::Write(data, size);
     }
@@ -247,7 +231,7 @@ TEST(ZmodemLrzszTest, SzWhenOurSinkFails) {
   Pump(receiver, fd, pid);
   EXPECT_EQ(SessionEnd::Complete, receiver.Io.End);
   EXPECT_LT(NowMillis() - start, 9000);  // no retry timeout was needed
-  const auto ended = ztest::EventsOf(receiver.Io, EventKind::Ended);
+  const auto ended = test::EventsOf(receiver.Io, EventKind::Ended);
   ASSERT_EQ(2u, ended.size());
   EXPECT_EQ(FileEnd::Failed, ended[0].End);
   EXPECT_EQ(FileEnd::Delivered, ended[1].End);
@@ -266,23 +250,19 @@ TEST(ZmodemLrzszTest, NoisyLineBothWays) {
   const std::vector<std::string> contents = Contents();
   {
     test::ScopedTempDir dir;
-    ztest::MemorySource source;
+    test::MemorySource source;
     source.Contents = contents;
-    std::vector<OutgoingFile> files;
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      files.push_back(OutgoingFile{"f" + std::to_string(i), contents[i].size(),
-                                   1700000000, 0644});
-    }
+    const std::vector<OutgoingFile> files =
+        test::OutgoingFiles(contents, "f", "", 1700000000, 0644);
     ZmodemSender sender;
     InitZmodemSender(sender, files, &source);
     int fd = -1;
     const pid_t pid = Spawn({"/usr/bin/rz"}, fd);
     ASSERT_GT(pid, 0);
-    Noise noise;
-    noise.OneIn = 5000;
-    Pump(sender, fd, pid, noise);
+    test::FaultyChannel noise = test::Flips(7, 5000);
+    Pump(sender, fd, pid, &noise);
     std::size_t delivered = 0;
-    for (const FileEvent& e : ztest::EventsOf(sender.Io, EventKind::Ended)) {
+    for (const FileEvent& e : test::EventsOf(sender.Io, EventKind::Ended)) {
       if (e.End != FileEnd::Delivered) continue;
       ++delivered;
       EXPECT_EQ(contents[e.Index], test::ReadFileBytes(files[e.Index].Name));
@@ -297,20 +277,19 @@ TEST(ZmodemLrzszTest, NoisyLineBothWays) {
       test::WriteFileBytes("u" + std::to_string(i), contents[i]);
       argv.push_back("u" + std::to_string(i));
     }
-    ztest::MemorySink sink;
+    test::MemorySink sink;
     ZmodemReceiver receiver;
     InitZmodemReceiver(receiver, &sink);
     int fd = -1;
     const pid_t pid = Spawn(argv, fd);
     ASSERT_GT(pid, 0);
-    Noise noise;
-    noise.OneIn = 5000;
-    Pump(receiver, fd, pid, noise);
+    test::FaultyChannel noise = test::Flips(7, 5000);
+    Pump(receiver, fd, pid, &noise);
     std::size_t delivered = 0;
-    for (const FileEvent& e : ztest::EventsOf(receiver.Io, EventKind::Ended)) {
+    for (const FileEvent& e : test::EventsOf(receiver.Io, EventKind::Ended)) {
       if (e.End != FileEnd::Delivered) continue;
       ++delivered;
-      const ztest::SunkFile& file = sink.Files.at(e.Index);
+      const test::SunkFile& file = sink.Files.at(e.Index);
       EXPECT_EQ(contents.at(std::stoul(file.Offer.Name.substr(1))), file.Data);
     }
     std::printf("sz to our receiver: %zu of %zu delivered, session %d\n",

@@ -1,84 +1,18 @@
-// zmodem_peers.h - what the ZMODEM tests share: files in memory, a sink
-// that records what it was given, and a reader that splits a machine's
-// output into headers and subpackets, so that a test can play the peer.
+// zmodem_peers.h - what the ZMODEM tests share to play the peer: a reader
+// that splits a machine's output into headers and subpackets, and the
+// bytes of headers and subpackets as a peer frames them.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "protocol/transfer_machine.h"
+#include "memory_files.h"
 #include "protocol/zmodem_frame.h"
 #include "protocol/zmodem_reader.h"
 
 namespace vizave::ztest {
-
-/// Files held in memory; Open fails for the indexes in FailOpen.
-struct MemorySource : FileSource {
-  std::vector<std::string> Contents;
-  std::vector<std::size_t> FailOpen;
-  std::size_t OpenIndex = 0;
-  int Opens = 0;
-  int Closes = 0;
-  bool Open(std::size_t index) override {
-    for (const std::size_t bad : FailOpen) {
-      if (bad == index) return false;
-    }
-    OpenIndex = index;
-    ++Opens;
-    return true;
-  }
-  long Read(std::uint64_t offset, std::uint8_t* data,
-            std::size_t size) override {
-    const std::string& file = Contents[OpenIndex];
-    if (offset >= file.size()) return 0;
-    const std::size_t n =
-        std::min<std::size_t>(size, file.size() - std::size_t(offset));
-    for (std::size_t i = 0; i < n; ++i) {
-      data[i] = static_cast<std::uint8_t>(file[std::size_t(offset) + i]);
-    }
-    return long(n);
-  }
-  void Close() override { ++Closes; }
-};
-
-/// One file as the sink saw it.
-struct SunkFile {
-  IncomingFile Offer;
-  std::string Data;
-  bool Ended = false;
-  bool Complete = false;
-};
-
-/// Records every file; can refuse, or fail writes or the end.
-struct MemorySink : FileSink {
-  std::vector<SunkFile> Files;
-  bool Refuse = false;
-  std::string RefuseName;  ///< refuse only the file of this name
-  bool FailWrite = false;
-  bool FailEnd = false;
-  std::uint64_t Free = kUnknownSize;  ///< what FreeBytes answers
-  std::uint64_t FreeBytes() override { return Free; }
-  bool Begin(const IncomingFile& file) override {
-    if (Refuse || (!RefuseName.empty() && file.Name == RefuseName)) {
-      return false;
-    }
-    Files.push_back(SunkFile{file, {}, false, false});
-    return true;
-  }
-  bool Write(const std::uint8_t* data, std::size_t size) override {
-    if (FailWrite) return false;
-    Files.back().Data.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  }
-  bool End(bool complete) override {
-    Files.back().Ended = true;
-    Files.back().Complete = complete;
-    return !FailEnd;
-  }
-};
 
 /// One thing read from a machine's output.
 struct Frame {
@@ -165,26 +99,6 @@ inline std::string Subpacket(const std::string& data, std::uint8_t end,
   AppendSubpacket(out, encoder,
                   reinterpret_cast<const std::uint8_t*>(data.data()),
                   data.size(), end, crc32);
-  return out;
-}
-
-/// Bytes 0..n-1 of a fixed pseudo-random sequence with every byte value.
-inline std::string Pattern(std::size_t n, std::uint32_t seed = 1) {
-  std::string out(n, '\0');
-  std::uint32_t x = seed * 2654435761u + 12345u;
-  for (std::size_t i = 0; i < n; ++i) {
-    x = x * 1103515245u + 12345u;
-    out[i] = static_cast<char>(i % 512 < 256 ? i % 256 : x >> 24);
-  }
-  return out;
-}
-
-/// The events of one kind for one file.
-inline std::vector<FileEvent> EventsOf(const MachineIo& io, EventKind kind) {
-  std::vector<FileEvent> out;
-  for (const FileEvent& event : io.Events) {
-    if (event.Kind == kind) out.push_back(event);
-  }
   return out;
 }
 

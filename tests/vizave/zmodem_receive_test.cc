@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "machine_rig.h"
 #include "zmodem_peers.h"
 
 namespace vizave {
@@ -43,40 +44,34 @@ std::string DataFrame(std::uint32_t at, const std::string& data,
   return out;
 }
 
-struct Session {
-  ztest::MemorySink Sink;
-  ZmodemReceiver Receiver;
+struct Session : test::MachineRig<ZmodemReceiver> {
+  test::MemorySink Sink;
   ztest::FrameReader Peer;
-  std::int64_t Now = 5000;
 
-  Session() { InitZmodemReceiver(Receiver, &Sink); }
-  void Feed(const std::string& bytes) {
-    Input(Receiver, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-          bytes.size(), Now);
+  Session() {
+    Now = 5000;
+    InitZmodemReceiver(Machine, &Sink);
   }
-  std::vector<Frame> Take() {
-    std::vector<Frame> frames = Peer.Read(Receiver.Io.Out);
-    Receiver.Io.Out.clear();
-    return frames;
-  }
+  // What the receiver wrote since the last call, as frames.
+  std::vector<Frame> Frames() { return Peer.Read(Take()); }
   // The types of the headers written since the last call.
   std::vector<std::uint8_t> Answers() {
     std::vector<std::uint8_t> types;
-    for (const Frame& frame : Take()) types.push_back(frame.Header.Type);
+    for (const Frame& frame : Frames()) types.push_back(frame.Header.Type);
     return types;
   }
   // Started, and a file offered and taken.
   void Open(const std::string& info = "100 0 100644") {
-    Start(Receiver, Now);
-    Take();
+    Start(Machine, Now);
+    Frames();
     Feed(FileFrame("up.bin", info));
-    const std::vector<Frame> answer = Take();
+    const std::vector<Frame> answer = Frames();
     ASSERT_EQ(1u, answer.size());
     ASSERT_EQ(kZRPos, answer[0].Header.Type);
     ASSERT_EQ(0u, ZPosition(answer[0].Header));
   }
   FileEnd LastEnd() {
-    const auto ended = ztest::EventsOf(Receiver.Io, EventKind::Ended);
+    const auto ended = test::EventsOf(Machine.Io, EventKind::Ended);
     return ended.empty() ? FileEnd::CutShort : ended.back().End;
   }
 };
@@ -85,15 +80,15 @@ using Types = std::vector<std::uint8_t>;
 
 TEST(ZmodemReceiveTest, NormalBatch) {
   Session s;
-  Start(s.Receiver, s.Now);
+  Start(s.Machine, s.Now);
   EXPECT_EQ(Lit("**\x18"
                 "B0100000023be50\r\n\x11"),
-            s.Receiver.Io.Out);
-  s.Take();
+            s.Machine.Io.Out);
+  s.Frames();
   s.Feed("rz\r" + ztest::Hex(kZRqInit));
   EXPECT_EQ(Types{kZRInit}, s.Answers());
 
-  const std::string one = ztest::Pattern(5000);
+  const std::string one = test::Pattern(5000);
   s.Feed(FileFrame("Report 1.TXT", "5000 14371573600 100600 0 2 5003"));
   ASSERT_EQ(1u, s.Sink.Files.size());
   EXPECT_EQ("Report 1.TXT", s.Sink.Files[0].Offer.Name);
@@ -106,7 +101,7 @@ TEST(ZmodemReceiveTest, NormalBatch) {
          ztest::Subpacket(one.substr(0, 1000), kZCrcG) +
          ztest::Subpacket(one.substr(1000, 1000), kZCrcQ) +
          ztest::Subpacket(one.substr(2000, 1000), kZCrcW));
-  std::vector<Frame> acks = s.Take();
+  std::vector<Frame> acks = s.Frames();
   ASSERT_EQ(2u, acks.size());
   EXPECT_EQ(2000u, ZPosition(acks[0].Header));
   EXPECT_EQ(3000u, ZPosition(acks[1].Header));
@@ -137,17 +132,17 @@ TEST(ZmodemReceiveTest, NormalBatch) {
 
   s.Feed(ztest::Hex(kZFin));
   EXPECT_EQ(Types{kZFin}, s.Answers());
-  EXPECT_EQ(SessionEnd::Running, s.Receiver.Io.End);
+  EXPECT_EQ(SessionEnd::Running, s.Machine.Io.End);
   s.Feed("OO");
-  EXPECT_EQ(SessionEnd::Complete, s.Receiver.Io.End);
+  EXPECT_EQ(SessionEnd::Complete, s.Machine.Io.End);
 
-  const auto ended = ztest::EventsOf(s.Receiver.Io, EventKind::Ended);
+  const auto ended = test::EventsOf(s.Machine.Io, EventKind::Ended);
   ASSERT_EQ(3u, ended.size());
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(i, ended[i].Index);
     EXPECT_EQ(FileEnd::Delivered, ended[i].End);
   }
-  const auto offered = ztest::EventsOf(s.Receiver.Io, EventKind::Offered);
+  const auto offered = test::EventsOf(s.Machine.Io, EventKind::Offered);
   ASSERT_EQ(3u, offered.size());
   EXPECT_EQ("Report 1.TXT", offered[0].Name);
   EXPECT_EQ(5000u, offered[0].Bytes);
@@ -157,7 +152,7 @@ TEST(ZmodemReceiveTest, DamagedDataIsAskedForAgain) {
   // Each case spoils the first frame; the receiver answers ZRPOS at its
   // length, drops the rest of the frame, and the sender's resend from
   // there completes the file exactly.
-  const std::string data = ztest::Pattern(4096);
+  const std::string data = test::Pattern(4096);
   const std::string good = DataFrame(0, data.substr(0, 2048));
   struct Case {
     const char* What;
@@ -187,7 +182,7 @@ TEST(ZmodemReceiveTest, DamagedDataIsAskedForAgain) {
     s.Open("4096");
     s.Feed(c.First);
     bool asked = false;
-    for (const Frame& frame : s.Take()) {
+    for (const Frame& frame : s.Frames()) {
       if (frame.Header.Type == kZRPos) {
         EXPECT_EQ(c.Resume, ZPosition(frame.Header)) << c.What;
         asked = true;
@@ -215,10 +210,10 @@ TEST(ZmodemReceiveTest, FreeCountIsTheSinksRoom) {
   for (const auto& row : rows) {
     Session s;
     s.Sink.Free = row.Free;
-    Start(s.Receiver, s.Now);
-    s.Take();
+    Start(s.Machine, s.Now);
+    s.Frames();
     s.Feed(ztest::Hex(kZFreeCnt));
-    const std::vector<Frame> answer = s.Take();
+    const std::vector<Frame> answer = s.Frames();
     ASSERT_EQ(1u, answer.size()) << row.Free;
     EXPECT_EQ(kZAck, answer[0].Header.Type);
     EXPECT_EQ(row.Answer, ZPosition(answer[0].Header)) << row.Free;
@@ -230,11 +225,11 @@ TEST(ZmodemReceiveTest, EndOfFileAtAnotherOffset) {
   // than was sent (a subpacket seen twice), so the file is not whole.
   Session s;
   s.Open("1000");
-  const std::string data = ztest::Pattern(1000);
+  const std::string data = test::Pattern(1000);
   s.Feed(ztest::Binary(ZHeaderAt(kZData, 0)) + ztest::Subpacket(data, kZCrcG) +
          ztest::Subpacket(data, kZCrcE) + ztest::Hex(kZEof, 3000));
   EXPECT_TRUE(s.Answers().empty());
-  EXPECT_TRUE(ztest::EventsOf(s.Receiver.Io, EventKind::Ended).empty());
+  EXPECT_TRUE(test::EventsOf(s.Machine.Io, EventKind::Ended).empty());
   s.Feed(ztest::Hex(kZEof, 1000));
   EXPECT_EQ(Types{kZFErr}, s.Answers());
   EXPECT_EQ(FileEnd::Failed, s.LastEnd());
@@ -266,20 +261,20 @@ TEST(ZmodemReceiveTest, SinkDecisions) {
   };
   for (const Case& c : cases) {
     Session s;
-    s.Sink.Refuse = c.Refuse;
-    s.Sink.FailWrite = c.FailWrite;
+    s.Sink.RefuseAll = c.Refuse;
+    if (c.FailWrite) s.Sink.FailWriteAfter = 0;
     s.Sink.FailEnd = c.FailEnd;
-    Start(s.Receiver, s.Now);
-    s.Take();
+    Start(s.Machine, s.Now);
+    s.Frames();
     s.Feed(FileFrame("f", "5"));
     if (!c.Refuse) s.Feed(DataFrame(0, "hello") + ztest::Hex(kZEof, 5));
     EXPECT_EQ(c.Answers, s.Answers()) << c.What;
     EXPECT_EQ(c.End, s.LastEnd()) << c.What;
-    EXPECT_EQ(1u, ztest::EventsOf(s.Receiver.Io, EventKind::Ended).size());
+    EXPECT_EQ(1u, test::EventsOf(s.Machine.Io, EventKind::Ended).size());
     // The batch goes on.
-    s.Sink.Refuse = false;
+    s.Sink.RefuseAll = false;
     s.Feed(FileFrame("g", "0") + ztest::Hex(kZEof, 0) + ztest::Hex(kZFin));
-    EXPECT_EQ(2u, ztest::EventsOf(s.Receiver.Io, EventKind::Ended).size())
+    EXPECT_EQ(2u, test::EventsOf(s.Machine.Io, EventKind::Ended).size())
         << c.What;
     EXPECT_EQ(kZFin, s.Answers().back()) << c.What;
   }
@@ -289,42 +284,42 @@ TEST(ZmodemReceiveTest, NeverResumesAndToleratesARepeatedOffer) {
   // A crash-recovery offer (ZCRESUM) still starts at 0; the same ZFILE
   // again (our ZRPOS lost) gets ZRPOS(0) again, not a second file.
   Session s;
-  Start(s.Receiver, s.Now);
-  s.Take();
+  Start(s.Machine, s.Now);
+  s.Frames();
   s.Feed(FileFrame("f", "10", 3));
   s.Feed(FileFrame("f", "10", 3));
-  const std::vector<Frame> answers = s.Take();
+  const std::vector<Frame> answers = s.Frames();
   ASSERT_EQ(2u, answers.size());
   for (const Frame& frame : answers) {
     EXPECT_EQ(kZRPos, frame.Header.Type);
     EXPECT_EQ(0u, ZPosition(frame.Header));
   }
-  EXPECT_EQ(1u, ztest::EventsOf(s.Receiver.Io, EventKind::Offered).size());
+  EXPECT_EQ(1u, test::EventsOf(s.Machine.Io, EventKind::Offered).size());
   EXPECT_EQ(1u, s.Sink.Files.size());
 }
 
 TEST(ZmodemReceiveTest, CommandsAndAttnAreRefused) {
   Session s;
-  Start(s.Receiver, s.Now);
-  s.Take();
+  Start(s.Machine, s.Now);
+  s.Frames();
   s.Feed(ztest::Binary(ZHeaderFlags(kZCommand, 1)) +
          ztest::Subpacket(Lit("rm -rf /\0"), kZCrcW));
-  std::vector<Frame> frames = s.Take();
+  std::vector<Frame> frames = s.Frames();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZCompl, frames[0].Header.Type);
   EXPECT_NE(0u, ZPosition(frames[0].Header));
-  ASSERT_EQ(1u, s.Receiver.Io.Notices.size());
-  EXPECT_NE(std::string::npos, s.Receiver.Io.Notices[0].find("rm -rf /"));
+  ASSERT_EQ(1u, s.Machine.Io.Notices.size());
+  EXPECT_NE(std::string::npos, s.Machine.Io.Notices[0].find("rm -rf /"));
 
   s.Feed(ztest::Binary(ZHeaderFlags(kZSInit, kTEscCtl)) +
          ztest::Subpacket(Lit("\x03\xdd\0"), kZCrcW));
   EXPECT_EQ(Types{kZAck}, s.Answers());
-  EXPECT_EQ(2u, s.Receiver.Io.Notices.size());
-  EXPECT_TRUE(s.Receiver.Encoder.EscapeControls);
+  EXPECT_EQ(2u, s.Machine.Io.Notices.size());
+  EXPECT_TRUE(s.Machine.Encoder.EscapeControls);
   // The Attn string is never sent, even when the data goes wrong.
   s.Feed(FileFrame("f", "10"));
   s.Feed(DataFrame(7, "x"));
-  const std::string& out = s.Receiver.Io.Out;
+  const std::string& out = s.Machine.Io.Out;
   EXPECT_EQ(std::string::npos, out.find('\x03'));
   EXPECT_EQ(std::string::npos, out.find('\xdd'));
   EXPECT_TRUE(s.Sink.Files.at(0).Data.empty());
@@ -332,85 +327,85 @@ TEST(ZmodemReceiveTest, CommandsAndAttnAreRefused) {
 
 TEST(ZmodemReceiveTest, InformationHasABound) {
   Session s;
-  Start(s.Receiver, s.Now);
-  s.Take();
+  Start(s.Machine, s.Now);
+  s.Frames();
   s.Feed(ztest::Binary(ZHeaderFlags(kZFile, kZCBin)) +
          ztest::Subpacket(std::string(kZMaxInfo + 1, 'n'), kZCrcW));
   EXPECT_EQ(Types{kZNak}, s.Answers());
-  EXPECT_TRUE(s.Receiver.Io.Events.empty());
+  EXPECT_TRUE(s.Machine.Io.Events.empty());
   EXPECT_TRUE(s.Sink.Files.empty());
-  EXPECT_LE(s.Receiver.Reader.Data.capacity(), 2 * kZMaxData);
+  EXPECT_LE(s.Machine.Reader.Data.capacity(), 2 * kZMaxData);
 }
 
 TEST(ZmodemReceiveTest, CancelEitherWay) {
   for (const bool ours : {false, true}) {
     Session s;
     s.Open("4000");
-    const std::string frame = DataFrame(0, ztest::Pattern(3000));
+    const std::string frame = DataFrame(0, test::Pattern(3000));
     // The cancel comes in the middle of a subpacket.
     s.Feed(frame.substr(0, 2500));
     if (ours) {
-      Cancel(s.Receiver, s.Now);
+      Cancel(s.Machine, s.Now);
       EXPECT_EQ(std::string(8, '\x18') + std::string(8, '\b'),
-                s.Receiver.Io.Out);
-      EXPECT_EQ(SessionEnd::WeCancelled, s.Receiver.Io.End);
+                s.Machine.Io.Out);
+      EXPECT_EQ(SessionEnd::WeCancelled, s.Machine.Io.End);
     } else {
       s.Feed(std::string(5, '\x18') + frame.substr(2500));
-      EXPECT_EQ(SessionEnd::PeerCancelled, s.Receiver.Io.End);
+      EXPECT_EQ(SessionEnd::PeerCancelled, s.Machine.Io.End);
     }
     EXPECT_EQ(FileEnd::CutShort, s.LastEnd());
     EXPECT_TRUE(s.Sink.Files[0].Ended);
     EXPECT_FALSE(s.Sink.Files[0].Complete);
-    EXPECT_EQ(kNever, Deadline(s.Receiver));
+    EXPECT_EQ(kNever, Deadline(s.Machine));
   }
 }
 
 TEST(ZmodemReceiveTest, SilentSenderTimesOut) {
   // Waiting for a file: ZRINIT every 10 s, ten in all, then failure.
   Session s;
-  Start(s.Receiver, s.Now);
+  Start(s.Machine, s.Now);
   int inits = int(s.Answers().size());
-  while (s.Receiver.Io.End == SessionEnd::Running) {
-    ASSERT_EQ(s.Now + 10000, Deadline(s.Receiver));
-    s.Now = Deadline(s.Receiver);
-    Tick(s.Receiver, s.Now);
+  while (s.Machine.Io.End == SessionEnd::Running) {
+    ASSERT_EQ(s.Now + 10000, Deadline(s.Machine));
+    s.Now = Deadline(s.Machine);
+    Tick(s.Machine, s.Now);
     for (const std::uint8_t type : s.Answers()) inits += type == kZRInit;
   }
   EXPECT_EQ(10, inits);
-  EXPECT_EQ(SessionEnd::Failed, s.Receiver.Io.End);
+  EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End);
 
   // Silent in the middle of a file: ZRPOS at our length, then failure.
   Session t;
   t.Open("5000");
-  t.Feed(DataFrame(0, ztest::Pattern(1500), 1024, kZCrcG));
-  t.Take();
-  t.Now = Deadline(t.Receiver);
-  Tick(t.Receiver, t.Now);
-  const std::vector<Frame> frames = t.Take();
+  t.Feed(DataFrame(0, test::Pattern(1500), 1024, kZCrcG));
+  t.Frames();
+  t.Now = Deadline(t.Machine);
+  Tick(t.Machine, t.Now);
+  const std::vector<Frame> frames = t.Frames();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZRPos, frames[0].Header.Type);
   EXPECT_EQ(1500u, ZPosition(frames[0].Header));
-  for (int i = 0; i < 20 && t.Receiver.Io.End == SessionEnd::Running; ++i) {
-    t.Now = Deadline(t.Receiver);
-    Tick(t.Receiver, t.Now);
+  for (int i = 0; i < 20 && t.Machine.Io.End == SessionEnd::Running; ++i) {
+    t.Now = Deadline(t.Machine);
+    Tick(t.Machine, t.Now);
   }
-  EXPECT_EQ(SessionEnd::Failed, t.Receiver.Io.End);
+  EXPECT_EQ(SessionEnd::Failed, t.Machine.Io.End);
   EXPECT_EQ(FileEnd::Failed, t.LastEnd());
   EXPECT_EQ(1500u, t.Sink.Files[0].Data.size());
 
   // After our ZFIN: no long wait for "OO".
   Session u;
-  Start(u.Receiver, u.Now);
+  Start(u.Machine, u.Now);
   u.Feed(ztest::Hex(kZFin));
-  ASSERT_LE(Deadline(u.Receiver), u.Now + 3000);
-  Tick(u.Receiver, Deadline(u.Receiver));
-  EXPECT_EQ(SessionEnd::Complete, u.Receiver.Io.End);
+  ASSERT_LE(Deadline(u.Machine), u.Now + 3000);
+  Tick(u.Machine, Deadline(u.Machine));
+  EXPECT_EQ(SessionEnd::Complete, u.Machine.Io.End);
 }
 
 TEST(ZmodemReceiveTest, OnlyNewFileDataMovesTheTransferOn) {
   // What a caller sends, and whether the idle clock moves for it: only new
   // file data, 1 KiB of it at least or the rest of a shorter file.
-  const std::string data = ztest::Pattern(3000);
+  const std::string data = test::Pattern(3000);
   const std::string command = ztest::Binary(ZHeaderFlags(kZCommand, 1)) +
                               ztest::Subpacket(Lit("ls\0"), kZCrcW);
   const std::string sinit = ztest::Binary(ZHeaderFlags(kZSInit, 0)) +
@@ -445,22 +440,22 @@ TEST(ZmodemReceiveTest, OnlyNewFileDataMovesTheTransferOn) {
     SCOPED_TRACE(c.What);
     Session s;
     if (c.Open.empty()) {
-      Start(s.Receiver, s.Now);
+      Start(s.Machine, s.Now);
     } else {
       s.Open(c.Open);
     }
     s.Feed(c.Before);
-    s.Take();
-    const std::int64_t before = s.Receiver.Io.AdvancedAt;
+    s.Frames();
+    const std::int64_t before = s.Machine.Io.AdvancedAt;
     s.Now += 100;
     s.Feed(c.Feed);
-    EXPECT_EQ(c.Moves ? s.Now : before, s.Receiver.Io.AdvancedAt);
+    EXPECT_EQ(c.Moves ? s.Now : before, s.Machine.Io.AdvancedAt);
   }
 }
 
 TEST(ZmodemReceiveTest, ZnakGetsTheLastHeaderAgainAtOnce) {
   // The sender's ZNAK means our last header reached it garbled.
-  const std::string data = ztest::Pattern(2000);
+  const std::string data = test::Pattern(2000);
   struct Case {
     const char* What;
     std::string Before;
@@ -484,13 +479,13 @@ TEST(ZmodemReceiveTest, ZnakGetsTheLastHeaderAgainAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     Session s;
-    Start(s.Receiver, s.Now);
+    Start(s.Machine, s.Now);
     s.Feed(c.Before);
-    const std::vector<Frame> before = s.Take();
+    const std::vector<Frame> before = s.Frames();
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(c.Again, before.back().Header.Type);
     s.Feed(ztest::Hex(kZNak));
-    const std::vector<Frame> again = s.Take();
+    const std::vector<Frame> again = s.Frames();
     ASSERT_EQ(1u, again.size());
     EXPECT_EQ(c.Again, again[0].Header.Type);
     EXPECT_EQ(ZPosition(before.back().Header), ZPosition(again[0].Header));
@@ -502,51 +497,51 @@ TEST(ZmodemReceiveTest, ZnakGetsTheLastHeaderAgainAtOnce) {
   Session s;
   s.Open("2000");
   for (int i = 0; i < 20; ++i) s.Feed(ztest::Hex(kZNak));
-  EXPECT_EQ(SessionEnd::Running, s.Receiver.Io.End);
+  EXPECT_EQ(SessionEnd::Running, s.Machine.Io.End);
   s.Feed(ztest::Hex(kZNak));
-  EXPECT_EQ(SessionEnd::Failed, s.Receiver.Io.End);
-  EXPECT_EQ(GiveUpReason::TooManyErrors, s.Receiver.Io.Reason);
+  EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End);
+  EXPECT_EQ(GiveUpReason::TooManyErrors, s.Machine.Io.Reason);
 }
 
 TEST(ZmodemReceiveTest, GivingUpSaysWhy) {
   // Nobody answers: the retries run out and the reason is kept.
   Session s;
   s.Open("100");
-  for (int i = 0; i < 20 && s.Receiver.Io.End == SessionEnd::Running; ++i) {
-    s.Now = Deadline(s.Receiver);
-    Tick(s.Receiver, s.Now);
+  for (int i = 0; i < 20 && s.Machine.Io.End == SessionEnd::Running; ++i) {
+    s.Now = Deadline(s.Machine);
+    Tick(s.Machine, s.Now);
   }
-  EXPECT_EQ(SessionEnd::Failed, s.Receiver.Io.End);
-  EXPECT_EQ(GiveUpReason::NoAnswer, s.Receiver.Io.Reason);
-  ASSERT_FALSE(s.Receiver.Io.Notices.empty());
+  EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End);
+  EXPECT_EQ(GiveUpReason::NoAnswer, s.Machine.Io.Reason);
+  ASSERT_FALSE(s.Machine.Io.Notices.empty());
   EXPECT_EQ("ZMODEM receive: gave up: no answer from the caller",
-            s.Receiver.Io.Notices.back());
+            s.Machine.Io.Notices.back());
 }
 
 TEST(ZmodemReceiveTest, NoticesAreFewAndShort) {
   // A thousand refused commands of 1,000 bytes each with line ends: a few
   // notices of one short line, the rest counted.
   Session s;
-  Start(s.Receiver, s.Now);
+  Start(s.Machine, s.Now);
   std::string text(1000, 'x');
   text[10] = '\n';
   text.push_back('\0');
   const std::string command = ztest::Binary(ZHeaderFlags(kZCommand, 1)) +
                               ztest::Subpacket(text, kZCrcW);
   for (int i = 0; i < 1000; ++i) s.Feed(command);
-  ASSERT_EQ(kNoticesPerKind, s.Receiver.Io.Notices.size());
-  for (const std::string& notice : s.Receiver.Io.Notices) {
+  ASSERT_EQ(kNoticesPerKind, s.Machine.Io.Notices.size());
+  for (const std::string& notice : s.Machine.Io.Notices) {
     EXPECT_LE(notice.size(), kNoticeMaxBytes);
   }
   EXPECT_EQ(std::vector<std::string>{"997 more notices about refused "
                                      "commands, not shown"},
-            UnshownNotices(s.Receiver.Io));
+            UnshownNotices(s.Machine.Io));
 }
 
 TEST(ZmodemReceiveTest, EveryHeaderInEveryPhase) {
   // Whatever header comes in whatever phase, and however often, each one
   // gets at most a short answer and the machine still ends by itself.
-  const std::string data = ztest::Pattern(100);
+  const std::string data = test::Pattern(100);
   struct Phase {
     const char* What;
     std::string Setup;  // after Start
@@ -566,23 +561,23 @@ TEST(ZmodemReceiveTest, EveryHeaderInEveryPhase) {
         SCOPED_TRACE(std::string(phase.What) + ", header " +
                      std::to_string(type) + " at " + std::to_string(at));
         Session s;
-        Start(s.Receiver, s.Now);
+        Start(s.Machine, s.Now);
         s.Feed(phase.Setup);
-        s.Receiver.Io.Out.clear();
+        s.Machine.Io.Out.clear();
         const std::string header = ztest::Hex(type, at);
         for (int i = 0; i < 50; ++i) {
           s.Feed(header);
-          ASSERT_LE(s.Receiver.Io.Out.size(), 64u);
-          s.Receiver.Io.Out.clear();
+          ASSERT_LE(s.Machine.Io.Out.size(), 64u);
+          s.Machine.Io.Out.clear();
         }
-        for (int i = 0; i < 100 && s.Receiver.Io.End == SessionEnd::Running;
+        for (int i = 0; i < 100 && s.Machine.Io.End == SessionEnd::Running;
              ++i) {
-          ASSERT_NE(kNever, Deadline(s.Receiver));
-          s.Now = std::max(s.Now, Deadline(s.Receiver));
-          Tick(s.Receiver, s.Now);
+          ASSERT_NE(kNever, Deadline(s.Machine));
+          s.Now = std::max(s.Now, Deadline(s.Machine));
+          Tick(s.Machine, s.Now);
         }
-        EXPECT_NE(SessionEnd::Running, s.Receiver.Io.End);
-        EXPECT_EQ(kNever, Deadline(s.Receiver));
+        EXPECT_NE(SessionEnd::Running, s.Machine.Io.End);
+        EXPECT_EQ(kNever, Deadline(s.Machine));
       }
     }
   }

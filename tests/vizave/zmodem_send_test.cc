@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "machine_rig.h"
 #include "protocol/crc.h"
 #include "zmodem_peers.h"
 
@@ -17,52 +18,40 @@ using ztest::Frame;
 
 constexpr std::uint8_t kFullDuplex = kCanFdx | kCanOvio | kCanFc32;
 
-struct Session {
-  ztest::MemorySource Source;
-  ZmodemSender Sender;
+struct Session : test::MachineRig<ZmodemSender> {
+  test::MemorySource Source;
   ztest::FrameReader Peer;
-  std::int64_t Now = 1000;
 
   explicit Session(std::vector<std::string> contents,
                    std::size_t maxBlock = 8192) {
-    std::vector<OutgoingFile> files;
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-      files.push_back(OutgoingFile{"file" + std::to_string(i) + ".bin",
-                                   contents[i].size(), 0x5F5E100, 0100644});
-    }
+    Now = 1000;
+    std::vector<OutgoingFile> files =
+        test::OutgoingFiles(contents, "file", ".bin", 0x5F5E100, 0100644);
     Source.Contents = std::move(contents);
-    InitZmodemSender(Sender, std::move(files), &Source, maxBlock);
-  }
-  void Feed(const std::string& bytes) {
-    Input(Sender, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-          bytes.size(), Now);
+    InitZmodemSender(Machine, std::move(files), &Source, maxBlock);
   }
   // What the sender wrote since the last call, as frames.
-  std::vector<Frame> Take() {
-    std::vector<Frame> frames = Peer.Read(Sender.Io.Out);
-    Sender.Io.Out.clear();
-    return frames;
-  }
+  std::vector<Frame> Frames() { return Peer.Read(Take()); }
   // Starts and answers ZRQINIT with ZRINIT(flags, buffer).
   std::vector<Frame> Open(std::uint8_t flags = kFullDuplex,
                           std::uint16_t buffer = 0) {
-    Start(Sender, Now);
-    EXPECT_EQ(0u, Sender.Io.Out.rfind("rz\r", 0));
-    const std::vector<Frame> hello = Take();
+    Start(Machine, Now);
+    EXPECT_EQ(0u, Machine.Io.Out.rfind("rz\r", 0));
+    const std::vector<Frame> hello = Frames();
     EXPECT_EQ(1u, hello.size());
     EXPECT_EQ(kZRqInit, hello.at(0).Header.Type);
     Feed(ztest::HexFlags(kZRInit, flags, 0, std::uint8_t(buffer >> 8),
                          std::uint8_t(buffer)));
-    return Take();
+    return Frames();
   }
   // Produces until the sender stops; the data subpackets' bytes joined.
   std::string Stream(std::vector<Frame>* frames = nullptr,
                      std::size_t room = 1 << 20) {
     std::string data;
     for (int i = 0; i < 1000; ++i) {
-      Produce(Sender, room, Now);
-      if (Sender.Io.Out.empty()) break;
-      for (const Frame& frame : Take()) {
+      Produce(Machine, room, Now);
+      if (Machine.Io.Out.empty()) break;
+      for (const Frame& frame : Frames()) {
         if (!frame.IsHeader) data += frame.Data;
         if (frames != nullptr) frames->push_back(frame);
       }
@@ -81,7 +70,7 @@ std::string InfoOf(const std::vector<Frame>& frames) {
 }
 
 TEST(ZmodemSendTest, NormalBatch) {
-  const std::string big = ztest::Pattern(20000);
+  const std::string big = test::Pattern(20000);
   Session s({big, ""});
   std::vector<Frame> offer = s.Open();
   ASSERT_EQ(2u, offer.size());
@@ -102,41 +91,41 @@ TEST(ZmodemSendTest, NormalBatch) {
   EXPECT_EQ(kZCrcE, frames[frames.size() - 2].End);
   EXPECT_EQ(kZEof, frames.back().Header.Type);
   EXPECT_EQ(20000u, ZPosition(frames.back().Header));
-  EXPECT_EQ(20000u, s.Sender.Io.FileOffset);
-  EXPECT_TRUE(ztest::EventsOf(s.Sender.Io, EventKind::Ended).empty());
+  EXPECT_EQ(20000u, s.Machine.Io.FileOffset);
+  EXPECT_TRUE(test::EventsOf(s.Machine.Io, EventKind::Ended).empty());
 
   s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));
-  offer = s.Take();  // the empty file: offered, then an empty frame, ZEOF
+  offer = s.Frames();  // the empty file: offered, then an empty frame, ZEOF
   EXPECT_EQ(Lit("file1.bin\0"
                 "0 575360400 100644 0 1 0\0"),
             InfoOf(offer));
   s.Feed(ztest::Hex(kZRPos, 0));
-  frames = s.Take();
+  frames = s.Frames();
   ASSERT_EQ(3u, frames.size());
   EXPECT_EQ(kZData, frames[0].Header.Type);
   EXPECT_EQ(kZCrcE, frames[1].End);
   EXPECT_EQ(0u, frames[1].Data.size());
   EXPECT_EQ(kZEof, frames[2].Header.Type);
   s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));
-  frames = s.Take();
+  frames = s.Frames();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZFin, frames[0].Header.Type);
   s.Feed(ztest::Hex(kZFin));
-  EXPECT_EQ("OO", s.Sender.Io.Out);
-  EXPECT_EQ(SessionEnd::Complete, s.Sender.Io.End);
+  EXPECT_EQ("OO", s.Machine.Io.Out);
+  EXPECT_EQ(SessionEnd::Complete, s.Machine.Io.End);
 
-  const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+  const auto ended = test::EventsOf(s.Machine.Io, EventKind::Ended);
   ASSERT_EQ(2u, ended.size());
   EXPECT_EQ(FileEnd::Delivered, ended[0].End);
   EXPECT_EQ(20000u, ended[0].Bytes);
   EXPECT_EQ(FileEnd::Delivered, ended[1].End);
   EXPECT_EQ(1u, ended[1].Index);
   EXPECT_EQ(2, s.Source.Closes);
-  EXPECT_EQ(kNever, Deadline(s.Sender));
+  EXPECT_EQ(kNever, Deadline(s.Machine));
 }
 
 TEST(ZmodemSendTest, SixteenBitFramesWithoutCanFc32) {
-  const std::string data = ztest::Pattern(10000);
+  const std::string data = test::Pattern(10000);
   Session s({data});
   const std::vector<Frame> offer = s.Open(kCanFdx | kCanOvio);
   ASSERT_EQ(2u, offer.size());
@@ -174,25 +163,25 @@ TEST(ZmodemSendTest, ReceiverAnswersToTheOffer) {
     Session s({"abc", "defg"});
     s.Open();
     s.Feed(c.Answer);
-    const std::vector<Frame> next = s.Take();
+    const std::vector<Frame> next = s.Frames();
     ASSERT_FALSE(next.empty()) << c.What;
     EXPECT_EQ(c.Next, next[0].Header.Type) << c.What;
-    const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+    const auto ended = test::EventsOf(s.Machine.Io, EventKind::Ended);
     ASSERT_EQ(1u, ended.size()) << c.What;
     EXPECT_EQ(c.End, ended[0].End) << c.What;
     if (c.Next == kZFin) {
       s.Feed(ztest::Hex(kZFin));
-      EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End) << c.What;
+      EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End) << c.What;
     }
   }
 }
 
 TEST(ZmodemSendTest, ResumeAtTheReceiversOffset) {
-  const std::string data = ztest::Pattern(5000);
+  const std::string data = test::Pattern(5000);
   Session s({data});
   s.Open();
   s.Feed(ztest::Hex(kZRPos, 3000));
-  const auto started = ztest::EventsOf(s.Sender.Io, EventKind::Started);
+  const auto started = test::EventsOf(s.Machine.Io, EventKind::Started);
   ASSERT_EQ(1u, started.size());
   EXPECT_EQ(3000u, started[0].Bytes);
   std::vector<Frame> frames;
@@ -202,12 +191,12 @@ TEST(ZmodemSendTest, ResumeAtTheReceiversOffset) {
   Session t({data});
   t.Open();
   t.Feed(ztest::Hex(kZRPos, 5001));
-  EXPECT_TRUE(t.Take().empty());
-  EXPECT_TRUE(ztest::EventsOf(t.Sender.Io, EventKind::Started).empty());
+  EXPECT_TRUE(t.Frames().empty());
+  EXPECT_TRUE(test::EventsOf(t.Machine.Io, EventKind::Started).empty());
 }
 
 TEST(ZmodemSendTest, RepositionShrinksBlocksAndStormFails) {
-  const std::string data = ztest::Pattern(100000);
+  const std::string data = test::Pattern(100000);
   Session s({data});
   s.Open();
   s.Feed(ztest::Hex(kZRPos, 0));
@@ -227,19 +216,19 @@ TEST(ZmodemSendTest, RepositionShrinksBlocksAndStormFails) {
   }
   // The same offset again and again with nothing acknowledged: the file
   // fails and the session ends with our cancel.
-  for (int i = 0; i < 20 && s.Sender.Io.End == SessionEnd::Running; ++i) {
+  for (int i = 0; i < 20 && s.Machine.Io.End == SessionEnd::Running; ++i) {
     s.Feed(ztest::Hex(kZRPos, 8192));
     s.Stream(nullptr, 4096);
   }
-  EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End);
-  const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+  EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End);
+  const auto ended = test::EventsOf(s.Machine.Io, EventKind::Ended);
   ASSERT_EQ(1u, ended.size());
   EXPECT_EQ(FileEnd::Failed, ended[0].End);
   EXPECT_TRUE(s.Peer.Cancelled);
 }
 
 TEST(ZmodemSendTest, StreamingWaitsForAcknowledgements) {
-  const std::string data = ztest::Pattern(600000);
+  const std::string data = test::Pattern(600000);
   Session s({data});
   s.Open();
   s.Feed(ztest::Hex(kZRPos, 0));
@@ -254,13 +243,13 @@ TEST(ZmodemSendTest, StreamingWaitsForAcknowledgements) {
     }
   }
   EXPECT_EQ(4, queries);
-  ASSERT_NE(kNever, Deadline(s.Sender));  // waiting for the receiver
-  const std::int64_t advanced = s.Sender.Io.AdvancedAt;
+  ASSERT_NE(kNever, Deadline(s.Machine));  // waiting for the receiver
+  const std::int64_t advanced = s.Machine.Io.AdvancedAt;
   s.Now += 500;
   s.Feed(ztest::Hex(kZAck, 65536));
-  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
-  EXPECT_NE(advanced, s.Sender.Io.AdvancedAt);
-  const auto progress = ztest::EventsOf(s.Sender.Io, EventKind::Progress);
+  EXPECT_EQ(s.Now, s.Machine.Io.AdvancedAt);
+  EXPECT_NE(advanced, s.Machine.Io.AdvancedAt);
+  const auto progress = test::EventsOf(s.Machine.Io, EventKind::Progress);
   ASSERT_EQ(1u, progress.size());
   EXPECT_EQ(65536u, progress[0].Bytes);
   sent += s.Stream();
@@ -268,10 +257,10 @@ TEST(ZmodemSendTest, StreamingWaitsForAcknowledgements) {
   // A repeated acknowledgement does not move the transfer on.
   s.Now += 500;
   s.Feed(ztest::Hex(kZAck, 65536));
-  EXPECT_NE(s.Now, s.Sender.Io.AdvancedAt);
+  EXPECT_NE(s.Now, s.Machine.Io.AdvancedAt);
   // No answer: back to the last acknowledged offset after the timeout.
-  s.Now = Deadline(s.Sender);
-  Tick(s.Sender, s.Now);
+  s.Now = Deadline(s.Machine);
+  Tick(s.Machine, s.Now);
   frames.clear();
   s.Stream(&frames);
   // The open frame is ended first (an empty ZCRCE), then the new one.
@@ -295,7 +284,7 @@ TEST(ZmodemSendTest, FrameEndsFollowTheReceiver) {
                         {kCanFc32 | kCanOvio, 0, 8192},
                         {kCanFc32, 2000, 2000}};
   for (const Case& c : cases) {
-    const std::string data = ztest::Pattern(30000);
+    const std::string data = test::Pattern(30000);
     Session s({data});
     s.Open(c.Flags, c.Buffer);
     s.Feed(ztest::Hex(kZRPos, 0));
@@ -314,34 +303,35 @@ TEST(ZmodemSendTest, FrameEndsFollowTheReceiver) {
 }
 
 TEST(ZmodemSendTest, ProduceIsBoundedByRoom) {
-  const std::string data = ztest::Pattern(100000);
+  const std::string data = test::Pattern(100000);
   Session s({data});
   s.Open();
   s.Feed(ztest::Hex(kZRPos, 0));
-  s.Take();
+  s.Frames();
   for (const std::size_t room : {std::size_t(0), std::size_t(100),
                                  std::size_t(3000), std::size_t(20000)}) {
-    Produce(s.Sender, room, s.Now);
-    EXPECT_LE(s.Sender.Io.Out.size(), room + std::size_t(2 * 256 + 64)) << room;
-    s.Take();
+    Produce(s.Machine, room, s.Now);
+    EXPECT_LE(s.Machine.Io.Out.size(), room + std::size_t(2 * 256 + 64))
+        << room;
+    s.Frames();
   }
 }
 
 TEST(ZmodemSendTest, AnswersChallengeCrcAndEscapeRequest) {
-  const std::string data = ztest::Pattern(3000);
+  const std::string data = test::Pattern(3000);
   Session s({data});
   s.Open(kFullDuplex | kEscCtl);
   s.Feed(ztest::Hex(kZChallenge, 0xDEADBEEF));
-  std::vector<Frame> frames = s.Take();
+  std::vector<Frame> frames = s.Frames();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZAck, frames[0].Header.Type);
   EXPECT_EQ(0xDEADBEEFu, ZPosition(frames[0].Header));
   // The CRC is worked out on the next Tick, never inside Input.
   s.Feed(ztest::Hex(kZCrc, 0));
-  EXPECT_TRUE(s.Take().empty());
-  EXPECT_LE(Deadline(s.Sender), s.Now);
-  Tick(s.Sender, s.Now);
-  frames = s.Take();
+  EXPECT_TRUE(s.Frames().empty());
+  EXPECT_LE(Deadline(s.Machine), s.Now);
+  Tick(s.Machine, s.Now);
+  frames = s.Frames();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZCrc, frames[0].Header.Type);
   EXPECT_EQ(
@@ -350,8 +340,8 @@ TEST(ZmodemSendTest, AnswersChallengeCrcAndEscapeRequest) {
   // ESCCTL: nothing raw below 0x20 (or 0x80-0x9F) but ZDLE pairs and the
   // hex headers' CR LF XON.
   s.Feed(ztest::Hex(kZRPos, 0));
-  Produce(s.Sender, 1 << 20, s.Now);
-  const std::string& out = s.Sender.Io.Out;
+  Produce(s.Machine, 1 << 20, s.Now);
+  const std::string& out = s.Machine.Io.Out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(out[i]);
     if (byte == kZDle) {
@@ -369,7 +359,7 @@ TEST(ZmodemSendTest, OpenFailureGoesOnToTheNextFile) {
   const std::vector<Frame> offer = s.Open();
   EXPECT_EQ(0u, InfoOf(offer).rfind(Lit("file1.bin\0"), 0));
   // Never offered, so no Offered event: only its end.
-  const std::vector<FileEvent>& events = s.Sender.Io.Events;
+  const std::vector<FileEvent>& events = s.Machine.Io.Events;
   ASSERT_EQ(2u, events.size());
   EXPECT_EQ(EventKind::Ended, events[0].Kind);
   EXPECT_EQ(FileEnd::Failed, events[0].End);
@@ -381,34 +371,34 @@ TEST(ZmodemSendTest, OpenFailureGoesOnToTheNextFile) {
 TEST(ZmodemSendTest, SilentReceiverTimesOut) {
   // No ZRINIT: ZRQINIT every 10 s, then the session fails.
   Session s({"abc"});
-  Start(s.Sender, s.Now);
-  s.Take();
+  Start(s.Machine, s.Now);
+  s.Frames();
   int resends = 0;
-  while (s.Sender.Io.End == SessionEnd::Running) {
-    const std::int64_t due = Deadline(s.Sender);
+  while (s.Machine.Io.End == SessionEnd::Running) {
+    const std::int64_t due = Deadline(s.Machine);
     ASSERT_EQ(s.Now + 10000, due);
-    Tick(s.Sender, due - 1);
-    EXPECT_TRUE(s.Sender.Io.Out.empty());
+    Tick(s.Machine, due - 1);
+    EXPECT_TRUE(s.Machine.Io.Out.empty());
     s.Now = due;
-    Tick(s.Sender, s.Now);
-    if (s.Sender.Io.End == SessionEnd::Running) {
-      ASSERT_EQ(kZRqInit, s.Take().at(0).Header.Type);
+    Tick(s.Machine, s.Now);
+    if (s.Machine.Io.End == SessionEnd::Running) {
+      ASSERT_EQ(kZRqInit, s.Frames().at(0).Header.Type);
       ++resends;
     }
   }
   EXPECT_EQ(9, resends);
-  EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End);
-  EXPECT_TRUE(s.Sender.Io.Events.empty());
+  EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End);
+  EXPECT_TRUE(s.Machine.Io.Events.empty());
 
   // Silent after the offer: ZFILE again, then the file fails.
   Session t({"abc"});
   t.Open();
   for (int i = 0; i < 10; ++i) {
-    t.Now = Deadline(t.Sender);
-    Tick(t.Sender, t.Now);
+    t.Now = Deadline(t.Machine);
+    Tick(t.Machine, t.Now);
   }
-  EXPECT_EQ(SessionEnd::Failed, t.Sender.Io.End);
-  const auto ended = ztest::EventsOf(t.Sender.Io, EventKind::Ended);
+  EXPECT_EQ(SessionEnd::Failed, t.Machine.Io.End);
+  const auto ended = test::EventsOf(t.Machine.Io, EventKind::Ended);
   ASSERT_EQ(1u, ended.size());
   EXPECT_EQ(FileEnd::Failed, ended[0].End);
 
@@ -417,35 +407,36 @@ TEST(ZmodemSendTest, SilentReceiverTimesOut) {
   u.Open();
   u.Feed(ztest::Hex(kZRPos, 0));
   u.Stream();
-  u.Now = Deadline(u.Sender);
-  Tick(u.Sender, u.Now);
-  const std::vector<Frame> frames = u.Take();
+  u.Now = Deadline(u.Machine);
+  Tick(u.Machine, u.Now);
+  const std::vector<Frame> frames = u.Frames();
   ASSERT_EQ(1u, frames.size());
   EXPECT_EQ(kZEof, frames[0].Header.Type);
 }
 
 TEST(ZmodemSendTest, CancelEitherWay) {
   for (const bool ours : {false, true}) {
-    Session s({ztest::Pattern(50000), "x"});
+    Session s({test::Pattern(50000), "x"});
     s.Open();
     s.Feed(ztest::Hex(kZRPos, 0));
-    Produce(s.Sender, 10000, s.Now);
+    Produce(s.Machine, 10000, s.Now);
     if (ours) {
-      Cancel(s.Sender, s.Now);
-      EXPECT_EQ(std::string(8, '\x18') + std::string(8, '\b'), s.Sender.Io.Out);
-      EXPECT_EQ(SessionEnd::WeCancelled, s.Sender.Io.End);
+      Cancel(s.Machine, s.Now);
+      EXPECT_EQ(std::string(8, '\x18') + std::string(8, '\b'),
+                s.Machine.Io.Out);
+      EXPECT_EQ(SessionEnd::WeCancelled, s.Machine.Io.End);
     } else {
       s.Feed("\x18\x18\x18\x18\x18");
-      EXPECT_EQ(SessionEnd::PeerCancelled, s.Sender.Io.End);
+      EXPECT_EQ(SessionEnd::PeerCancelled, s.Machine.Io.End);
     }
-    const auto ended = ztest::EventsOf(s.Sender.Io, EventKind::Ended);
+    const auto ended = test::EventsOf(s.Machine.Io, EventKind::Ended);
     ASSERT_EQ(1u, ended.size());  // the second file was never offered
     EXPECT_EQ(FileEnd::CutShort, ended[0].End);
-    EXPECT_EQ(kNever, Deadline(s.Sender));
-    s.Sender.Io.Out.clear();
-    Produce(s.Sender, 10000, s.Now);
-    Tick(s.Sender, s.Now + 100000);
-    EXPECT_TRUE(s.Sender.Io.Out.empty());
+    EXPECT_EQ(kNever, Deadline(s.Machine));
+    s.Machine.Io.Out.clear();
+    Produce(s.Machine, 10000, s.Now);
+    Tick(s.Machine, s.Now + 100000);
+    EXPECT_TRUE(s.Machine.Io.Out.empty());
   }
 }
 
@@ -460,15 +451,15 @@ TEST(ZmodemSendTest, GarbledZfinIsSentAgainAtOnce) {
     EXPECT_EQ(kZFin, fin[0].Header.Type);
     for (int send = 2; send <= 3; ++send) {
       s.Feed(ztest::HexFlags(answer, kFullDuplex));
-      const std::vector<Frame> again = s.Take();
+      const std::vector<Frame> again = s.Frames();
       ASSERT_EQ(1u, again.size()) << send;
       EXPECT_EQ(kZFin, again[0].Header.Type);
     }
     s.Feed(ztest::HexFlags(answer, kFullDuplex));
-    EXPECT_TRUE(s.Take().empty());
+    EXPECT_TRUE(s.Frames().empty());
     s.Feed(ztest::Hex(kZFin));
-    EXPECT_EQ("OO", s.Sender.Io.Out);
-    EXPECT_EQ(SessionEnd::Complete, s.Sender.Io.End);
+    EXPECT_EQ("OO", s.Machine.Io.Out);
+    EXPECT_EQ(SessionEnd::Complete, s.Machine.Io.End);
   }
 }
 
@@ -476,78 +467,78 @@ TEST(ZmodemSendTest, RepositionsAreBoundedAcrossOffsets) {
   // A receiver that sends us between two places has us stream the same
   // data again and again: more than ten repositions in a row with nothing
   // new between, at whatever offsets, fail the file.
-  Session s({ztest::Pattern(300000)});
+  Session s({test::Pattern(300000)});
   s.Open();
   s.Feed(ztest::Hex(kZRPos, 0));
   s.Stream();
   s.Now += 100;
   s.Feed(ztest::Hex(kZRPos, 100000));  // new: the receiver has that much
-  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
+  EXPECT_EQ(s.Now, s.Machine.Io.AdvancedAt);
   const std::int64_t advanced = s.Now;
   for (int i = 2; i <= 10; ++i) {
     s.Now += 100;
     s.Feed(ztest::Hex(kZRPos, i % 2 == 0 ? 0 : 100000));
     s.Stream();
-    ASSERT_EQ(SessionEnd::Running, s.Sender.Io.End) << i;
+    ASSERT_EQ(SessionEnd::Running, s.Machine.Io.End) << i;
   }
-  EXPECT_EQ(advanced, s.Sender.Io.AdvancedAt);
+  EXPECT_EQ(advanced, s.Machine.Io.AdvancedAt);
   s.Feed(ztest::Hex(kZRPos, 0));
-  EXPECT_EQ(SessionEnd::Failed, s.Sender.Io.End);
-  EXPECT_EQ(GiveUpReason::RepositionStorm, s.Sender.Io.Reason);
+  EXPECT_EQ(SessionEnd::Failed, s.Machine.Io.End);
+  EXPECT_EQ(GiveUpReason::RepositionStorm, s.Machine.Io.Reason);
 }
 
 TEST(ZmodemSendTest, OnlyNewDataTheReceiverHoldsMovesTheTransferOn) {
-  const std::string data = ztest::Pattern(3000);
+  const std::string data = test::Pattern(3000);
   Session s({data, data});
   const std::int64_t started = s.Now;
   s.Open();  // ZRINIT
   s.Feed(ztest::Hex(kZCrc, 0));
-  Tick(s.Sender, s.Now);
+  Tick(s.Machine, s.Now);
   s.Feed(ztest::Hex(kZSkip));  // the next file offered
   s.Feed(ztest::Hex(kZRPos, 0));
   s.Stream();
   s.Feed(ztest::Hex(kZAck, 1000));
-  EXPECT_EQ(started, s.Sender.Io.AdvancedAt);
+  EXPECT_EQ(started, s.Machine.Io.AdvancedAt);
   s.Now += 100;
   s.Feed(ztest::Hex(kZAck, 1024));  // 1 KiB new in all
-  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
+  EXPECT_EQ(s.Now, s.Machine.Io.AdvancedAt);
   s.Now += 100;
   s.Feed(ztest::HexFlags(kZRInit, kFullDuplex));  // the rest, confirmed
-  EXPECT_EQ(s.Now, s.Sender.Io.AdvancedAt);
-  EXPECT_EQ(2u, ztest::EventsOf(s.Sender.Io, EventKind::Progress).size());
+  EXPECT_EQ(s.Now, s.Machine.Io.AdvancedAt);
+  EXPECT_EQ(2u, test::EventsOf(s.Machine.Io, EventKind::Progress).size());
 }
 
 TEST(ZmodemSendTest, CrcRequestIsWorkedOutsideInputOncePerFile) {
   // 3 MiB: read a slice per Tick, the line handled between.
-  const std::string data = ztest::Pattern(3 << 20);
+  const std::string data = test::Pattern(3 << 20);
   const std::uint32_t crc =
       Crc32(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
   Session s({data});
   s.Open();
   s.Feed(ztest::Hex(kZCrc, 0));
-  EXPECT_TRUE(s.Take().empty());
+  EXPECT_TRUE(s.Frames().empty());
   int ticks = 0;
   std::vector<Frame> answer;
   while (answer.empty() && ticks < 10) {
-    ASSERT_LE(Deadline(s.Sender), s.Now);
-    Tick(s.Sender, s.Now);
+    ASSERT_LE(Deadline(s.Machine), s.Now);
+    Tick(s.Machine, s.Now);
     ++ticks;
-    answer = s.Take();
+    answer = s.Frames();
   }
   EXPECT_EQ(3, ticks);
   ASSERT_EQ(1u, answer.size());
   EXPECT_EQ(kZCrc, answer[0].Header.Type);
   EXPECT_EQ(crc, ZPosition(answer[0].Header));
-  EXPECT_GT(Deadline(s.Sender), s.Now);  // nothing more to work
+  EXPECT_GT(Deadline(s.Machine), s.Now);  // nothing more to work
   // The same request again: the same answer at once. Another count: not
   // worked out again, declined.
   s.Feed(ztest::Hex(kZCrc, 0));
-  answer = s.Take();
+  answer = s.Frames();
   ASSERT_EQ(1u, answer.size());
   EXPECT_EQ(crc, ZPosition(answer[0].Header));
   s.Feed(ztest::Hex(kZCrc, 100));
-  EXPECT_GT(Deadline(s.Sender), s.Now);
-  EXPECT_TRUE(s.Take().empty());
+  EXPECT_GT(Deadline(s.Machine), s.Now);
+  EXPECT_TRUE(s.Frames().empty());
 }
 
 TEST(ZmodemSendTest, EveryHeaderInEveryPhase) {
@@ -563,8 +554,8 @@ TEST(ZmodemSendTest, EveryHeaderInEveryPhase) {
   } phases[] = {
       {"waiting for ZRINIT", {"abc"}, 0, false, 0},
       {"offered", {"abc"}, kFullDuplex, false, 0},
-      {"streaming", {ztest::Pattern(300000)}, kFullDuplex, true, 20000},
-      {"waiting for a ZACK", {ztest::Pattern(300000)}, kCanFc32, true, 20000},
+      {"streaming", {test::Pattern(300000)}, kFullDuplex, true, 20000},
+      {"waiting for a ZACK", {test::Pattern(300000)}, kCanFc32, true, 20000},
       {"waiting for the ZRINIT after ZEOF", {"abc"}, kFullDuplex, true, 1000},
       {"waiting for the receiver's ZFIN", {}, kFullDuplex, false, 0},
   };
@@ -578,28 +569,28 @@ TEST(ZmodemSendTest, EveryHeaderInEveryPhase) {
         if (phase.Flags != 0) {
           s.Open(phase.Flags);
         } else {
-          Start(s.Sender, s.Now);
+          Start(s.Machine, s.Now);
         }
         if (phase.Reposition) s.Feed(ztest::Hex(kZRPos, 0));
-        if (phase.Room > 0) Produce(s.Sender, phase.Room, s.Now);
-        s.Sender.Io.Out.clear();
+        if (phase.Room > 0) Produce(s.Machine, phase.Room, s.Now);
+        s.Machine.Io.Out.clear();
         const std::string header = ztest::Hex(type, at);
         for (int i = 0; i < 50; ++i) {
           s.Feed(header);
-          ASSERT_LE(s.Sender.Io.Out.size(), 256u);
-          s.Sender.Io.Out.clear();
+          ASSERT_LE(s.Machine.Io.Out.size(), 256u);
+          s.Machine.Io.Out.clear();
         }
-        for (int i = 0; i < 1000 && s.Sender.Io.End == SessionEnd::Running;
+        for (int i = 0; i < 1000 && s.Machine.Io.End == SessionEnd::Running;
              ++i) {
-          Produce(s.Sender, 65536, s.Now);
-          ASSERT_LE(s.Sender.Io.Out.size(), 65536u + 2 * 8192 + 64);
-          s.Sender.Io.Out.clear();
-          if (Deadline(s.Sender) == kNever) continue;
-          s.Now = std::max(s.Now, Deadline(s.Sender));
-          Tick(s.Sender, s.Now);
+          Produce(s.Machine, 65536, s.Now);
+          ASSERT_LE(s.Machine.Io.Out.size(), 65536u + 2 * 8192 + 64);
+          s.Machine.Io.Out.clear();
+          if (Deadline(s.Machine) == kNever) continue;
+          s.Now = std::max(s.Now, Deadline(s.Machine));
+          Tick(s.Machine, s.Now);
         }
-        EXPECT_NE(SessionEnd::Running, s.Sender.Io.End);
-        EXPECT_EQ(kNever, Deadline(s.Sender));
+        EXPECT_NE(SessionEnd::Running, s.Machine.Io.End);
+        EXPECT_EQ(kNever, Deadline(s.Machine));
       }
     }
   }

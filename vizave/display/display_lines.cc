@@ -43,20 +43,29 @@ std::string Incomplete(StopReason reason) {
 }
 
 // The forms of a file that ended without being delivered: how far it
-// got (with its size, then without), then the outcome alone.
+// got (with its size, then without), then the outcome alone, then its
+// first word ("incomplete"), so that a narrow screen keeps the file's
+// name before the reason (the summary line says why the session stopped).
 std::vector<std::string> Unfinished(const FileView& file,
                                     const std::string& outcome) {
   const std::uint64_t shown = ShownBytes(file);
-  return {Counts(shown, file.Size) + "  " + outcome,
-          Bytes(shown) + "  " + outcome, outcome};
+  std::vector<std::string> forms = {Counts(shown, file.Size) + "  " + outcome,
+                                    Bytes(shown) + "  " + outcome, outcome};
+  const std::size_t colon = outcome.find(':');
+  if (colon != std::string::npos) forms.push_back(outcome.substr(0, colon));
+  return forms;
 }
 
-// The forms of a delivered file: the rate goes first, then the time.
+// The forms of a delivered file: the rate goes first, then the time. A
+// file that took less than a second shows no rate: over so short a time
+// it would say nothing of the line.
 std::vector<std::string> Delivered(const FileView& file) {
   const std::int64_t millis = file.EndMillis - file.StartMillis;
   const std::string bytes = Bytes(ShownBytes(file));
   const std::string took = "complete in " + Duration(millis / kMillisPerSecond);
   const std::string cps = std::to_string(WholeCps(file)) + " cps";
+  if (millis < kMillisPerSecond)
+    return {bytes + "  " + took, bytes + "  complete", "complete"};
   return {bytes + "  " + took + ", " + cps, bytes + "  " + took,
           bytes + "  complete", "complete"};
 }
@@ -104,6 +113,16 @@ std::string ProgressLine(const TransferView& view, std::size_t index,
       view.Current == index ? CurrentCps(view, nowMillis) : 0;
   const std::string rate = std::to_string(cps) + " cps";
   std::vector<std::string> rests;
+  // A stall, shown against the idle limit that will end it.
+  const std::int64_t still = nowMillis - view.MovedMillis;
+  if (view.IdleLimitMillis > 0 && still >= kStallShownMillis) {
+    const std::string against =
+        Duration(still / kMillisPerSecond) + " of " +
+        Duration(view.IdleLimitMillis / kMillisPerSecond);
+    rests.push_back(counts + "  waiting for the caller " + against);
+    rests.push_back("waiting for the caller " + against);
+    rests.push_back("waiting " + against);
+  }
   if (cps > 0 && file.Size != kUnknownSize) {
     const std::uint64_t rest = file.Size - shown;
     const std::uint64_t left = rest / cps + (rest % cps != 0 ? 1 : 0);
@@ -132,6 +151,7 @@ std::string LastLine(const TransferView& view, std::size_t index, int width) {
     case FileStage::Ended:
       break;
   }
+  if (!file.Why.empty()) return Fit(view, index, {file.Why}, width);
   switch (file.End) {
     case FileEnd::Delivered:
       return Fit(view, index, Delivered(file), width);
@@ -150,7 +170,7 @@ std::string SummaryLine(const TransferView& view, int width) {
   for (const FileView& file : view.Files) CountFile(tally, file);
   const std::size_t complete = tally.Complete, refused = tally.Refused,
                     failed = tally.Failed, incomplete = tally.Incomplete,
-                    notSent = tally.NotSent;
+                    notSent = tally.NotSent, notFound = tally.NotFound;
   const std::uint64_t moved = tally.Moved;
   const std::size_t files = FileTotal(view);
   const std::string total =
@@ -161,6 +181,7 @@ std::string SummaryLine(const TransferView& view, int width) {
   Count(counts, failed, "failed");
   Count(counts, incomplete, "incomplete");
   Count(counts, notSent, "not sent");
+  Count(counts, notFound, "not found");
   const std::int64_t millis =
       view.Began ? view.EndMillis - view.BeganMillis : 0;
   const std::string bytes = ", " + Bytes(moved);

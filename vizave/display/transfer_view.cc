@@ -71,7 +71,11 @@ const FileView* FileAt(const TransferView& view, std::size_t index) {
 
 void CountFile(Tally& tally, const FileView& file) {
   tally.Moved += MovedBytes(file);
-  if (file.Stage == FileStage::Listed) {
+  if (file.Why == "not found") {
+    ++tally.NotFound;
+  } else if (!file.Why.empty()) {
+    ++tally.Failed;
+  } else if (file.Stage == FileStage::Listed) {
     ++tally.NotSent;
   } else if (file.Stage != FileStage::Ended) {
     ++tally.Incomplete;
@@ -111,6 +115,16 @@ TransferView SendView(const std::vector<std::string>& names) {
   return view;
 }
 
+void AddUnsendable(TransferView& view, const std::string& name,
+                   const std::string& why) {
+  FileView file;
+  file.Name = name.substr(0, kKeptNameBytes);
+  file.Stage = FileStage::Ended;
+  file.End = FileEnd::Failed;
+  file.Why = why.empty() ? "not sent" : why;
+  view.Files.push_back(file);
+}
+
 TransferView ReceiveView() {
   TransferView view;
   view.Receiving = true;
@@ -120,6 +134,7 @@ TransferView ReceiveView() {
 void ApplyEvent(TransferView& view, const FileEvent& event,
                 std::int64_t nowMillis) {
   if (view.Ended) return;
+  view.MovedMillis = nowMillis;
   if (event.Kind == EventKind::Offered) {
     Offer(view, event, nowMillis);
     return;
@@ -154,7 +169,9 @@ void NoteStreamed(TransferView& view, std::uint64_t bytes,
     return;
   FileView& file = view.Files[view.Current - view.Base];
   if (file.Stage != FileStage::Moving) return;
+  const std::uint64_t before = ShownBytes(file);
   file.Streamed = bytes;
+  if (ShownBytes(file) > before) view.MovedMillis = nowMillis;
   NoteRate(view.Rate, ShownBytes(file), nowMillis);
 }
 

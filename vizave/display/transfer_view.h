@@ -57,13 +57,14 @@ struct FileView {
   std::uint64_t Streamed = 0;           ///< what has left on the line (sending)
   std::int64_t StartMillis = 0;         ///< when it was offered or started
   std::int64_t EndMillis = 0;           ///< when it ended
+  std::string Why;  ///< a listed file that could not be sent at all: why
 };
 
 /// What the files whose lines are out and that were forgotten add to the
 /// summary.
 struct Tally {
   std::size_t Complete = 0, Refused = 0, Failed = 0, Incomplete = 0,
-              NotSent = 0;
+              NotSent = 0, NotFound = 0;
   std::uint64_t Moved = 0;
 };
 
@@ -82,6 +83,11 @@ struct TransferView {
   bool Ended = false;             ///< EndView was called
   std::int64_t EndMillis = 0;     ///< when it was
   StopReason Reason = StopReason::None;  ///< why, as the pump said
+  /// The idle limit the session runs with (0: not shown), and when the
+  /// transfer last moved as the view sees it (an event, or bytes of the
+  /// current file shown further): a stall is shown against the limit.
+  std::int64_t IdleLimitMillis = 0;
+  std::int64_t MovedMillis = 0;
 };
 
 /// The files known so far, the forgotten ones too.
@@ -98,9 +104,17 @@ void CountFile(Tally& tally, const FileView& file);
 /// Forgets the files before `index` (only counted from then on).
 void ForgetBefore(TransferView& view, std::size_t index);
 
+/// A stall shown as waiting for the caller: after this long without a move.
+constexpr std::int64_t kStallShownMillis = 5000;
+
 /// A send of the files named in `names`, in the machine's order (a
 /// FileEvent's Index is a position in it).
 TransferView SendView(const std::vector<std::string>& names);
+
+/// A listed file that cannot be sent at all ("not found"), after the
+/// files the machine sends: it counts in the batch and shows its reason.
+void AddUnsendable(TransferView& view, const std::string& name,
+                   const std::string& why);
 
 /// A receive: files are added as they are offered.
 TransferView ReceiveView();

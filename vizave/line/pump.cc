@@ -56,6 +56,10 @@ constexpr std::int64_t kQuietAfterCancelMillis = 300;
 /// After our cancel, how long its bytes may take to leave.
 constexpr std::int64_t kCancelFlushMillis = kStopGraceMillis;
 
+/// How many times our cancel is said again to a caller that talks on
+/// after it (see RepeatCancel).
+constexpr int kCancelRepeats = 2;
+
 struct Pump {
   Line* Link = nullptr;
   MachineHandle Machine;
@@ -69,8 +73,12 @@ struct Pump {
   bool Stopping = false;      // the pump has cancelled the machine
   bool Streaming = false;     // the machine's last Produce gave bytes
   std::int64_t StartedAt = 0;
-  std::int64_t EndedAt = 0;      // when the end was first seen with bytes left
-  std::int64_t StoppedAt = 0;    // when the pump cancelled the machine
+  std::int64_t EndedAt = 0;       // when the end was first seen with bytes left
+  std::int64_t StoppedAt = 0;     // when the pump cancelled the machine
+  std::int64_t CancelledAt = 0;   // when our cancel was last queued
+  std::string CancelWords;        // the machine's cancel, to say again
+  bool HeardSinceCancel = false;  // the line gave bytes after it
+  int CancelRepeats = 0;
   std::int64_t LastInputAt = 0;  // when the line last gave bytes
   std::int64_t LastCheck = 0;
   std::uint64_t LineQueue = 0;  // the line's output queue, last asked
@@ -186,6 +194,7 @@ void ReadIn(Pump& p, std::int64_t now) {
   if (n > 0) {
     p.Result.BytesFromLine += static_cast<std::size_t>(n);
     p.LastInputAt = now;
+    if (p.Stopping) p.HeardSinceCancel = true;
     std::size_t size = static_cast<std::size_t>(n);
     if (p.Options.Telnet) size = TelnetDecode(p.Telnet, p.In.data(), size);
     if (!p.Stopping && size > 0)
@@ -205,11 +214,36 @@ void StopMachine(Pump& p, PumpEnd why, std::int64_t now) {
   if (p.Stopping) return;
   p.Stopping = true;
   p.StoppedAt = now;
+  p.CancelledAt = now;
   p.Result.End = why;
   // Data still queued would only delay the cancel.
   DropPending(p);
   NoteUnsent(p);
-  if (!Ended(p)) p.Machine.Cancel(p.Machine.Self, now);
+  if (Ended(p)) return;
+  p.Machine.Cancel(p.Machine.Self, now);
+  p.CancelWords = p.Machine.Io->Out;
+}
+
+// A caller that still talks after our cancel has not acted on it: a
+// receiver that empties its input after each block it acknowledges throws
+// away a cancel that came in the same read as the block. Once such a
+// caller falls quiet again (waiting for the next block, its input
+// emptied), the cancel is said again.
+void RepeatCancel(Pump& p, std::int64_t now) {
+  if (!p.Stopping || !p.LineUp || p.CancelWords.empty()) return;
+  if (p.CancelRepeats >= kCancelRepeats || Pending(p) > 0) return;
+  if (!p.HeardSinceCancel) return;
+  if (now - p.LastInputAt < kQuietAfterCancelMillis) return;
+  if (now - p.StoppedAt > kCancelFlushMillis) return;
+  ++p.CancelRepeats;
+  p.CancelledAt = now;
+  p.HeardSinceCancel = false;
+  if (p.Options.Telnet) {
+    TelnetEncode(p.CancelWords.data(), p.CancelWords.size(), p.Out);
+  } else {
+    p.Out.append(p.CancelWords);
+  }
+  WriteOut(p);
 }
 
 bool CarrierLost(Pump& p) {
@@ -317,7 +351,7 @@ bool Done(Pump& p, std::int64_t now) {
   // our cancel only once its writes go through.
   if (Pending(p) == 0 && p.Stopping) {
     const std::int64_t quietSince =
-        p.LastInputAt > p.StoppedAt ? p.LastInputAt : p.StoppedAt;
+        p.LastInputAt > p.CancelledAt ? p.LastInputAt : p.CancelledAt;
     return now - quietSince >= kQuietAfterCancelMillis ||
            now - p.StoppedAt > kCancelFlushMillis;
   }
@@ -374,6 +408,7 @@ PumpResult RunPump(Line& line, MachineHandle machine,
       p.OnLineGrewAt = now;
     }
     observer.OnRound(now, onLine);
+    RepeatCancel(p, now);
     if (Done(p, now)) break;
   }
   // The notices not shown, counted.

@@ -1,9 +1,11 @@
 // telnet.cc - the telnet decoder, encoder and option answers.
 //
 // Options are answered only when their state changes (RFC 1143's rule in
-// its simplest form): BINARY is agreed to both ways, any other option is
-// refused once for each time it is asked, and a refusal of something that
-// is already off gets no answer, so two ends can never loop.
+// its simplest form): an option we take is agreed to when the caller asks
+// for it while it is off, a request for what is on or was offered gets no
+// answer, turning one off is confirmed once; any other option is refused
+// the first time it is asked for and never answered again, so no two ends
+// can loop, however the caller's end is written.
 #include "line/telnet.h"
 
 namespace vizave {
@@ -15,42 +17,56 @@ void Reply(TelnetCodec& codec, std::uint8_t verb, std::uint8_t option) {
   codec.Replies.push_back(static_cast<char>(option));
 }
 
+// The options we take on our side, and on the caller's.
+bool OursTaken(std::uint8_t option) {
+  return option == kTelnetBinary || option == kTelnetEcho ||
+         option == kTelnetSga;
+}
+bool HisTaken(std::uint8_t option) {
+  return option == kTelnetBinary || option == kTelnetSga;
+}
+
+// Refuses `option` with `verb` unless it was refused before.
+void RefuseOnce(TelnetCodec& codec, std::uint64_t (&refused)[4],
+                std::uint8_t verb, std::uint8_t option) {
+  const std::uint64_t bit = std::uint64_t{1} << (option % 64);
+  if ((refused[option / 64] & bit) != 0) return;
+  refused[option / 64] |= bit;
+  Reply(codec, verb, option);
+}
+
+// The caller asks for an option on (`on`) or off; `state` is where it
+// stands; `agree` and `confirmOff` are our verbs for each answer.
+void Answer(TelnetCodec& codec, TelnetOption& state, bool on,
+            std::uint8_t agree, std::uint8_t confirmOff, std::uint8_t option) {
+  if (on) {
+    if (state == TelnetOption::No) Reply(codec, agree, option);
+    state = TelnetOption::Yes;
+  } else {
+    if (state == TelnetOption::Yes) Reply(codec, confirmOff, option);
+    state = TelnetOption::No;  // also the refusal of what we asked for
+  }
+}
+
 // The caller's WILL, WONT, DO or DONT for `option`.
 void Negotiate(TelnetCodec& codec, std::uint8_t verb, std::uint8_t option) {
-  const bool binary = option == kTelnetBinary;
   switch (verb) {
-    case kTelnetWill:  // the caller will send binary (or something else)
-      if (!binary) {
-        Reply(codec, kTelnetDont, option);
-      } else if (!codec.PeerBinary) {
-        codec.PeerBinary = true;
-        if (!codec.AskedPeer) Reply(codec, kTelnetDo, option);
-      }
-      codec.AskedPeer = codec.AskedPeer && !binary;
-      break;
+    case kTelnetWill:  // the caller will do it on its side
     case kTelnetWont:
-      if (binary) {
-        if (codec.PeerBinary && !codec.AskedPeer)
-          Reply(codec, kTelnetDont, option);
-        codec.PeerBinary = false;
-        codec.AskedPeer = false;
+      if (HisTaken(option)) {
+        Answer(codec, codec.Him[option], verb == kTelnetWill, kTelnetDo,
+               kTelnetDont, option);
+      } else if (verb == kTelnetWill) {
+        RefuseOnce(codec, codec.RefusedHim, kTelnetDont, option);
       }
       break;
-    case kTelnetDo:  // the caller wants us to send binary
-      if (!binary) {
-        Reply(codec, kTelnetWont, option);
-      } else if (!codec.OurBinary) {
-        codec.OurBinary = true;
-        if (!codec.OfferedOurs) Reply(codec, kTelnetWill, option);
-      }
-      codec.OfferedOurs = codec.OfferedOurs && !binary;
-      break;
+    case kTelnetDo:  // the caller wants it done on our side
     case kTelnetDont:
-      if (binary) {
-        if (codec.OurBinary && !codec.OfferedOurs)
-          Reply(codec, kTelnetWont, option);
-        codec.OurBinary = false;
-        codec.OfferedOurs = false;
+      if (OursTaken(option)) {
+        Answer(codec, codec.Us[option], verb == kTelnetDo, kTelnetWill,
+               kTelnetWont, option);
+      } else if (verb == kTelnetDo) {
+        RefuseOnce(codec, codec.RefusedUs, kTelnetWont, option);
       }
       break;
     default:
@@ -60,11 +76,25 @@ void Negotiate(TelnetCodec& codec, std::uint8_t verb, std::uint8_t option) {
 
 }  // namespace
 
+bool TelnetPeerBinary(const TelnetCodec& codec) {
+  return codec.Him[kTelnetBinary] == TelnetOption::Yes;
+}
+
+bool TelnetOurBinary(const TelnetCodec& codec) {
+  return codec.Us[kTelnetBinary] == TelnetOption::Yes;
+}
+
 void TelnetOpen(TelnetCodec& codec) {
+  Reply(codec, kTelnetWill, kTelnetEcho);
+  Reply(codec, kTelnetWill, kTelnetSga);
+  Reply(codec, kTelnetDo, kTelnetSga);
   Reply(codec, kTelnetWill, kTelnetBinary);
   Reply(codec, kTelnetDo, kTelnetBinary);
-  codec.OfferedOurs = true;
-  codec.AskedPeer = true;
+  codec.Us[kTelnetEcho] = TelnetOption::WantYes;
+  codec.Us[kTelnetSga] = TelnetOption::WantYes;
+  codec.Us[kTelnetBinary] = TelnetOption::WantYes;
+  codec.Him[kTelnetSga] = TelnetOption::WantYes;
+  codec.Him[kTelnetBinary] = TelnetOption::WantYes;
 }
 
 std::size_t TelnetDecode(TelnetCodec& codec, std::uint8_t* data,
@@ -83,7 +113,8 @@ std::size_t TelnetDecode(TelnetCodec& codec, std::uint8_t* data,
           codec.State = TelnetState::Iac;
         } else {
           data[kept++] = byte;
-          if (byte == '\r' && !codec.PeerBinary) codec.State = TelnetState::Cr;
+          if (byte == '\r' && !TelnetPeerBinary(codec))
+            codec.State = TelnetState::Cr;
         }
         break;
       case TelnetState::Iac:

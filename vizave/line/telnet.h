@@ -5,8 +5,12 @@
 // terminal doubles every data byte 0xFF as IAC IAC, mixes in commands and
 // option negotiation, and expects the same of us. The codec takes all of
 // that out of what comes from the line (split across reads as it may be),
-// doubles our 0xFF bytes, agrees to BINARY both ways so the session is
-// 8-bit clean, and refuses every other option. Pure: bytes in, bytes out.
+// doubles our 0xFF bytes, and negotiates as a BBS's telnet server does: it
+// offers ECHO and SUPPRESS-GO-AHEAD from our side, which puts a stock
+// telnet client into character mode (no local echo, no lines held back),
+// asks for SUPPRESS-GO-AHEAD from the caller's, and BINARY both ways so
+// the session is 8-bit clean; it agrees to those when the caller asks and
+// refuses every other option, once each. Pure: bytes in, bytes out.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +28,8 @@ constexpr std::uint8_t kTelnetWill = 251;
 constexpr std::uint8_t kTelnetSb = 250;
 constexpr std::uint8_t kTelnetSe = 240;
 constexpr std::uint8_t kTelnetBinary = 0;
+constexpr std::uint8_t kTelnetEcho = 1;
+constexpr std::uint8_t kTelnetSga = 3;  ///< SUPPRESS-GO-AHEAD (RFC 858)
 
 enum class TelnetState {
   Data,    ///< plain data
@@ -34,17 +40,40 @@ enum class TelnetState {
   Cr,      ///< after CR from a caller not sending binary
 };
 
-struct TelnetCodec {
-  TelnetState State = TelnetState::Data;
-  std::uint8_t Verb = 0;     ///< the verb of an option being read
-  bool PeerBinary = false;   ///< the caller sends binary (it said WILL)
-  bool OurBinary = false;    ///< we send binary (the caller said DO)
-  bool AskedPeer = false;    ///< we sent DO BINARY and wait for an answer
-  bool OfferedOurs = false;  ///< we sent WILL BINARY and wait
-  std::string Replies;       ///< negotiation to send, for the pump
+/// Where one side of an option we take stands (RFC 1143 without its
+/// queue: we never ask to turn one off).
+enum class TelnetOption : std::uint8_t {
+  No,       ///< off
+  Yes,      ///< on
+  WantYes,  ///< we asked for it and wait for the answer
 };
 
-/// Our opening: WILL BINARY and DO BINARY, appended to codec.Replies.
+/// The options we take (BINARY, ECHO, SUPPRESS-GO-AHEAD) are numbered
+/// below this.
+constexpr std::size_t kTelnetKnown = 4;
+
+struct TelnetCodec {
+  TelnetState State = TelnetState::Data;
+  std::uint8_t Verb = 0;  ///< the verb of an option being read
+  /// Options on our side (we send binary, we echo, we suppress go-ahead),
+  /// by number: BINARY, ECHO, SUPPRESS-GO-AHEAD.
+  TelnetOption Us[kTelnetKnown] = {};
+  /// Options on the caller's side: BINARY, SUPPRESS-GO-AHEAD.
+  TelnetOption Him[kTelnetKnown] = {};
+  /// The options already refused, each way: each is refused once.
+  std::uint64_t RefusedUs[4] = {};
+  std::uint64_t RefusedHim[4] = {};
+  std::string Replies;  ///< negotiation to send, for the pump
+};
+
+/// True when the caller sends binary (BINARY on its side).
+bool TelnetPeerBinary(const TelnetCodec& codec);
+
+/// True when we send binary (BINARY on our side).
+bool TelnetOurBinary(const TelnetCodec& codec);
+
+/// Our opening, appended to codec.Replies: WILL ECHO, WILL
+/// SUPPRESS-GO-AHEAD, DO SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY.
 void TelnetOpen(TelnetCodec& codec);
 
 /// Takes the telnet layer out of `size` bytes from the line, in place:

@@ -40,7 +40,7 @@ std::string StopText(const SessionFacts& session) {
     case SessionStop::PeerCancelled:
       return "caller cancelled";
     case SessionStop::WeCancelled:
-      return "stopped by a signal";
+      return "a stop signal";
     case SessionStop::ProtocolFailed:
       return "protocol gave up";
     case SessionStop::LineDropped:

@@ -65,7 +65,7 @@ struct Outcome {
 SessionStop StopOf(PumpEnd pumpEnd, SessionEnd end);
 
 /// The session's end in words: "complete", "caller cancelled", "caller
-/// silent for 60 s", "line dropped", "carrier lost", "stopped by a signal",
+/// silent for 60 s", "line dropped", "carrier lost", "a stop signal",
 /// "protocol gave up".
 std::string StopText(const SessionFacts& session);
 
