@@ -315,10 +315,9 @@ if [ -f "$rebuilt" ]; then
     "$(cd "$WORK/debian" && dpkg-source -x "$dsc" unpacked >/dev/null 2>&1; echo $?)"
   check "source package holds no build" "" \
     "$(cd "$WORK/debian/unpacked" 2>/dev/null && ls -d build* obj-* debian/zapta8k debian/.debhelper 2>/dev/null)"
-  check "built in a tree elsewhere" yes \
-    "$([ "$(sed -n 's/.*-ffile-prefix-map=\([^=]*\)=\..*/\1/p' \
-      "$WORK/debian/source/zapta8k-$version"/obj-*/compile_commands.json | sort -u)" \
-      = "$(cd "$WORK/debian/source/zapta8k-$version" && pwd -P)" ] && echo yes)"
+  elsewhere=$(cd "$WORK/debian/source/zapta8k-$version" && pwd -P)
+  check "built in a tree elsewhere" "$elsewhere/obj-" \
+    "$(jq -r '.[].directory' "$elsewhere"/obj-*/compile_commands.json | sort -u | sed 's/obj-.*/obj-/')"
   # One version, one package: the same bytes from either checkout, either
   # way scripts/package builds it. Where they differ, the files that do.
   same_bytes=$(cmp -s "$deb" "$rebuilt" && echo same || echo differ)
