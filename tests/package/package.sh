@@ -317,7 +317,7 @@ if [ -f "$rebuilt" ]; then
     "$(cd "$WORK/debian/unpacked" 2>/dev/null && ls -d build* obj-* debian/zapta8k debian/.debhelper 2>/dev/null)"
   elsewhere=$(cd "$WORK/debian/source/zapta8k-$version" && pwd -P)
   check "built in a tree elsewhere" "$elsewhere/obj-" \
-    "$(jq -r '.[].directory' "$elsewhere"/obj-*/compile_commands.json | sort -u | sed 's/obj-.*/obj-/')"
+    "$(jq -r '.[].directory' "$elsewhere"/obj-*/compile_commands.json | sed 's/obj-.*/obj-/' | sort -u)"
   # One version, one package: the same bytes from either checkout, either
   # way scripts/package builds it. Where they differ, the files that do.
   same_bytes=$(cmp -s "$deb" "$rebuilt" && echo same || echo differ)
