@@ -1,12 +1,12 @@
-# package.cmake - what `cmake --install` lays out and how CPack makes the
-# Debian package of it (`cpack -G DEB`, scripts/package). The package's
-# fields come from debian/control, its changelog, copyright file and
-# lintian overrides from debian/, so that the CPack package and the one
-# dpkg-buildpackage builds from debian/ are the same package.
+# package.cmake - what `cmake --install` lays out: the programs' pages,
+# documents and examples. The Debian package is built from debian/ alone
+# (dpkg-buildpackage, scripts/package), whose dh_auto_install runs these
+# rules.
 #
 # ZAPTA_DEBHELPER (set by debian/rules): install the pages and documents
 # uncompressed and leave them, the changelog, the copyright file and the
-# overrides to debhelper.
+# overrides to debhelper. Without it (`cmake --install` by hand), the
+# same files as the package's, compressed as debhelper does.
 
 option(ZAPTA_DEBHELPER "debhelper compresses the pages and documents and installs the Debian files" OFF)
 set(ZAPTA_DOC share/doc/zapta8k)
@@ -14,32 +14,6 @@ set(ZAPTA_MAN share/man/man1)
 set(packed ${CMAKE_BINARY_DIR}/package)
 set(debian ${PROJECT_SOURCE_DIR}/debian)
 file(MAKE_DIRECTORY ${packed})
-
-# --- the fields of debian/control: comment lines dropped, continuation
-# lines joined to their field (a newline kept before each).
-file(STRINGS ${debian}/control control_lines)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian}/control)
-set(field "")
-foreach(line IN LISTS control_lines)
-  if(line MATCHES "^#")
-    continue()
-  elseif(line MATCHES "^([A-Za-z-]+):[ ]*(.*)$")
-    set(field ${CMAKE_MATCH_1})
-    set(control_${field} "${CMAKE_MATCH_2}")
-  elseif(field AND line MATCHES "^[ \t]")
-    string(APPEND control_${field} "\n${line}")
-  endif()
-endforeach()
-# Depends: the fixed names; CPack adds the libraries' (SHLIBDEPS).
-string(REGEX REPLACE "\\$\\{[^}]*\\}[ ]*,?" "" depends "${control_Depends}")
-string(REGEX REPLACE "[\n \t]+" " " depends "${depends}")
-string(REGEX REPLACE "^[ ,]+|[ ,]+$" "" depends "${depends}")
-# Description: the synopsis, then the extended lines without their blank.
-string(FIND "${control_Description}" "\n" cut)
-string(SUBSTRING "${control_Description}" 0 ${cut} synopsis)
-math(EXPR cut "${cut} + 2")
-string(SUBSTRING "${control_Description}" ${cut} -1 extended)
-string(REPLACE "\n " "\n" extended "${extended}")
 
 # --- manual pages: the footer names the project and its version.
 set(pages)
@@ -116,23 +90,3 @@ install(PROGRAMS ${examples}/opus-zmodem ${examples}/opus-ymodem
         DESTINATION ${ZAPTA_DOC}/examples)
 install(FILES ${examples}/dosemurc ${examples}/ZAPTAZM.BAT ${examples}/ZAPTAYM.BAT
         DESTINATION ${ZAPTA_DOC}/examples)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${control_Package})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${control_Maintainer})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${synopsis})
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION ${extended})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION ${control_Section})
-set(CPACK_DEBIAN_PACKAGE_PRIORITY ${control_Priority})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ${depends})
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS ${control_Suggests})
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-    WORLD_READ WORLD_EXECUTE)
-include(CPack)

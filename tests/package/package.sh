@@ -1,9 +1,11 @@
-# package.sh - the Debian package: built by scripts/package, installed into
-# a scratch root with dpkg, its zapta8k-g run against a sample node with a
-# real caller; its licence and copyright file, its compressed documents
-# and pages, its build flags, its reproducible build, the source package
-# rebuilt the Debian way with dpkg-buildpackage, and lintian's pedantic run
-# over both (no tag but those overridden with a reason).
+# package.sh - the Debian package: built by scripts/package (the one
+# route, dpkg-buildpackage from debian/), installed into a scratch root
+# with dpkg, its zapta8k-g run against a sample node with a real caller;
+# its licence and copyright file, its compressed documents and pages, its
+# build flags and links, its reproducible build (a second checkout in
+# another directory builds the source package and, with it, the same
+# bytes), and lintian's pedantic run over both (no tag but those
+# overridden with a reason).
 #
 # The scratch root keeps the machine as it was; the dependencies are
 # checked against the machine's own dpkg database instead.
@@ -64,21 +66,25 @@ licence Expat text same" "$(cat "$WORK/copyright.txt")"
 check "copyright file names no other right" 0 \
   "$(grep -c -i -E 'redistribut(ed|ion) is not|all rights reserved|License: other' "$SOURCE/debian/copyright")"
 
-# --- the binary package, built twice: the same bytes each time.
-deb=$(ZAPTA_JOBS=${ZAPTA_JOBS:-2} "$SOURCE/scripts/package" "$WORK/build" 2>"$WORK/package.err")
+# --- the binary package, built from this checkout. SOURCE_DATE_EPOCH is
+# left to dpkg-buildpackage (the changelog's date), as a plain
+# dpkg-buildpackage run leaves it.
+package() { # package ARGS...: scripts/package as a user runs it
+  env -u SOURCE_DATE_EPOCH ZAPTA_JOBS="${ZAPTA_JOBS:-2}" "$@"
+}
+deb=$(package "$SOURCE/scripts/package" "$WORK/build" 2>"$WORK/package.err")
 check "scripts/package exit" 0 "$?"
 check "package name" "$WORK/build/zapta8k_${version}_${arch}.deb" "$deb"
-[ -f "$deb" ] || { finish; exit; }
-again=$(ZAPTA_JOBS=${ZAPTA_JOBS:-2} "$SOURCE/scripts/package" "$WORK/build-again" 2>>"$WORK/package.err")
-check "second build exit" 0 "$?"
-check "two builds are bit-identical" same "$(cmp -s "$deb" "$again" && echo same || echo differ)"
-# Every time in it is the last commit's.
-if epoch=$(git -C "$SOURCE" log -1 --format=%ct 2>/dev/null); then
-  check "file times are the last commit's" "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')" \
-    "$(dpkg-deb -c "$deb" | awk '{ print $4, $5 }' | sort -u)"
-  check "member times are the last commit's" "$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')" \
-    "$(LC_ALL=C TZ=UTC ar tv "$deb" | awk '{ print $4, $5, $6, $7 }' | sort -u)"
-fi
+[ -f "$deb" ] || { cat "$WORK/package.err" >&2; finish; exit; }
+tree=$(cd "$WORK/build/tree/zapta8k-$version" && pwd -P)
+check "built by dpkg-buildpackage" 1 \
+  "$(grep -c '^dpkg-buildpackage: info: binary-only upload' "$WORK/build/tree/build.log")"
+# Every time in it is the changelog's.
+epoch=$(cd "$SOURCE" && dpkg-parsechangelog -S Timestamp)
+check "file times are the changelog's" "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')" \
+  "$(dpkg-deb -c "$deb" | awk '{ print $4, $5 }' | sort -u)"
+check "member times are the changelog's" "$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y')" \
+  "$(LC_ALL=C TZ=UTC ar tv "$deb" | awk '{ print $4, $5, $6, $7 }' | sort -u)"
 
 check "Package" zapta8k "$(dpkg-deb -f "$deb" Package)"
 check "Version" "$version" "$(dpkg-deb -f "$deb" Version)"
@@ -106,10 +112,14 @@ for dep in $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends"); do
     "$(dpkg-query -W -f '${Status}' "$dep" 2>/dev/null)"
 done
 
-# --- the build flags: dpkg-buildflags' alone (no -O3 of Release).
-commands=$WORK/build/compile_commands.json
-flags=$(cd "$SOURCE" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS &&
-  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)
+# --- the build flags: dpkg-buildflags' alone (no -O3 of Release), the
+# tree's path mapped to "." among them.
+commands=$(ls "$tree"/obj-*/compile_commands.json)
+options=$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' "$SOURCE/debian/rules")
+check "debian/rules: hardening and the path mapped" "hardening=+all reproducible=+fixfilepath" "$options"
+flags=$(cd "$tree" && DEB_BUILD_MAINT_OPTIONS=$options dpkg-buildflags --get CPPFLAGS &&
+  DEB_BUILD_MAINT_OPTIONS=$options dpkg-buildflags --get CXXFLAGS)
+check "the tree's path mapped" 1 "$(grep -c -x -F -e "-ffile-prefix-map=$tree=." <<<"${flags// /$'\n'}")"
 compiles=$(jq length "$commands")
 check "compile commands" yes "$([ "$compiles" -gt 10 ] && echo yes)"
 for flag in $flags; do
@@ -229,6 +239,19 @@ for program in zapta8k-g zapta8k vizave.com zapta-relay; do
   check "$program RELRO" 1 "$(readelf -l -W "$file" | grep -c GNU_RELRO)"
   check "$program binds now" 1 "$(readelf -d "$file" | grep -c 'FLAGS_1.*NOW')"
 done
+# The engine links the C++ runtime shared in the package, so that a
+# security update of libstdc++6 reaches it (a source build links it in,
+# VIZAVE_STATIC_CXX, unless told otherwise).
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+check "packaged vizave.com needs libstdc++.so.6" 1 \
+  "$(needed "$UNPACKED/usr/bin/vizave.com" | grep -c -x -F libstdc++.so.6)"
+check "Depends names libstdc++6" 1 "$(grep -c -E '(^|, )libstdc\+\+6 \(>= [0-9.]+\)' <<<"$depends")"
+cache=$ZAPTA_BIN/../CMakeCache.txt
+if [ -f "$cache" ] && grep -q -x 'VIZAVE_STATIC_CXX:BOOL=ON' "$cache" &&
+  ! grep -q -E '^ZAPTA_SANITIZE:[A-Z]+=(ON|1|TRUE|YES)' "$cache"; then
+  check "source-built vizave.com: C++ runtime linked in" 0 \
+    "$(needed "$ZAPTA_BIN/vizave.com" | grep -c -F libstdc++)"
+fi
 
 # --- installed into a scratch root with its own dpkg database.
 ROOT="$WORK/root"
@@ -265,8 +288,23 @@ check "demo.zip arrived" same "$(same "$NODE/files/demo.zip" "$FAR/demo.zip")"
 lines expected "Sent $NODE/files/demo.zip 100000"
 check_bytes "result file" "$expected" "$NODE/EZapta01.log"
 
-# --- the source package, rebuilt the Debian way: the same package.
-built=$(ZAPTA_JOBS=${ZAPTA_JOBS:-2} "$SOURCE/scripts/package" --source "$WORK/debian" 2>"$WORK/source.err")
+# --- a second checkout, in another directory (of another length): the
+# tracked files as they are here, as a clone of this commit would hold
+# them. It builds the source package and the binary package with it, in
+# a tree whose path is not the first one's: the same bytes.
+other=$WORK/another/checkout
+mkdir -p "$other"
+if git -C "$SOURCE" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$SOURCE" && git ls-files -z --cached |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar -c --null -T - | tar -x -C "$other")
+else
+  (cd "$SOURCE" && tar -c --exclude='./build*' --exclude=./out --exclude=./.cache \
+    --exclude=./Testing --exclude=./obj-\* --exclude=./debian/zapta8k \
+    --exclude=./debian/.debhelper --exclude=./tests/support/zmodemjs/node_modules . |
+    tar -x -C "$other")
+fi
+built=$(package "$other/scripts/package" --source "$WORK/debian" 2>"$WORK/source.err")
 check "scripts/package --source exit" 0 "$?"
 dsc=$(sed -n 1p <<<"$built")
 rebuilt=$(sed -n 2p <<<"$built")
@@ -277,17 +315,16 @@ if [ -f "$rebuilt" ]; then
     "$(cd "$WORK/debian" && dpkg-source -x "$dsc" unpacked >/dev/null 2>&1; echo $?)"
   check "source package holds no build" "" \
     "$(cd "$WORK/debian/unpacked" 2>/dev/null && ls -d build* obj-* debian/zapta8k debian/.debhelper 2>/dev/null)"
-  check "dpkg-buildpackage: same file list" "$(listing "$deb")" "$(listing "$rebuilt")"
-  for name in Package Version Architecture Maintainer Section Priority Description Suggests; do
-    check "dpkg-buildpackage: same $name" "$(dpkg-deb -f "$deb" "$name")" \
-      "$(dpkg-deb -f "$rebuilt" "$name")"
-  done
-  sorted_depends() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//' | LC_ALL=C sort; }
-  check "dpkg-buildpackage: same Depends" "$(sorted_depends "$deb")" "$(sorted_depends "$rebuilt")"
-  # Pages, documents, changelog, copyright file, overrides: the same bytes.
-  not_programs() { dpkg-deb -I "$1" md5sums | grep -v ' usr/bin/'; }
-  check "dpkg-buildpackage: same files but the programs" "$(not_programs "$deb")" \
-    "$(not_programs "$rebuilt")"
+  elsewhere=$(cd "$WORK/debian/source/zapta8k-$version" && pwd -P)
+  check "built in a tree elsewhere" "$elsewhere/obj-" \
+    "$(jq -r '.[].directory' "$elsewhere"/obj-*/compile_commands.json | sed 's/obj-.*/obj-/' | sort -u)"
+  # One version, one package: the same bytes from either checkout, either
+  # way scripts/package builds it. Where they differ, the files that do.
+  same_bytes=$(cmp -s "$deb" "$rebuilt" && echo same || echo differ)
+  check "two checkouts build the same bytes" same "$same_bytes"
+  if [ "$same_bytes" != same ]; then
+    diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$rebuilt" md5sums) >&2
+  fi
 fi
 
 # --- lintian, pedantic, with experimental and information tags: no tag
@@ -297,6 +334,15 @@ for overrides in debian/zapta8k.lintian-overrides debian/source/lintian-override
     "$(awk '/^#/ { reason = 1; next } /^$/ { reason = 0; next }
             !reason { print "no reason: " $0 }' "$SOURCE/$overrides")"
 done
+# The long-line override names one file, not its line: lintian reports a
+# file's longest line by its number, which moves with every edit above
+# it. What it lets pass there is table rows alone.
+check "source override: long lines in docs/reliability.md alone" \
+  "zapta8k source: very-long-line-length-in-source-file * [docs/reliability.md:*]" \
+  "$(grep -F very-long-line-length-in-source-file "$SOURCE/debian/source/lintian-overrides" |
+    grep -v -F '[tests/fuzz/corpus/*]')"
+check "docs/reliability.md: its long lines are table rows" "" \
+  "$(awk 'length > 512 && !/^\|/ { print FNR ": " substr($0, 1, 40) }' "$SOURCE/docs/reliability.md")"
 lintian=(lintian -I -E --pedantic --tag-display-limit 0)
 "${lintian[@]}" "$deb" >"$WORK/lintian.txt" 2>/dev/null
 check "lintian exit" 0 "$?"
