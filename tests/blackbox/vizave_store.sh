@@ -47,9 +47,9 @@ else
   while IFS='|' read -r word sender files fill reserve want left told; do
     fresh_dirs
     names=()
-    for spec in $files; do
-      head -c "$((${spec#*:} * 1024))" /dev/urandom >"$FAR/${spec%:*}"
-      names+=("${spec%:*}")
+    for entry in $files; do
+      head -c "$((${entry#*:} * 1024))" /dev/urandom >"$FAR/${entry%:*}"
+      names+=("${entry%:*}")
     done
     read -r -a sz_argv <<<"$sender"
     start_line

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "protocol/zmodem_receive.h"
@@ -24,10 +25,17 @@ struct CheckingSink : vizave::FileSink {
   bool FailEnd = false;
   bool Open = false;
   std::uint64_t Written = 0;
-  std::uint64_t EndedAt = 0;  ///< Written when the last file ended
   std::size_t Begun = 0;
+  /// For each file offered (in arrival order, refused ones too), the
+  /// lengths it has had: a progress event names one of them, though the
+  /// check runs after a read in which later files may have begun.
+  std::vector<std::vector<std::uint64_t>> Lengths;
+  /// For each file offered, its length when it ended (0 when refused).
+  std::vector<std::uint64_t> EndedAt;
   bool Begin(const vizave::IncomingFile& file) override {
     if (Open) fuzz::Broken("Begin with a file open");
+    Lengths.push_back({0});
+    EndedAt.push_back(0);
     if (file.Name.find('\0') != std::string::npos) {
       fuzz::Broken("a name with a NUL");
     }
@@ -43,13 +51,14 @@ struct CheckingSink : vizave::FileSink {
     if (size == 0 || size > vizave::kZMaxData) fuzz::Broken("a bad write size");
     if (FailWrite) return false;
     Written += size;
+    Lengths.back().push_back(Written);
     return true;
   }
   bool End(bool complete) override {
     (void)complete;
     if (!Open) fuzz::Broken("End with no file open");
     Open = false;
-    EndedAt = Written;
+    EndedAt.back() = Written;
     return !FailEnd;
   }
 };
@@ -79,13 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       const bool refused = event.End == vizave::FileEnd::Refused;
       if (event.Kind == vizave::EventKind::Ended) {
         ++ended;
-        if (event.Bytes != (refused ? 0 : sink.EndedAt)) {
+        if (event.Index >= sink.EndedAt.size() ||
+            event.Bytes != (refused ? 0 : sink.EndedAt[event.Index])) {
           fuzz::Broken("a file ended at another length than stored");
         }
       }
-      if (event.Kind == vizave::EventKind::Progress &&
-          event.Bytes != sink.Written) {
-        fuzz::Broken("progress that is not what was stored");
+      if (event.Kind == vizave::EventKind::Progress) {
+        const bool known = event.Index < sink.Lengths.size();
+        const std::vector<std::uint64_t>* lengths =
+            known ? &sink.Lengths[event.Index] : nullptr;
+        if (!known || std::find(lengths->begin(), lengths->end(),
+                                event.Bytes) == lengths->end()) {
+          fuzz::Broken("progress that is not what was stored");
+        }
       }
     }
     receiver.Io.Events.clear();

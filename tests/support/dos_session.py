@@ -178,7 +178,7 @@ class Session:
             text, _, target = rest.partition(">>" if append else ">")
             host = self.host_path(target.strip())
             if host is None:
-                self.screen("Invalid drive specification\r\n")
+                self.screen("Invalid drive\r\n")
                 return True
             mode = "ab" if append else "wb"
             fresh = not os.path.exists(host)
