@@ -102,11 +102,7 @@ SessionResult RunReceive(const SessionOptions& options, Line& line) {
   ReceiveLedger ledger;
   ledger.Result = &result;
   ledger.BlockBytes = BlockBytesOf(options.Kind);
-  ledger.Book.Write = options.Log;
-  ledger.Book.Session.Sending = false;
-  ledger.Book.Session.WatchCarrier = options.Pump.WatchCarrier;
-  ledger.Book.Session.IdleSeconds =
-      static_cast<int>(options.Pump.IdleLimitMillis / 1000);
+  BeginLedger(ledger.Book, options, false);
   StagingSink sink;
   sink.Dir = &staging;
   sink.Options = options.Store;

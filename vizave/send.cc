@@ -151,8 +151,7 @@ SessionResult UnsentFiles(const SessionOptions& options,
                           const std::vector<SendItem>& items,
                           const std::string& why) {
   Ledger ledger;
-  ledger.Write = options.Log;
-  ledger.Session.Sending = true;
+  BeginLedger(ledger, options, true);
   for (const SendItem& item : items) {
     LogRecord record;
     record.Bytes = item.Bytes;
@@ -189,11 +188,7 @@ SessionResult RunSend(const SessionOptions& options,
   ledger.Items = &items;
   ledger.ItemOf = &itemOf;
   ledger.BlockBytes = BlockBytesOf(options.Kind);
-  ledger.Book.Write = options.Log;
-  ledger.Book.Session.Sending = true;
-  ledger.Book.Session.WatchCarrier = options.Pump.WatchCarrier;
-  ledger.Book.Session.IdleSeconds =
-      static_cast<int>(options.Pump.IdleLimitMillis / 1000);
+  BeginLedger(ledger.Book, options, true);
   if (files.empty()) {
     ledger.Close();
     TakeLedger(result, ledger.Book);

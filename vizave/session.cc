@@ -77,6 +77,14 @@ void AddError(SessionResult& result, const std::string& message) {
   }
 }
 
+void BeginLedger(Ledger& ledger, const SessionOptions& options, bool sending) {
+  ledger.Write = options.Log;
+  ledger.Session.Sending = sending;
+  ledger.Session.WatchCarrier = options.Pump.WatchCarrier;
+  ledger.Session.IdleSeconds =
+      static_cast<int>(options.Pump.IdleLimitMillis / 1000);
+}
+
 void TakeLedger(SessionResult& result, const Ledger& ledger) {
   result.Files = ledger.Files;
   result.Complete = ledger.Complete;

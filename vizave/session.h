@@ -57,6 +57,10 @@ struct SessionResult {
 /// Adds a message to `result`, keeping at most kKeptErrors.
 void AddError(SessionResult& result, const std::string& message);
 
+/// Readies `ledger` for a session run with `options`: its log writer and
+/// the facts of the session known before it starts.
+void BeginLedger(Ledger& ledger, const SessionOptions& options, bool sending);
+
 /// Copies the ledger's counts and reasons into `result`.
 void TakeLedger(SessionResult& result, const Ledger& ledger);
 

@@ -48,13 +48,15 @@ void Finish(ZmodemReceiver& r, SessionEnd end) {
   r.TimerAt = kNever;
 }
 
-// Ends the open file: the sink's End, then the event.
-void EndFile(ZmodemReceiver& r, FileEnd end) {
+// Ends the open file: the sink's End, then the event. A file the sink
+// could not keep ends Failed; the end it had is returned.
+FileEnd EndFile(ZmodemReceiver& r, FileEnd end) {
   const bool closed = r.Sink->End(end == FileEnd::Delivered);
   if (end == FileEnd::Delivered && !closed) end = FileEnd::Failed;
   Emit(r, EventKind::Ended, r.Stored, end);
   r.FileOpen = false;
   ++r.FileCount;
+  return end;
 }
 
 void WaitForFile(ZmodemReceiver& r, std::int64_t now) {
@@ -71,15 +73,20 @@ void GiveUp(ZmodemReceiver& r, GiveUpReason reason) {
   Finish(r, SessionEnd::Failed);
 }
 
-// The open file cannot go on: ZFERR, and wait for the sender to end.
-void AbortFile(ZmodemReceiver& r, std::int64_t now) {
-  EndFile(r, FileEnd::Failed);
+// The file just ended failed: ZFERR, and wait for the sender to end it.
+void AnswerFailedFile(ZmodemReceiver& r, std::int64_t now) {
   ZSeekHeader(r.Reader);
   r.Reading = kNone;
   Send(r, ZHeaderAt(kZFErr, 0));
   r.State = Phase::Aborting;
   r.Tries = 1;
   Arm(r, now);
+}
+
+// The open file cannot go on.
+void AbortFile(ZmodemReceiver& r, std::int64_t now) {
+  EndFile(r, FileEnd::Failed);
+  AnswerFailedFile(r, now);
 }
 
 // Something was wrong in the data: ask again from our length.
@@ -252,23 +259,12 @@ void OnEof(ZmodemReceiver& r, std::uint64_t position, std::int64_t now) {
     return;
   }
   NoteFileDone(r.Io, now);
-  if (!r.Sink->End(true)) {
+  if (EndFile(r, FileEnd::Delivered) != FileEnd::Delivered) {
     // Not kept (disk full, no name, not logged): the sender must not
     // take it as delivered.
-    r.FileOpen = false;
-    Emit(r, EventKind::Ended, r.Stored, FileEnd::Failed);
-    ++r.FileCount;
-    ZSeekHeader(r.Reader);
-    r.Reading = kNone;
-    Send(r, ZHeaderAt(kZFErr, 0));
-    r.State = Phase::Aborting;
-    r.Tries = 1;
-    Arm(r, now);
+    AnswerFailedFile(r, now);
     return;
   }
-  r.FileOpen = false;
-  Emit(r, EventKind::Ended, r.Stored, FileEnd::Delivered);
-  ++r.FileCount;
   WaitForFile(r, now);
 }
 
