@@ -202,13 +202,27 @@ TEST(ZmodemSendTest, RepositionShrinksBlocksAndStormFails) {
   s.Feed(ztest::Hex(kZRPos, 0));
   s.Stream(nullptr, 20000);
   s.Feed(ztest::Hex(kZRPos, 8192));
+  // One small subpacket that asks for a ZACK; asked for the same offset
+  // again, the sender sends only that again, smaller still.
   std::vector<Frame> frames;
+  for (const std::size_t size : {1024u, 512u}) {
+    if (size == 512) s.Feed(ztest::Hex(kZRPos, 8192));
+    frames.clear();
+    const std::string resent = s.Stream(&frames);
+    EXPECT_TRUE(data.substr(8192, size) == resent) << resent.size();
+    ASSERT_EQ(kZData, frames.at(frames.size() - 2).Header.Type);
+    EXPECT_EQ(8192u, ZPosition(frames.at(frames.size() - 2).Header));
+    EXPECT_EQ(kZCrcW, frames.back().End);
+  }
+  // The receiver has it: streaming goes on.
+  s.Feed(ztest::Hex(kZAck, 8192 + 512));
+  frames.clear();
   const std::string again = s.Stream(&frames);
-  EXPECT_EQ(data.substr(8192), again);
+  EXPECT_TRUE(data.substr(8192 + 512) == again) << again.size();
   bool sawHeader = false;
   for (const Frame& frame : frames) {
     if (frame.IsHeader && frame.Header.Type == kZData) {
-      EXPECT_EQ(8192u, ZPosition(frame.Header));
+      EXPECT_EQ(8192u + 512, ZPosition(frame.Header));
       sawHeader = true;
     } else if (!frame.IsHeader && sawHeader) {
       EXPECT_LE(frame.Data.size(), 1024u);
@@ -402,16 +416,40 @@ TEST(ZmodemSendTest, SilentReceiverTimesOut) {
   ASSERT_EQ(1u, ended.size());
   EXPECT_EQ(FileEnd::Failed, ended[0].End);
 
-  // ZEOF unanswered: sent again.
-  Session u({"abc"});
+  // ZEOF unanswered: sent again; unanswered twice, the data goes again
+  // from the last offset the receiver named (one that lost its ZRPOS
+  // ignores a ZEOF past what it has), and after ten tries the file fails.
+  const std::string data = test::Pattern(20000);
+  Session u({data});
   u.Open();
   u.Feed(ztest::Hex(kZRPos, 0));
   u.Stream();
-  u.Now = Deadline(u.Machine);
-  Tick(u.Machine, u.Now);
-  const std::vector<Frame> frames = u.Frames();
-  ASSERT_EQ(1u, frames.size());
-  EXPECT_EQ(kZEof, frames[0].Header.Type);
+  u.Feed(ztest::Hex(kZRPos, 8192));
+  u.Stream();
+  u.Feed(ztest::Hex(kZAck, 8192 + 1024));
+  u.Stream();  // to the ZEOF; the receiver's next ZRPOS is lost
+  int rounds = 0;
+  while (u.Machine.Io.End == SessionEnd::Running) {
+    u.Now = Deadline(u.Machine);
+    Tick(u.Machine, u.Now);
+    if (u.Machine.Io.End != SessionEnd::Running) break;
+    ++rounds;
+    std::vector<Frame> frames;
+    const std::string resent = u.Stream(&frames);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(kZEof, frames.back().Header.Type);
+    if (rounds == 1) {
+      EXPECT_EQ(1u, frames.size());
+    } else {
+      EXPECT_EQ(kZData, frames.front().Header.Type);
+      EXPECT_EQ(8192u + 1024, ZPosition(frames.front().Header));
+      EXPECT_TRUE(data.substr(8192 + 1024) == resent) << resent.size();
+    }
+  }
+  EXPECT_EQ(9, rounds);
+  const auto failed = test::EventsOf(u.Machine.Io, EventKind::Ended);
+  ASSERT_EQ(1u, failed.size());
+  EXPECT_EQ(FileEnd::Failed, failed[0].End);
 }
 
 TEST(ZmodemSendTest, CancelEitherWay) {

@@ -4,11 +4,16 @@
 // Every wait has one timer (TimerAt): the request is sent again every
 // kRetryMillis and the session given up after kMaxTries sends. A ZRPOS
 // moves the data back to the offset asked for and shrinks the subpackets;
-// a run of ZRPOS with nothing new acknowledged between, at whatever
-// offsets, fails the file. A ZCRC request is worked a slice per Tick, once
-// per file, so that no request makes the line wait. A file that fails
-// mid-stream ends the session (cancel sequence): ZMODEM has no way for a sender
-// to drop one file and go on.
+// the first subpacket after it asks for a ZACK (ZCRCW), and streaming goes
+// on only once that comes, so that a receiver still wading through what
+// was in flight, or asking again for the same offset, costs us one small
+// subpacket, not a stream. A run of ZRPOS with nothing new acknowledged
+// between, at whatever offsets, fails the file. A ZEOF unanswered twice
+// sends the data again from the last offset the receiver named: one that
+// lost our data and its own ZRPOS waits for data, not for another ZEOF. A ZCRC
+// request is worked a slice per Tick, once per file, so that no request makes
+// the line wait. A file that fails mid-stream ends the session (cancel
+// sequence): ZMODEM has no way for a sender to drop one file and go on.
 #include "protocol/zmodem_send.h"
 
 #include <algorithm>
@@ -99,6 +104,7 @@ void NextFile(ZmodemSender& s, std::int64_t now) {
     s.Acked = 0;
     s.AckedMost = 0;
     s.Repositions = 0;
+    s.Resync = false;
     s.CrcAsked = false;
     s.CrcWorking = false;
     SendFileHeader(s);
@@ -141,7 +147,7 @@ void CloseFrame(ZmodemSender& s) {
 void SendEof(ZmodemSender& s, std::int64_t now) {
   SendBinary(s, ZHeaderAt(kZEof, static_cast<std::uint32_t>(FileBytes(s))));
   s.State = Phase::Eof;
-  s.Tries = 1;
+  s.Tries = std::max(s.Tries, 1);  // a resend from Tick keeps its count
   Arm(s, now);
 }
 
@@ -253,6 +259,7 @@ void OnZrpos(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
   s.Block =
       s.Block > kErrorBlock ? kErrorBlock : std::max(kMinBlock, s.Block / 2);
   StartData(s, position, now);
+  s.Resync = true;
 }
 
 void OnZack(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
@@ -367,6 +374,7 @@ std::size_t NextLength(const ZmodemSender& s) {
 
 std::uint8_t FrameEndFor(ZmodemSender& s, std::uint64_t end) {
   if (end >= FileBytes(s)) return kZCrcE;
+  if (std::exchange(s.Resync, false)) return kZCrcW;
   if (s.ReceiverBuffer > 0) {
     return end - s.FrameStart >= s.ReceiverBuffer ? kZCrcW : kZCrcG;
   }
@@ -442,7 +450,12 @@ void Tick(ZmodemSender& sender, std::int64_t nowMillis) {
       StartData(s, s.Acked, nowMillis);
       break;
     case Phase::Eof:
-      SendBinary(s, ZHeaderAt(kZEof, static_cast<std::uint32_t>(FileBytes(s))));
+      if (s.Tries > 2) {
+        StartData(s, s.Acked, nowMillis);
+      } else {
+        SendBinary(s,
+                   ZHeaderAt(kZEof, static_cast<std::uint32_t>(FileBytes(s))));
+      }
       break;
     case Phase::Fin:
       SendHex(s, ZHeaderAt(kZFin, 0));

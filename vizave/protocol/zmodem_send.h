@@ -59,6 +59,8 @@ struct ZmodemSender {
   std::uint64_t FrameStart = 0;  ///< where the current ZDATA began
   std::uint64_t NextQuery = 0;   ///< streaming: the next ZCRCQ from here
   bool FrameOpen = false;        ///< a ZDATA frame is not yet ended
+  bool Resync =
+      false;  ///< the next subpacket, the first after a ZRPOS, ends ZCRCW
   std::size_t Block = 0;         ///< current subpacket size
   std::uint64_t CleanBytes = 0;  ///< acknowledged since the last error
   /// The most the receiver ever said it has of the file (ZACK or ZRPOS):
