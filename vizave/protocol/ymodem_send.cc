@@ -49,10 +49,21 @@ std::int64_t AnswerMillis(const YmodemSender& s) {
                                                 : kYmodemAnswerMillis;
 }
 
+// The next file of the list into File: the one taken ahead, if any.
+bool TakeNext(YmodemSender& s) {
+  if (s.Ahead) {
+    s.Ahead = false;
+    return true;
+  }
+  if (s.ListDone) return false;
+  s.ListDone = !s.Source->Next(s.File);
+  return !s.ListDone;
+}
+
 // How long a request for the next block 0 or the data is awaited.
 std::int64_t RequestMillis(const YmodemSender& s) {
   const bool last = s.State == YmodemSendState::WaitHeaderRequest &&
-                    s.SessionKnown && s.Current >= s.Files.size();
+                    s.SessionKnown && s.ListDone;
   return last ? kYmodemEndMillis : kYmodemRequestMillis;
 }
 
@@ -78,15 +89,15 @@ bool ReadFull(YmodemSender& s, std::uint64_t offset, std::uint8_t* data,
 // Frames the next data block into Frame (not yet into Out); false after
 // giving up on a read error or a file shorter than announced.
 bool FrameNextBlock(YmodemSender& s) {
-  const std::uint64_t left = s.Files[s.Current].Bytes - s.Offset;
+  const std::uint64_t left = s.File.Bytes - s.Offset;
   const std::size_t blockSize = left > kShortBlock ? kLongBlock : kShortBlock;
   const std::size_t size =
       static_cast<std::size_t>(std::min<std::uint64_t>(left, blockSize));
   std::uint8_t data[kLongBlock];
   if (!ReadFull(s, s.Offset, data, size)) {
-    GiveUp(s, GiveUpReason::SourceFailed,
-           "cannot read " + s.Files[s.Current].Name + " at byte " +
-               std::to_string(s.Offset));
+    GiveUp(
+        s, GiveUpReason::SourceFailed,
+        "cannot read " + s.File.Name + " at byte " + std::to_string(s.Offset));
     return false;
   }
   s.Frame.clear();
@@ -99,7 +110,7 @@ bool FrameNextBlock(YmodemSender& s) {
 
 // Stop-and-wait: the next data block, or EOT once all of it was ACKed.
 void SendNext(YmodemSender& s, std::int64_t now) {
-  if (s.Confirmed == s.Files[s.Current].Bytes) {
+  if (s.Confirmed == s.File.Bytes) {
     s.Frame.assign(1, static_cast<char>(kEot));
     SendFrame(s, YmodemSendState::WaitEotAck, now);
     return;
@@ -110,8 +121,9 @@ void SendNext(YmodemSender& s, std::int64_t now) {
 // Block 0 of the next file that can be sent, or the empty one that ends
 // the batch. Files that cannot be announced or opened end Failed here.
 void SendHeader(YmodemSender& s, std::int64_t now) {
-  for (; s.Current < s.Files.size(); ++s.Current) {
-    const OutgoingFile& file = s.Files[s.Current];
+  while (TakeNext(s)) {
+    s.Current = s.Given++;
+    const OutgoingFile& file = s.File;
     std::string data;
     const HeaderProblem problem = EncodeYmodemHeader(file, data);
     if (problem != HeaderProblem::None) {
@@ -234,9 +246,10 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
     case YmodemSendState::WaitEotAck:
       if (byte == kAck) {
         NoteFileDone(s.Io, now);
-        s.Confirmed = s.Files[s.Current].Bytes;
+        s.Confirmed = s.File.Bytes;
         EndFile(s, FileEnd::Delivered, s.Confirmed);
-        ++s.Current;
+        // Whether a file follows sets how long its request is awaited.
+        s.Ahead = TakeNext(s);
         s.State = YmodemSendState::WaitHeaderRequest;
         s.TimerAt = now + RequestMillis(s);
       } else if (byte == kNak) {
@@ -258,10 +271,8 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
 
 }  // namespace
 
-void InitYmodemSender(YmodemSender& sender, std::vector<OutgoingFile> files,
-                      FileSource* source) {
+void InitYmodemSender(YmodemSender& sender, FileSource* source) {
   sender = YmodemSender{};
-  sender.Files = std::move(files);
   sender.Source = source;
 }
 
@@ -321,7 +332,7 @@ void Tick(YmodemSender& sender, std::int64_t nowMillis) {
 void Produce(YmodemSender& sender, std::size_t room, std::int64_t nowMillis) {
   std::size_t added = 0;
   while (sender.State == YmodemSendState::Streaming && added < room) {
-    if (sender.Offset == sender.Files[sender.Current].Bytes) {
+    if (sender.Offset == sender.File.Bytes) {
       sender.Frame.assign(1, static_cast<char>(kEot));
       SendFrame(sender, YmodemSendState::WaitEotAck, nowMillis);
       return;
