@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "engine_limits.h"
 #include "line/pump.h"
@@ -26,6 +28,10 @@
 
 namespace vizave {
 namespace {
+
+// The display's lines held before a run of files that cannot be sent is
+// drawn and forgotten, within one call of the machine.
+constexpr std::size_t kHeldLines = 64;
 
 // A listed file whose record is not yet written.
 struct PlannedFile {
@@ -50,7 +56,9 @@ PlannedFile Planned(const SendItem& item) {
 // The send list as the machine sees it: each Next reads names until one
 // can be sent and keeps everything read in Pending, in the order of the
 // list, until the ledger writes its record. The file Next gave is held
-// open until Open takes it.
+// open until Open takes it. Settle, when set, lets the ledger write what
+// it can before and while Next reads on, so that Pending holds at most
+// the file in hand.
 struct ListCursor : FileSource {
   SendListReader Reader;
   std::string Cwd;
@@ -60,6 +68,7 @@ struct ListCursor : FileSource {
   int Held = -1;          // the file Next gave last, not yet opened
   PathFileSource File;
   std::string Error;  // the list could not be read to its end
+  std::function<void()> Settle;
 
   void Release() {
     if (Held >= 0) SystemCalls.Close(Held);
@@ -76,10 +85,14 @@ struct ListCursor : FileSource {
 
   bool Next(OutgoingFile& file) override {
     Release();
+    if (Settle) Settle();
     SendItem item;
     while (Read(item)) {
       Pending.push_back(Planned(item));
-      if (!item.Sendable) continue;
+      if (!item.Sendable) {
+        if (Settle) Settle();
+        continue;
+      }
       Pending.back().Machine = Given++;
       Held = item.Fd;
       file.Name = Pending.back().ShownName;
@@ -107,11 +120,17 @@ struct ListCursor : FileSource {
 
 // The ledger of a send: the records go out in the order of the list, each
 // as its file ends; a file the machine was never given (it cannot be sent)
-// is written when the file after it is first heard of, or at the session's
-// end. The display learns each file in the same order, by its position in
-// the list.
+// is written as soon as every file before it is. The display learns each
+// file in the same order, by its position in the list.
+//
+// The machine asks for its next file only once the one before has ended,
+// but the pump hands the ledger that end only after the machine's call:
+// so when the list is read on, the machine's events not yet handed over
+// are taken at once (CatchUp), and passed over when the pump hands them.
 struct SendLedger : SessionLedger {
   ListCursor* List = nullptr;
+  const std::vector<FileEvent>* Events = nullptr;  // the machine's, untaken
+  std::size_t Ahead = 0;                           // of them, taken already
   unsigned BlockBytes = 0;
   std::size_t Position = 0;  // in the list, of Pending's front
   bool Shown = false;        // Pending's front is in the display
@@ -142,14 +161,28 @@ struct SendLedger : SessionLedger {
     Shown = false;
   }
 
-  // Every file at the front that cannot be sent: written and shown.
+  // Every file at the front that cannot be sent: written and shown. Each
+  // line goes out (and is forgotten) at once: a long run of them comes
+  // within one call of the machine, before the pump's next round.
   void WriteUnsendable() {
+    bool shown = false;
     while (!List->Pending.empty() && !List->Pending.front().Sendable) {
       const PlannedFile& planned = List->Pending.front();
       display::AddUnsendable(Watch.View, planned.ShownName, planned.Reason);
       Write(planned, FileFate::NotOffered, planned.Bytes, 0);
       Pop();
+      if (display::FileTotal(Watch.View) - Watch.View.Base > kHeldLines) {
+        ShowNow();
+        shown = true;
+      }
     }
+    if (shown) ShowNow();
+  }
+
+  void ShowNow() {
+    display::DrawScreen(Watch.Screen, Watch.View, NowMillis());
+    display::ForgetShown(Watch.View,
+                         Watch.Screen.Fd >= 0 ? &Watch.Screen.State : nullptr);
   }
 
   // The pending file the machine calls `index`, shown; null when its
@@ -164,6 +197,24 @@ struct SendLedger : SessionLedger {
   }
 
   void OnEvent(const FileEvent& event, std::int64_t now) override {
+    if (Ahead > 0) {
+      --Ahead;
+      return;
+    }
+    Take(event, now);
+  }
+
+  // The machine's events the pump has not yet handed over, then every
+  // file that cannot be sent that is next in the list.
+  void CatchUp() {
+    if (Events != nullptr && Ahead < Events->size()) {
+      const std::int64_t now = NowMillis();
+      for (; Ahead < Events->size(); ++Ahead) Take((*Events)[Ahead], now);
+    }
+    WriteUnsendable();
+  }
+
+  void Take(const FileEvent& event, std::int64_t now) {
     if (Front(event.Index) == nullptr) return;
     FileEvent shown = event;
     shown.Index = Position;
@@ -338,15 +389,20 @@ SessionResult RunSend(const SessionOptions& options, const SendList& list,
              options.Pump.IdleLimitMillis);
   PumpEnd pumpEnd = PumpEnd::Finished;
   SessionEnd end = SessionEnd::Failed;
+  cursor.Settle = [&ledger] { ledger.CatchUp(); };
   if (options.Kind == Protocol::Zmodem8k) {
     ZmodemSender machine;
     InitZmodemSender(machine, &cursor, kZmodemBlockBytes);
+    ledger.Events = &machine.Io.Events;
     end = RunMachine(machine, line, options, ledger, pumpEnd);
   } else {
     YmodemSender machine;
     InitYmodemSender(machine, &cursor);
+    ledger.Events = &machine.Io.Events;
     end = RunMachine(machine, line, options, ledger, pumpEnd);
   }
+  ledger.Events = nullptr;
+  cursor.Settle = nullptr;
   // Files after the last one the machine heard of, that cannot be sent,
   // are shown before the display ends.
   ledger.WriteUnsendable();

@@ -56,14 +56,17 @@ smb|rz -b -q
 ssb|rz --ymodem -b -q
 ROWS
 
-# Files that cannot be sent among those that can, first, in a run and
-# last: each record comes in the order of the list, however far the
-# sender has read ahead of the records (it reads the list as it goes).
+# Files that cannot be sent among those that can, first, in runs (one of
+# 200, more than the display holds before it draws) and last: each record
+# comes in the order of the list, however far the sender has read ahead
+# of the records (it reads the list as it goes).
+run=$(seq -f 'run%g.txt' 200)
 while IFS='|' read -r word receiver; do
   fresh_dirs
   make_files
-  printf 'gone1.txt\r\nsmall.txt\r\ngone2.txt\r\nfiles\r\ngone3.txt\r\nempty.txt\r\nfiles/n.txt\r\ngone4.txt\r\n' \
-    >"$OPUS/EZapta01.lst"
+  { printf 'gone1.txt\r\nsmall.txt\r\ngone2.txt\r\nfiles\r\ngone3.txt\r\nempty.txt\r\n'
+    printf '%s\r\n' $run
+    printf 'files/n.txt\r\ngone4.txt\r\n'; } >"$OPUS/EZapta01.lst"
   start_line
   read -r -a rz_argv <<<"$receiver"
   far "$FAR" "${rz_argv[@]}"
@@ -78,6 +81,7 @@ E 0 gone2.txt
 E 0 files
 E 0 gone3.txt
 S 0 empty.txt
+$(sed 's/^/E 0 /' <<<"$run")
 S 7 files/n.txt
 E 0 gone4.txt" "$(log_summary)"
   check "$word order: log layout" ok "$(log_layout_ok)"
