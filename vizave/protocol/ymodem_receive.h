@@ -23,7 +23,7 @@ namespace vizave {
 /// A YMODEM batch receiver; set up with InitYmodemReceiver.
 struct YmodemReceiver {
   /// Where the receiver is in the batch.
-  enum class Phase : std::uint8_t {
+  enum class Phase {
     WaitHeader,  ///< for block 0 of the next file or the end of the batch
     WaitData,    ///< for data blocks or EOT of the file in hand
     Done,        ///< the session is over: see Io.End

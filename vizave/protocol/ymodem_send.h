@@ -23,7 +23,7 @@ namespace vizave {
 /// A YMODEM batch sender; set up with InitYmodemSender.
 struct YmodemSender {
   /// Where the sender is in the batch.
-  enum class Phase : std::uint8_t {
+  enum class Phase {
     WaitHeaderRequest,  ///< for the request of the next block 0
     WaitHeaderAck,      ///< block 0 is out
     WaitDataRequest,    ///< block 0 was taken; for the request of the data
