@@ -11,6 +11,7 @@
 
 #include "engine_limits.h"
 #include "line/pump.h"
+#include "log/log_item.h"
 #include "protocol/ymodem_send.h"
 #include "protocol/zmodem_send.h"
 #include "session.h"
