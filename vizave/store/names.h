@@ -1,4 +1,4 @@
-// names.h - file names as the engine stores and logs them.
+// names.h - file names as the engine stores them, and path text.
 //
 // Pure text procedures: no file system access. An upload name comes from
 // the caller and is untrusted. Its room is the store's, for the upload
