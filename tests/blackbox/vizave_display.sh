@@ -78,7 +78,7 @@ screen() {
 PROGRESS='^file 1/2  big\.txt  ([0-9]+/300000 bytes  [0-9]+ cps  ([0-9]+:)?[0-9]+:[0-9][0-9] left|[0-9]+/300000 bytes  [0-9]+ cps  -:-- left|(300000 bytes  )?starting)$'
 BIG_DONE='^file 1/2  big\.txt  300000 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
 SMALL_DONE='^file 2/2  small\.txt  6 bytes  complete in 0:[0-9][0-9](, [0-9]+ cps)?$'
-SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|starting)$'
+SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|(6 bytes  )?starting)$'
 SUMMARY='^2 files, 2 complete, 300006 bytes in 0:[0-9][0-9]$'
 CLOSING='^vizave\.com: 2 of 2 files$'
 
