@@ -18,6 +18,7 @@
 
 #include "engine_limits.h"
 #include "line/pump.h"
+#include "log/log_item.h"
 #include "log/send_list.h"
 #include "protocol/ymodem_send.h"
 #include "protocol/zmodem_send.h"

@@ -18,6 +18,7 @@
 
 #include "engine_limits.h"
 #include "fuzz_support.h"
+#include "log/log_item.h"
 #include "log/transfer_log.h"
 #include "report/transfer_log.h"
 #include "store/names.h"

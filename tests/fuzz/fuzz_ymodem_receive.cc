@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "machine_rig.h"
 #include "protocol/ymodem_block.h"
 #include "protocol/ymodem_receive.h"
 
@@ -94,33 +95,30 @@ struct Script {
   bool Done() const { return At >= Size; }
 };
 
+// The shared bench's rig, with the target's checks on every answer, event
+// and timer.
 struct Rig {
   CheckingSink Sink;
-  vizave::YmodemReceiver R;
-  std::int64_t Now = 0;
+  test::MachineRig<vizave::YmodemReceiver> Bench;
+  vizave::YmodemReceiver& R = Bench.Machine;
   std::uint64_t OfferedBytes = vizave::kUnknownSize;
 
   void Feed(std::string_view bytes) {
-    const std::size_t before = R.Io.Out.size();
-    vizave::Input(R, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                  bytes.size(), Now);
     // At most an answer and a request per byte in, or one cancel.
-    if (R.Io.Out.size() - before >
-        2 * bytes.size() + 2 * vizave::kCancelBytes) {
+    if (Bench.In(bytes).size() > 2 * bytes.size() + 2 * vizave::kCancelBytes) {
       fuzz::Broken("answers out of proportion to the input");
     }
     Drain();
   }
   void Wait(std::int64_t millis) {
-    Now += millis;
-    vizave::Tick(R, Now);
-    if (R.Io.Out.size() > 2 * vizave::kCancelBytes + 2) {
+    if (Bench.TickAt(Bench.Now + millis).size() >
+        2 * vizave::kCancelBytes + 2) {
       fuzz::Broken("a timer that answers too much");
     }
     Drain();
   }
   void Drain() {
-    R.Io.Out.clear();
+    Bench.Take();
     for (const vizave::FileEvent& e : R.Io.Events) {
       if (e.Kind == vizave::EventKind::Offered) OfferedBytes = e.Bytes;
       if ((e.Kind == vizave::EventKind::Progress ||
@@ -176,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Script script{data, size};
   Rig rig;
   vizave::InitYmodemReceiver(rig.R, &rig.Sink);
-  vizave::Start(rig.R, rig.Now);
+  vizave::Start(rig.R, rig.Bench.Now);
   rig.Drain();
   for (int op = 0; op < 400 && !script.Done(); ++op) {
     const std::uint8_t code = script.Next();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "memory_files.h"
 #include "protocol/transfer_machine.h"
@@ -18,8 +19,9 @@ struct MachineRig {
   std::int64_t Now = 0;
 
   /// Bytes from the peer, at Now.
-  void Feed(const std::string& bytes) {
-    Input(Machine, U8(bytes), bytes.size(), Now);
+  void Feed(std::string_view bytes) {
+    Input(Machine, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+          bytes.size(), Now);
   }
   /// What the machine wrote since the last take.
   std::string Take() {
@@ -28,7 +30,7 @@ struct MachineRig {
     return out;
   }
   /// Bytes from the peer, and the machine's answer.
-  std::string In(const std::string& bytes) {
+  std::string In(std::string_view bytes) {
     Feed(bytes);
     return Take();
   }

@@ -1,4 +1,4 @@
-// names_test.cc - upload-name cleaning, log-safe names and path joining.
+// names_test.cc - upload-name cleaning and path joining.
 //
 // Rows cover each kind of hostile byte a caller can put in a name.
 #include "store/names.h"
@@ -60,32 +60,6 @@ TEST(NamesTest, FitUploadNameKeepsTheExtension) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(FitUploadName(row.Clean, row.Room), row.Fitted) << row.Clean;
-  }
-}
-
-TEST(NamesTest, LogSafeNameMarksOnlyWhatWouldSplitTheItem) {
-  struct Row {
-    const char* Name;
-    const char* Safe;
-    bool Splits;
-  };
-  const Row rows[] = {
-      {"/opus/files/a b.zip", "/opus/files/a_b.zip", true},
-      {"a\tb\rc\nd\x1a"
-       "e",
-       "a_b_c_d_e", true},
-      {"ctl\x01"
-       "char.txt",
-       "ctl\x01"
-       "char.txt",
-       false},
-      {"/x/esc\x1b\x7f", "/x/esc\x1b\x7f", false},
-      {"/x/caf\xc3\xa9", "/x/caf\xc3\xa9", false},
-      {"/x/.dot", "/x/.dot", false},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.Safe, LogSafeName(row.Name)) << row.Name;
-    EXPECT_EQ(row.Splits, SplitsLogItem(row.Name)) << row.Name;
   }
 }
 

@@ -5,9 +5,7 @@
 // Write are replaced for the pump alone (the test's peer calls the system
 // itself). Short writes and storms of EAGAIN and EINTR lose nothing and
 // keep the order; EIO on a read or on a write is the line dropped.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +14,7 @@
 
 #include "line/pump.h"
 #include "platform/system_calls.h"
+#include "pump_line.h"
 
 namespace vizave {
 namespace {
@@ -66,12 +65,6 @@ void Cancel(StreamMachine& m, std::int64_t) {
 }
 
 std::int64_t Deadline(const StreamMachine&) { return kNever; }
-
-struct Quiet : PumpObserver {
-  void OnEvent(const FileEvent&, std::int64_t) override {}
-  void OnNotice(const std::string&) override {}
-  void OnRound(std::int64_t, std::uint64_t) override {}
-};
 
 // The peer: waits for "hello", says "ping", checks the stream (the "pong"
 // may come anywhere in it), says "end" and reads on until the line ends.
@@ -200,14 +193,9 @@ TEST_F(PumpFaultTest, EachFailureOfTheLine) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    int fds[2];
-    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    Line line;
-    line.Device = "test";
-    line.ReadFd = line.WriteFd = fds[0];
+    test::PumpLine line;
     Peer peer;
-    peer.Fd = fds[1];
+    peer.Fd = line.Peer;
     std::thread far([&] { peer.Run(); });
 
     Calls = 0;
@@ -215,16 +203,15 @@ TEST_F(PumpFaultTest, EachFailureOfTheLine) {
     if (row.Read != nullptr) SystemCalls.Read = row.Read;
     if (row.Write != nullptr) SystemCalls.Write = row.Write;
     StreamMachine machine;
-    Quiet quiet;
+    test::QuietObserver quiet;
     PumpOptions options;
     options.IdleLimitMillis = 20000;
-    const PumpResult result = RunPump(line, HandleOf(machine), options, quiet);
+    const PumpResult result =
+        RunPump(line.Engine, HandleOf(machine), options, quiet);
     SystemCalls = kRealSystemCalls;
 
-    ::shutdown(fds[0], SHUT_RDWR);  // the peer's reads end
+    line.HangUp();  // the peer's reads end
     far.join();
-    ::close(fds[0]);
-    ::close(fds[1]);
     EXPECT_EQ(row.End, result.End);
     EXPECT_EQ(row.Intact, peer.Intact);
     EXPECT_EQ(row.End == PumpEnd::LineDropped, machine.Cancelled);

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "pump_line.h"
+
 namespace vizave {
 namespace {
 
@@ -117,24 +119,6 @@ struct Recorder : PumpObserver {
   void OnRound(std::int64_t, std::uint64_t) override { ++Rounds; }
 };
 
-// One end of a socket pair as the engine's line; the test holds the other.
-struct Pair {
-  Line Engine;
-  int Peer = -1;
-  Pair() {
-    int fds[2];
-    EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    Engine.Device = "test";
-    Engine.ReadFd = Engine.WriteFd = fds[0];
-    Peer = fds[1];
-  }
-  ~Pair() {
-    if (Engine.ReadFd >= 0) close(Engine.ReadFd);
-    if (Peer >= 0) close(Peer);
-  }
-};
-
 // Reads from the peer's end until `until` has been seen or the line ends.
 std::string ReadUntil(int fd, const std::string& until) {
   std::string got;
@@ -153,7 +137,7 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 TEST(PumpTest, StreamsInOrderAndAnswersInBetween) {
-  Pair pair;
+  test::PumpLine pair;
   TestMachine machine;
   machine.ToStream = 3 * 1024 * 1024;
   std::string seen;
@@ -202,7 +186,7 @@ TEST(PumpTest, StreamsInOrderAndAnswersInBetween) {
 }
 
 TEST(PumpTest, TimersFire) {
-  Pair pair;
+  test::PumpLine pair;
   TestMachine machine;
   machine.Timer = 0;  // due at once
   std::thread peer([&] {
@@ -218,7 +202,7 @@ TEST(PumpTest, TimersFire) {
 TEST(PumpTest, WhatEndsATransferFromOutside) {
   // The far end hangs up: the machine is cancelled, the end is a drop.
   {
-    Pair pair;
+    test::PumpLine pair;
     TestMachine machine;
     std::thread peer([&] {
       ReadUntil(pair.Peer, "hello");
@@ -234,7 +218,7 @@ TEST(PumpTest, WhatEndsATransferFromOutside) {
   }
   // Bytes that do not move the transfer on do not keep it alive.
   {
-    Pair pair;
+    test::PumpLine pair;
     TestMachine machine;
     machine.AdvanceOnInput = false;
     std::string tail;
@@ -259,7 +243,7 @@ TEST(PumpTest, WhatWaitsToBeWrittenIsBounded) {
   // A caller that sends and never reads: each of its pings is answered
   // with 64 bytes. The line is no longer read once 96 KiB wait, answers
   // past 160 KiB are cut off, and the idle limit ends it.
-  Pair pair;
+  test::PumpLine pair;
   TestMachine machine;
   machine.AdvanceOnInput = false;
   machine.Answer = std::string(64, 'a');
@@ -294,7 +278,7 @@ TEST(PumpTest, WhatWaitsToBeWrittenIsBounded) {
 TEST(PumpTest, DataTrickledOutDoesNotHoldTheLine) {
   // A byte of file data every 20 ms reaches the line: under 1 KiB within
   // the idle limit, so the limit ends it all the same.
-  Pair pair;
+  test::PumpLine pair;
   TestMachine machine;
   machine.AdvanceOnInput = false;
   machine.ToStream = 100000;
@@ -315,7 +299,7 @@ TEST(PumpTest, DataTrickledOutDoesNotHoldTheLine) {
 }
 
 TEST(PumpTest, NoticesOfAKindAreCountedPastAFew) {
-  Pair pair;
+  test::PumpLine pair;
   TestMachine machine;
   machine.Notices = 10;
   std::thread peer([&] {
@@ -347,7 +331,7 @@ TEST(PumpTest, OurCancelIsSaidAgainToACallerThatTalksOn) {
   // falls quiet; a caller that stays quiet after the cancel hears it once.
   for (const bool talksOn : {true, false}) {
     SCOPED_TRACE(talksOn ? "talks on" : "quiet");
-    Pair pair;
+    test::PumpLine pair;
     TestMachine machine;
     machine.AdvanceOnInput = false;
     std::string heard;

@@ -14,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@
 #include "platform/system_calls.h"
 #include "protocol/ymodem_send.h"
 #include "protocol/zmodem_send.h"
+#include "pump_line.h"
 #include "receive.h"
 #include "ymodem_peers.h"
 
@@ -118,14 +118,12 @@ const Row kRows[] = {
 };
 
 // Our sender's view: did the receiver confirm the file?
-struct Quiet : PumpObserver {
+struct Confirmation : test::QuietObserver {
   bool Delivered = false;
   void OnEvent(const FileEvent& event, std::int64_t) override {
     if (event.Kind == EventKind::Ended && event.End == FileEnd::Delivered)
       Delivered = true;
   }
-  void OnNotice(const std::string&) override {}
-  void OnRound(std::int64_t, std::uint64_t) override {}
 };
 
 // Our sender on the far end of the line, until its session ends or the
@@ -139,19 +137,19 @@ bool SendOne(int fd, Protocol kind, const std::string& content) {
   std::vector<OutgoingFile> files(1);
   files[0].Name = "data.txt";
   files[0].Bytes = content.size();
-  Quiet quiet;
+  Confirmation confirmation;
   if (kind == Protocol::Zmodem8k) {
     ZmodemSender machine;
     source.Files = files;
     InitZmodemSender(machine, &source, kZmodemBlockBytes);
-    RunPump(line, HandleOf(machine), PumpOptions{}, quiet);
+    RunPump(line, HandleOf(machine), PumpOptions{}, confirmation);
   } else {
     YmodemSender machine;
     source.Files = files;
     InitYmodemSender(machine, &source);
-    RunPump(line, HandleOf(machine), PumpOptions{}, quiet);
+    RunPump(line, HandleOf(machine), PumpOptions{}, confirmation);
   }
-  return quiet.Delivered;
+  return confirmation.Delivered;
 }
 
 std::vector<std::string> Names(const std::string& dir) {
@@ -186,14 +184,13 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
     SCOPED_TRACE(row.Name);
     const std::string up = dir_.Path() + "/up" + std::to_string(++run);
     ASSERT_EQ(0, ::mkdir(up.c_str(), 0755));
-    int fds[2];
-    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds));
-    for (int fd : fds) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    test::PumpLine line(true);
 
     SystemCalls = kRealSystemCalls;
     row.Inject();
     bool confirmed = false;
-    std::thread far([&] { confirmed = SendOne(fds[1], GetParam(), content); });
+    std::thread far(
+        [&] { confirmed = SendOne(line.Peer, GetParam(), content); });
     SessionOptions options;
     options.Kind = GetParam();
     options.Store.UploadDir = up;
@@ -203,15 +200,10 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
       records.push_back(record);
       return true;
     };
-    Line line;
-    line.Device = "test";
-    line.ReadFd = line.WriteFd = fds[0];
-    const SessionResult result = RunReceive(options, line);
-    ::shutdown(fds[0], SHUT_RDWR);  // the sender's session ends too
+    const SessionResult result = RunReceive(options, line.Engine);
+    line.HangUp();  // the sender's session ends too
     far.join();
     SystemCalls = kRealSystemCalls;
-    ::close(fds[0]);
-    ::close(fds[1]);
 
     // The caller is told the file arrived exactly when it is stored.
     EXPECT_EQ(row.Status == 'R', confirmed);

@@ -23,6 +23,7 @@
 #include "platform/system_calls.h"
 #include "protocol/zmodem_receive.h"
 #include "protocol/zmodem_send.h"
+#include "pump_line.h"
 
 namespace vizave {
 namespace {
@@ -61,13 +62,11 @@ pid_t Spawn(const std::vector<std::string>& argv, int& fd) {
 }
 
 // Keeps the events the pump hands on, for the checks.
-struct Recorder : PumpObserver {
+struct Recorder : test::QuietObserver {
   std::vector<FileEvent> Events;
   void OnEvent(const FileEvent& event, std::int64_t) override {
     Events.push_back(event);
   }
-  void OnNotice(const std::string&) override {}
-  void OnRound(std::int64_t, std::uint64_t) override {}
 };
 
 // What the line gives the pump passes this channel, when set.

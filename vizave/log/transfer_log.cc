@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "store/names.h"
+#include "log/log_item.h"
 #include "system.h"
 
 namespace vizave {

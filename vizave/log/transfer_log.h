@@ -20,7 +20,8 @@ struct LogRecord {
   unsigned Errors = 0;
   unsigned BlockBytes = 0;
   /// The name logged: a sent file's name exactly as the send list gave it,
-  /// an upload's stored path. Made one item (LogSafeName) when formatted.
+  /// an upload's stored path. Made one item (LogSafeName, log/log_item.h)
+  /// when formatted.
   std::string Name;
 };
 

@@ -1,10 +1,9 @@
-// names.cc - cleans upload names and log names, joins paths.
+// names.cc - cleans upload names, joins paths.
 //
 // The cleaning works on bytes, so a multi-byte character becomes several
 // '_'. Nothing here looks at the disk; uniqueness is staging.cc's job.
 #include "store/names.h"
 
-#include "common/transfer_log_layout.h"
 #include "engine_limits.h"
 
 namespace vizave {
@@ -38,21 +37,6 @@ std::string FitUploadName(const std::string& clean, std::size_t room) {
   if (extension >= room) return clean.substr(0, room);
   return clean.substr(0, room - extension) +
          clean.substr(clean.size() - extension);
-}
-
-bool SplitsLogItem(const std::string& name) {
-  for (char c : name) {
-    if (EndsItem(c)) return true;
-  }
-  return false;
-}
-
-std::string LogSafeName(const std::string& name) {
-  std::string safe = name;
-  for (char& c : safe) {
-    if (EndsItem(c)) c = '_';
-  }
-  return safe;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

@@ -1,10 +1,10 @@
-// names.h - file names as the engine stores and logs them.
+// names.h - file names as the engine stores them, and path text.
 //
 // Pure text procedures: no file system access. An upload name comes from
-// the caller and is untrusted; a log name must be one blank-free item.
-// Its room is the store's, for the upload names; the log item rule and the
-// path text at the end (JoinPath, BaseName, MakeAbsolute) are used by the
-// log and the sessions as well.
+// the caller and is untrusted. Its room is the store's, for the upload
+// names; the path text at the end (JoinPath, BaseName, MakeAbsolute) is
+// used by the sessions as well. A name as one item of the transfer log is
+// the log's rule (log/log_item.h).
 #pragma once
 
 #include <string>
@@ -22,14 +22,6 @@ std::string CleanUploadName(const std::string& sent);
 /// one): the end of the name from its last dot (at most 16 bytes) is kept,
 /// the part before it cut.
 std::string FitUploadName(const std::string& clean, std::size_t room);
-
-/// True when `name` holds a byte that would split it into several items
-/// of the transfer log: a blank, a tab, CR, LF or Ctrl-Z.
-bool SplitsLogItem(const std::string& name);
-
-/// The same name as one transfer-log item: each byte SplitsLogItem looks
-/// for becomes '_'; everything else, control characters too, is kept.
-std::string LogSafeName(const std::string& name);
 
 /// dir + "/" + name, without doubling a slash dir already ends with.
 std::string JoinPath(const std::string& dir, const std::string& name);
