@@ -34,6 +34,7 @@ far_node() {
     printf 'cd %q || exit 1\n' "$dir"
     printf '%q ' node "$CALLER_DIR/caller.js" "$@"
     printf '2>%q\necho $? >%q\n' "$WORK/far.err" "$WORK/far.rc"
+    printf '%s\n' "$FAR_DRAIN"
   } >"$WORK/far.sh"
   timeout 120 socat FILE:"$WORK/b",raw,echo=0 EXEC:"bash $WORK/far.sh" \
     2>/dev/null &

@@ -46,6 +46,15 @@ stop_line() {
   SOCAT_PID=
 }
 
+# FAR_DRAIN: the end of every caller's script. Once the caller has ended,
+# what the line still sends is read and thrown away until it has been
+# quiet for 0.3 s (5 s at most). socat may be blocked writing to the
+# caller, who no longer reads; when the script ended at once, that write
+# would fail and socat would end without passing on what the caller wrote
+# last, which is often its cancel. A modem line does not lose a caller's
+# last words that way.
+FAR_DRAIN="timeout 5 bash -c 'while read -r -s -t 0.3 -N 65536 _; do :; done' 2>/dev/null"
+
 # far DIR COMMAND...: the caller's lrzsz in DIR, in the background; sets
 # FAR_PID (its `timeout`). lrzsz talks to $WORK/b through pipes and a
 # second socat, not on the pty itself: at its end lrzsz flushes its
@@ -63,6 +72,7 @@ far() {
     printf '%q ' "$@"
     printf '<&0 &\necho $! >%q\nwait $!\necho $? >%q\n' \
       "$LINE_OUT/far.pid" "$LINE_OUT/far.rc"
+    printf '%s\n' "$FAR_DRAIN"
   } >"$LINE_OUT/far.sh"
   timeout 60 socat FILE:"$WORK/b",raw,echo=0 EXEC:"bash $LINE_OUT/far.sh" \
     2>"$LINE_OUT/far.err" &

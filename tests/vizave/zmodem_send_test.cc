@@ -202,11 +202,12 @@ TEST(ZmodemSendTest, RepositionShrinksBlocksAndStormFails) {
   s.Feed(ztest::Hex(kZRPos, 0));
   s.Stream(nullptr, 20000);
   s.Feed(ztest::Hex(kZRPos, 8192));
-  // One small subpacket that asks for a ZACK; asked for the same offset
-  // again, the sender sends only that again, smaller still.
+  // One subpacket of 1 KiB that asks for a ZACK; asked for the same
+  // offset again, the sender sends only that again.
   std::vector<Frame> frames;
-  for (const std::size_t size : {1024u, 512u}) {
-    if (size == 512) s.Feed(ztest::Hex(kZRPos, 8192));
+  for (const int round : {0, 1}) {
+    const std::size_t size = 1024;
+    if (round == 1) s.Feed(ztest::Hex(kZRPos, 8192));
     frames.clear();
     const std::string resent = s.Stream(&frames);
     EXPECT_TRUE(data.substr(8192, size) == resent) << resent.size();
@@ -215,14 +216,14 @@ TEST(ZmodemSendTest, RepositionShrinksBlocksAndStormFails) {
     EXPECT_EQ(kZCrcW, frames.back().End);
   }
   // The receiver has it: streaming goes on.
-  s.Feed(ztest::Hex(kZAck, 8192 + 512));
+  s.Feed(ztest::Hex(kZAck, 8192 + 1024));
   frames.clear();
   const std::string again = s.Stream(&frames);
-  EXPECT_TRUE(data.substr(8192 + 512) == again) << again.size();
+  EXPECT_TRUE(data.substr(8192 + 1024) == again) << again.size();
   bool sawHeader = false;
   for (const Frame& frame : frames) {
     if (frame.IsHeader && frame.Header.Type == kZData) {
-      EXPECT_EQ(8192u + 512, ZPosition(frame.Header));
+      EXPECT_EQ(8192u + 1024, ZPosition(frame.Header));
       sawHeader = true;
     } else if (!frame.IsHeader && sawHeader) {
       EXPECT_LE(frame.Data.size(), 1024u);

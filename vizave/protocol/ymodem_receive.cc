@@ -18,23 +18,25 @@
 namespace vizave {
 namespace {
 
-void Event(YmodemReceiver& r, EventKind kind, std::uint64_t bytes,
-           FileEnd end = FileEnd::Failed) {
-  AddEvent(r.Io, kind, r.FileNumber - 1, bytes, end);
+using Phase = YmodemReceiver::Phase;
+
+void Emit(YmodemReceiver& r, EventKind kind, std::uint64_t bytes,
+          FileEnd end = FileEnd::Failed) {
+  AddEvent(r.Io, kind, r.FileCount - 1, bytes, end);
 }
 
 void Finish(YmodemReceiver& r, SessionEnd end) {
-  r.State = YmodemReceiveState::Done;
+  r.State = Phase::Done;
   r.Io.End = end;
   r.TimerAt = kNever;
 }
 
 // Ends the file in hand without its confirmed end.
 void AbandonFile(YmodemReceiver& r, FileEnd end) {
-  if (!r.InFile) return;
+  if (!r.FileOpen) return;
   r.Sink->End(false);
-  r.InFile = false;
-  Event(r, EventKind::Ended, r.Stored, end);
+  r.FileOpen = false;
+  Emit(r, EventKind::Ended, r.Stored, end);
 }
 
 void GiveUp(YmodemReceiver& r, GiveUpReason reason, const std::string& why) {
@@ -46,8 +48,7 @@ void GiveUp(YmodemReceiver& r, GiveUpReason reason, const std::string& why) {
 }
 
 bool AsksWithRequest(const YmodemReceiver& r) {
-  return r.State == YmodemReceiveState::WaitHeader ||
-         (r.FirstData && !r.EotSeen);
+  return r.State == Phase::WaitHeader || (r.FirstData && !r.EotSeen);
 }
 
 std::int64_t WaitInterval(const YmodemReceiver& r) {
@@ -71,12 +72,11 @@ void Request(YmodemReceiver& r, std::int64_t now) {
 // number we wait for came, so the sender is waiting for our answer and a
 // NAK is right; otherwise it may not have started and is asked afresh.
 void Retry(YmodemReceiver& r, bool looksReal, std::int64_t now) {
-  const bool firstHeader =
-      r.State == YmodemReceiveState::WaitHeader && r.FileNumber == 0;
+  const bool firstHeader = r.State == Phase::WaitHeader && r.FileCount == 0;
   const int limit = firstHeader ? kYmodemFirstHeaderTries : kYmodemReceiveTries;
   if (r.Tries >= limit) {
     GiveUp(r, GiveUpReason::NoAnswer,
-           r.State == YmodemReceiveState::WaitHeader
+           r.State == Phase::WaitHeader
                ? "no file header from the sender"
                : "no good block after " + std::to_string(limit) + " tries");
     return;
@@ -113,10 +113,10 @@ void TakeHeader(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
     Finish(r, SessionEnd::Complete);
     return;
   }
-  ++r.FileNumber;
+  ++r.FileCount;
   FileEvent offered;
   offered.Kind = EventKind::Offered;
-  offered.Index = r.FileNumber - 1;
+  offered.Index = r.FileCount - 1;
   offered.Bytes = header.File.Bytes;
   offered.Name = header.File.Name;
   r.Io.Events.push_back(std::move(offered));
@@ -126,21 +126,21 @@ void TakeHeader(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
     AddNotice(r.Io, NoticeKind::GaveUp,
               "YMODEM receive: file refused, batch cancelled");
     AppendYmodemCancel(r.Io.Out);
-    Event(r, EventKind::Ended, 0, FileEnd::Refused);
+    Emit(r, EventKind::Ended, 0, FileEnd::Refused);
     Finish(r, SessionEnd::Failed);
     return;
   }
-  r.InFile = true;
+  r.FileOpen = true;
   r.Size = header.File.Bytes;
   r.Stored = 0;
   r.Io.FileOffset = 0;
   r.Expected = 1;
   r.FirstData = true;
   r.EotSeen = false;
-  r.State = YmodemReceiveState::WaitData;
+  r.State = Phase::WaitData;
   Put(r, kAck);
   Request(r, now);
-  Event(r, EventKind::Started, 0);
+  Emit(r, EventKind::Started, 0);
 }
 
 void TakeData(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
@@ -183,7 +183,7 @@ void TakeData(YmodemReceiver& r, const YmodemBlock& block, std::int64_t now) {
   Put(r, kAck);
   r.Tries = 1;
   r.TimerAt = now + WaitInterval(r);
-  Event(r, EventKind::Progress, r.Stored);
+  Emit(r, EventKind::Progress, r.Stored);
 }
 
 // Drops input until the line is quiet, then asks again (see Retry).
@@ -225,7 +225,7 @@ void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
   // A good block's CAN bytes were data.
   r.CanRun = 0;
   r.CanRunSeen = false;
-  if (r.State == YmodemReceiveState::WaitHeader) {
+  if (r.State == Phase::WaitHeader) {
     TakeHeader(r, block, now);
   } else {
     TakeData(r, block, now);
@@ -233,7 +233,7 @@ void TakeFrame(YmodemReceiver& r, bool more, std::int64_t now) {
 }
 
 void FinishFile(YmodemReceiver& r, std::int64_t now) {
-  r.InFile = false;
+  r.FileOpen = false;
   NoteFileDone(r.Io, now);
   const bool whole = r.Size == kUnknownSize || r.Stored >= r.Size;
   if (!whole || !r.Sink->End(true)) {
@@ -248,13 +248,13 @@ void FinishFile(YmodemReceiver& r, std::int64_t now) {
                           std::to_string(r.Stored) + " of " +
                           std::to_string(r.Size) + " bytes");
     AppendYmodemCancel(r.Io.Out);
-    Event(r, EventKind::Ended, r.Stored, FileEnd::Failed);
+    Emit(r, EventKind::Ended, r.Stored, FileEnd::Failed);
     Finish(r, SessionEnd::Failed);
     return;
   }
-  Event(r, EventKind::Ended, r.Stored, FileEnd::Delivered);
+  Emit(r, EventKind::Ended, r.Stored, FileEnd::Delivered);
   Put(r, kAck);
-  r.State = YmodemReceiveState::WaitHeader;
+  r.State = Phase::WaitHeader;
   r.Expected = 0;
   r.FirstData = false;
   r.EotSeen = false;
@@ -262,10 +262,10 @@ void FinishFile(YmodemReceiver& r, std::int64_t now) {
 }
 
 void TakeEot(YmodemReceiver& r, std::int64_t now) {
-  if (r.State == YmodemReceiveState::WaitHeader) {
+  if (r.State == Phase::WaitHeader) {
     // The sender missed the ACK of its last EOT; before any file an EOT
     // is noise.
-    if (r.FileNumber == 0) return;
+    if (r.FileCount == 0) return;
     if (r.Tries >= kYmodemReceiveTries) {
       GiveUp(r, GiveUpReason::RepeatedFrame, "the same EOT over and over");
       return;
@@ -337,7 +337,7 @@ void InitYmodemReceiver(YmodemReceiver& receiver, FileSink* sink) {
 }
 
 void Start(YmodemReceiver& receiver, std::int64_t nowMillis) {
-  receiver.State = YmodemReceiveState::WaitHeader;
+  receiver.State = Phase::WaitHeader;
   receiver.Io.AdvancedAt = nowMillis;
   Request(receiver, nowMillis);
 }
@@ -345,14 +345,13 @@ void Start(YmodemReceiver& receiver, std::int64_t nowMillis) {
 void Input(YmodemReceiver& receiver, const std::uint8_t* data, std::size_t size,
            std::int64_t nowMillis) {
   for (std::size_t i = 0; i < size; ++i) {
-    if (receiver.State == YmodemReceiveState::Done) return;
+    if (receiver.State == Phase::Done) return;
     OnByte(receiver, data[i], i + 1 < size, nowMillis);
   }
 }
 
 void Tick(YmodemReceiver& receiver, std::int64_t nowMillis) {
-  if (receiver.State == YmodemReceiveState::Done ||
-      nowMillis < receiver.TimerAt) {
+  if (receiver.State == Phase::Done || nowMillis < receiver.TimerAt) {
     return;
   }
   if (receiver.Fill > 0 && receiver.CanRunSeen) {
@@ -390,14 +389,14 @@ void Produce(YmodemReceiver& receiver, std::size_t room,
 
 void Cancel(YmodemReceiver& receiver, std::int64_t nowMillis) {
   (void)nowMillis;
-  if (receiver.State == YmodemReceiveState::Done) return;
+  if (receiver.State == Phase::Done) return;
   AppendYmodemCancel(receiver.Io.Out);
   AbandonFile(receiver, FileEnd::CutShort);
   Finish(receiver, SessionEnd::WeCancelled);
 }
 
 std::int64_t Deadline(const YmodemReceiver& receiver) {
-  return receiver.State == YmodemReceiveState::Done ? kNever : receiver.TimerAt;
+  return receiver.State == Phase::Done ? kNever : receiver.TimerAt;
 }
 
 }  // namespace vizave

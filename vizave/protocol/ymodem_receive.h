@@ -20,18 +20,17 @@
 
 namespace vizave {
 
-/// Where the receiver is in the batch.
-enum class YmodemReceiveState {
-  WaitHeader,  ///< for block 0 of the next file or the end of the batch
-  WaitData,    ///< for data blocks or EOT of the file in hand
-  Done,        ///< the session is over: see Io.End
-};
-
 /// A YMODEM batch receiver; set up with InitYmodemReceiver.
 struct YmodemReceiver {
-  MachineIo Io;              ///< what the pump reads
-  FileSink* Sink = nullptr;  ///< where the files go
-  YmodemReceiveState State = YmodemReceiveState::WaitHeader;
+  /// Where the receiver is in the batch.
+  enum class Phase : std::uint8_t {
+    WaitHeader,  ///< for block 0 of the next file or the end of the batch
+    WaitData,    ///< for data blocks or EOT of the file in hand
+    Done,        ///< the session is over: see Io.End
+  };
+  MachineIo Io;                                 ///< what the pump reads
+  FileSink* Sink = nullptr;                     ///< where the files go
+  Phase State = Phase::WaitHeader;              ///< where the session is
   YmodemCheck Check = YmodemCheck::Crc16;       ///< Checksum after a fall-back
   std::array<std::uint8_t, kMaxFrame> Frame{};  ///< the frame coming in
   std::size_t Fill = 0;           ///< bytes of Frame so far; 0 between frames
@@ -44,8 +43,8 @@ struct YmodemReceiver {
   std::uint8_t Expected = 0;      ///< number of the next new block
   bool FirstData = false;         ///< no data block of this file yet
   bool EotSeen = false;           ///< the first EOT was NAKed
-  bool InFile = false;            ///< the sink has begun a file not yet ended
-  std::size_t FileNumber = 0;     ///< files offered so far
+  bool FileOpen = false;          ///< the sink has begun a file not yet ended
+  std::size_t FileCount = 0;      ///< files offered so far
   std::uint64_t Size = kUnknownSize;  ///< announced size of the file
   std::uint64_t Stored = 0;           ///< bytes the sink took
   bool LastWasCan = false;  ///< the previous byte between frames was CAN

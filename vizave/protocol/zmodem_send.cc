@@ -256,8 +256,11 @@ void OnZrpos(ZmodemSender& s, std::uint64_t position, std::int64_t now) {
   // next header and counts what comes before it as garbage.
   s.Io.Out.clear();
   s.Io.DropUnsent = true;
-  s.Block =
-      s.Block > kErrorBlock ? kErrorBlock : std::max(kMinBlock, s.Block / 2);
+  // Subpackets of 1 KiB after an error, not smaller: rz gives up on a line
+  // that garbles now and then far more often when it is sent subpackets of
+  // a few hundred bytes (measured: 4 of 480 downloads at 1e-4 flips
+  // against none of 720).
+  s.Block = std::min(s.Block, kErrorBlock);
   StartData(s, position, now);
   s.Resync = true;
 }
