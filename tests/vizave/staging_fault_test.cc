@@ -81,9 +81,9 @@ int FailedSync(int fd) {
   errno = EIO;
   return -1;
 }
-int writebacksRefused = 0;
+int WritebacksRefused = 0;
 int RefusedWriteback(int, off_t, off_t) {
-  ++writebacksRefused;
+  ++WritebacksRefused;
   errno = ENOSYS;
   return -1;
 }
@@ -238,7 +238,7 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
       EXPECT_EQ(std::vector<std::string>{}, Names(up));
     }
   }
-  EXPECT_GT(writebacksRefused, 0);  // the last row did refuse it
+  EXPECT_GT(WritebacksRefused, 0);  // the last row did refuse it
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, StagingFaultTest,
