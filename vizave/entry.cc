@@ -22,7 +22,6 @@
 #include "line/line.h"
 #include "line/stop.h"
 #include "log/closing.h"
-#include "log/send_list.h"
 #include "log/system_log.h"
 #include "log/transfer_log.h"
 #include "platform/standard_handles.h"
@@ -138,22 +137,23 @@ int Run(int argc, char** argv) {
   options.Log = [&log](const vizave::LogRecord& record, std::string& why) {
     return vizave::WriteLogRecord(log, record, why);
   };
-  std::vector<vizave::SendItem> items;
-  if (arguments.Way == Direction::Send) {
-    std::vector<std::string> names;
-    if (!vizave::ReadSendList(arguments.ListPath, names, error)) {
-      CommitLog(log);
-      return Complain(error, kExitFailed);
-    }
-    items = vizave::PlanSend(names, cwd);
-    for (const vizave::SendItem& item : items) {
-      if (!item.Problem.empty()) Complain(item.Problem, kExitFailed);
-    }
+  // The list is counted (and every file that cannot be sent reported)
+  // before the line is taken; the session reads it again as it goes.
+  vizave::SendList list;
+  list.Path = arguments.ListPath;
+  list.Cwd = cwd;
+  if (arguments.Way == Direction::Send &&
+      !vizave::CountSendList(
+          list,
+          [](const std::string& problem) { Complain(problem, kExitFailed); },
+          error)) {
+    CommitLog(log);
+    return Complain(error, kExitFailed);
   }
   vizave::Line line;
   if (!vizave::OpenLine(arguments.Port, line, error)) {
     const vizave::SessionResult unsent =
-        vizave::UnsentFiles(options, items, "line not opened");
+        vizave::UnsentFiles(options, list, "line not opened");
     if (unsent.LogFailed) {
       Complain(unsent.LogError, kExitFailed);
       vizave::AbandonTransferLog(log);
@@ -163,7 +163,7 @@ int Run(int argc, char** argv) {
     return Complain(error, kExitNoLine);
   }
   vizave::SessionResult session = arguments.Way == Direction::Send
-                                      ? vizave::RunSend(options, items, line)
+                                      ? vizave::RunSend(options, list, line)
                                       : vizave::RunReceive(options, line);
   for (const std::string& problem : session.Errors) {
     Complain(problem, kExitFailed);

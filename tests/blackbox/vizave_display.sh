@@ -78,7 +78,7 @@ screen() {
 PROGRESS='^file 1/2  big\.txt  ([0-9]+/300000 bytes  [0-9]+ cps  ([0-9]+:)?[0-9]+:[0-9][0-9] left|[0-9]+/300000 bytes  [0-9]+ cps  -:-- left|(300000 bytes  )?starting)$'
 BIG_DONE='^file 1/2  big\.txt  300000 bytes  complete in 0:[0-9][0-9], [0-9]+ cps$'
 SMALL_DONE='^file 2/2  small\.txt  6 bytes  complete in 0:[0-9][0-9](, [0-9]+ cps)?$'
-SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|starting)$'
+SMALL_PROGRESS='^file 2/2  small\.txt  (.* left|(6 bytes  )?starting)$'
 SUMMARY='^2 files, 2 complete, 300006 bytes in 0:[0-9][0-9]$'
 CLOSING='^vizave\.com: 2 of 2 files$'
 
@@ -215,5 +215,27 @@ check "narrowed: no tails of wrapped lines left behind" yes \
   "$([ "$rows" -le 4 ] && echo yes || echo "no: $rows rows")"
 check "narrowed: the last lines fit" 0 \
   "$(awk 'length > 39' <<<"$final" | wc -l | tr -d ' ')"
+
+
+# --- files that cannot be sent among those sent: each file's line comes
+# in the order of the list, numbered by its place in it.
+batch
+printf '%s\r\n' gone1.txt small.txt gone2.txt big.txt >"$OPUS/list.lst"
+start_line
+far_throttled 400k
+in_pane "" "" tty
+timeout 30 bash -c "until [ -s '$WORK/pane.rc' ]; do sleep 0.1; done"
+wait "$FAR_PID"
+FAR_PID=
+stop_line
+final=$(screen)
+check "not found in order: exit" 1 "$(cat "$WORK/pane.rc" 2>/dev/null || echo 'still running')"
+check "not found in order: the files' lines" "file 1/4  gone1.txt  not found
+file 2/4  small.txt  complete
+file 3/4  gone2.txt  not found
+file 4/4  big.txt  complete" "$(grep '^file ' <<<"$final" |
+  sed -E 's/  [0-9]+ bytes  complete.*/  complete/')"
+check "not found in order: the summary" 1 \
+  "$(grep -c -E '^4 files, 2 complete, 2 not found, 300006 bytes' <<<"$final")"
 
 finish

@@ -56,6 +56,42 @@ smb|rz -b -q
 ssb|rz --ymodem -b -q
 ROWS
 
+# Files that cannot be sent among those that can, first, in runs (one of
+# 200, more than the display holds before it draws) and last: each record
+# comes in the order of the list, however far the sender has read ahead
+# of the records (it reads the list as it goes).
+run=$(seq -f 'run%g.txt' 200)
+while IFS='|' read -r word receiver; do
+  fresh_dirs
+  make_files
+  { printf 'gone1.txt\r\nsmall.txt\r\ngone2.txt\r\nfiles\r\ngone3.txt\r\nempty.txt\r\n'
+    printf '%s\r\n' $run
+    printf 'files/n.txt\r\ngone4.txt\r\n'; } >"$OPUS/EZapta01.lst"
+  start_line
+  read -r -a rz_argv <<<"$receiver"
+  far "$FAR" "${rz_argv[@]}"
+  engine p1 s38400 Lxfer01.log "$word" f @"$OPUS/EZapta01.lst"
+  wait_far
+  stop_line
+  check "$word order: exit (files missing)" 1 "$RC"
+  check "$word order: far rz" 0 "$FAR_RC"
+  check "$word order: log in list order" "E 0 gone1.txt
+S 6 small.txt
+E 0 gone2.txt
+E 0 files
+E 0 gone3.txt
+S 0 empty.txt
+$(sed 's/^/E 0 /' <<<"$run")
+S 7 files/n.txt
+E 0 gone4.txt" "$(log_summary)"
+  check "$word order: log layout" ok "$(log_layout_ok)"
+  check "$word order: n.txt identical" same \
+    "$(cmp -s "$OPUS/files/n.txt" "$FAR/n.txt" && echo same || echo differs)"
+done <<'ROWS'
+smb|rz -b -q
+ssb|rz --ymodem -b -q
+ROWS
+
 # The "-" port: the line is the engine's stdin and stdout; all sent: exit 0.
 fresh_dirs
 make_files

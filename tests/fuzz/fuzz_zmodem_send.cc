@@ -27,8 +27,26 @@ struct CheckingSource : vizave::FileSource {
   std::size_t FailOpen = 99;
   bool IsOpen = false;
   std::size_t Index = 0;
+  std::vector<vizave::OutgoingFile> Files;
+  std::size_t Given = 0;
+  bool Next(vizave::OutgoingFile& file) override {
+    if (IsOpen) fuzz::Broken("Next with a file open");
+    if (Given >= Files.size()) return false;
+    file = Files[Given++];
+    return true;
+  }
+  vizave::BatchCount Count() const override {
+    vizave::BatchCount count;
+    for (const vizave::OutgoingFile& file : Files) {
+      ++count.Files;
+      count.Bytes += file.Bytes;
+    }
+    return count;
+  }
   bool Open(std::size_t index) override {
     if (IsOpen) fuzz::Broken("Open with a file open");
+    if (index + 1 != Given)
+      fuzz::Broken("Open of a file Next did not give last");
     if (index == FailOpen) return false;
     IsOpen = true;
     Index = index;
@@ -79,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   source.FailOpen = data[0] >> 6;
   vizave::ZmodemSender sender;
-  vizave::InitZmodemSender(sender, files, &source, 1024);
+  source.Files = files;
+  vizave::InitZmodemSender(sender, &source, 1024);
   std::int64_t now = 1000;
   vizave::Start(sender, now);
 

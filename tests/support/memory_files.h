@@ -15,8 +15,10 @@ namespace test {
 
 /// Files held in memory, one string each.
 struct MemorySource : vizave::FileSource {
-  std::vector<std::string> Contents;  ///< one per file
-  std::set<std::size_t> FailOpen;     ///< indexes whose Open fails
+  std::vector<vizave::OutgoingFile> Files;  ///< what Next gives, in order
+  std::vector<std::string> Contents;        ///< one per file
+  std::size_t Given = 0;                    ///< files Next gave
+  std::set<std::size_t> FailOpen;           ///< indexes whose Open fails
   std::uint64_t FailReadAt = vizave::kUnknownSize;  ///< Read at or past: -1
   /// At most this much a Read (a sender must loop over short reads).
   std::size_t MostPerRead = ~std::size_t{0};
@@ -24,6 +26,19 @@ struct MemorySource : vizave::FileSource {
   int Opens = 0;              ///< successful Open calls
   int Closes = 0;             ///< Close calls
 
+  bool Next(vizave::OutgoingFile& file) override {
+    if (Given >= Files.size()) return false;
+    file = Files[Given++];
+    return true;
+  }
+  vizave::BatchCount Count() const override {
+    vizave::BatchCount count;
+    for (const vizave::OutgoingFile& file : Files) {
+      ++count.Files;
+      count.Bytes += file.Bytes;
+    }
+    return count;
+  }
   bool Open(std::size_t index) override {
     if (FailOpen.count(index) != 0 || index >= Contents.size()) return false;
     OpenIndex = index;

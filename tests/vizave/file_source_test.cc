@@ -3,6 +3,7 @@
 // offset, at and past the file's end, each as a plain read would give.
 #include "store/file_source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,8 +23,9 @@ TEST(FileSourceTest, ReadsAsPlainReadsWould) {
   test::WriteFileBytes(path, bytes);
 
   PathFileSource source;
-  source.Paths = {path};
-  ASSERT_TRUE(source.Open(0));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_LE(0, fd);
+  source.Adopt(fd);
   struct Case {
     std::uint64_t Offset;
     std::size_t Size;

@@ -153,11 +153,13 @@ bool SendOne(int fd, Protocol kind, const std::string& content) {
   Quiet quiet;
   if (kind == Protocol::Zmodem8k) {
     ZmodemSender machine;
-    InitZmodemSender(machine, files, &source, kZmodemBlockBytes);
+    source.Files = files;
+    InitZmodemSender(machine, &source, kZmodemBlockBytes);
     RunPump(line, HandleOf(machine), PumpOptions{}, quiet);
   } else {
     YmodemSender machine;
-    InitYmodemSender(machine, files, &source);
+    source.Files = files;
+    InitYmodemSender(machine, &source);
     RunPump(line, HandleOf(machine), PumpOptions{}, quiet);
   }
   return quiet.Delivered;

@@ -40,7 +40,8 @@ Outcome RunSession(const std::vector<std::string>& contents, FaultyChannel down,
   Outcome outcome;
   YmodemSender sender;
   YmodemReceiver receiver;
-  InitYmodemSender(sender, test::OutgoingFiles(contents, "file"), &source);
+  source.Files = test::OutgoingFiles(contents, "file");
+  InitYmodemSender(sender, &source);
   InitYmodemReceiver(receiver, &outcome.Sink);
   down.Random.seed(seed);
   up.Random.seed(seed * 7 + 1);

@@ -63,7 +63,8 @@ struct Rig : test::MachineRig<YmodemSender> {
     Source.MostPerRead = 300;
   }
   void Begin() {
-    InitYmodemSender(Machine, Files, &Source);
+    Source.Files = Files;
+    InitYmodemSender(Machine, &Source);
     Start(Machine, Now);
   }
   std::string Header(std::size_t i,

@@ -61,7 +61,8 @@ TEST(ZmodemLoopbackTest, FilesArriveWholeOrAreReportedNotWhole) {
     test::MemorySink sink;
     ZmodemSender sender;
     ZmodemReceiver receiver;
-    InitZmodemSender(sender, files, &source);
+    source.Files = files;
+    InitZmodemSender(sender, &source);
     InitZmodemReceiver(receiver, &sink);
     const test::LoopbackResult run =
         test::RunLoopback(sender, receiver, fault.Down, fault.Up);

@@ -137,7 +137,8 @@ TEST(ZmodemLrzszTest, OurSenderToRz) {
     // A file already there: rz keeps it and skips ours.
     test::WriteFileBytes("f2", "already here");
     ZmodemSender sender;
-    InitZmodemSender(sender, files, &source);
+    source.Files = files;
+    InitZmodemSender(sender, &source);
     int fd = -1;
     const pid_t pid = Spawn({"/usr/bin/rz", option}, fd);
     ASSERT_GT(pid, 0);
@@ -255,7 +256,8 @@ TEST(ZmodemLrzszTest, NoisyLineBothWays) {
     const std::vector<OutgoingFile> files =
         test::OutgoingFiles(contents, "f", "", 1700000000, 0644);
     ZmodemSender sender;
-    InitZmodemSender(sender, files, &source);
+    source.Files = files;
+    InitZmodemSender(sender, &source);
     int fd = -1;
     const pid_t pid = Spawn({"/usr/bin/rz"}, fd);
     ASSERT_GT(pid, 0);

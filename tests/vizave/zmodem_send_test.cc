@@ -28,7 +28,8 @@ struct Session : test::MachineRig<ZmodemSender> {
     std::vector<OutgoingFile> files =
         test::OutgoingFiles(contents, "file", ".bin", 0x5F5E100, 0100644);
     Source.Contents = std::move(contents);
-    InitZmodemSender(Machine, std::move(files), &Source, maxBlock);
+    Source.Files = std::move(files);
+    InitZmodemSender(Machine, &Source, maxBlock);
   }
   // What the sender wrote since the last call, as frames.
   std::vector<Frame> Frames() { return Peer.Read(Take()); }

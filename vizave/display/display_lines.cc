@@ -26,7 +26,7 @@ std::string Counts(std::uint64_t shown, std::uint64_t size) {
 
 // "file 2/5" (a send), "file 2" (a receive: the batch is not known).
 std::string Head(const TransferView& view, std::size_t index) {
-  return FileNumber(index + 1, view.Receiving ? 0 : FileTotal(view));
+  return FileNumber(index + 1, view.Receiving ? 0 : ListedTotal(view));
 }
 
 // File `index`'s line in the fullest of `rests` the width allows.
@@ -170,9 +170,11 @@ std::string SummaryLine(const TransferView& view, int width) {
   for (const FileView& file : view.Files) CountFile(tally, file);
   const std::size_t complete = tally.Complete, refused = tally.Refused,
                     failed = tally.Failed, incomplete = tally.Incomplete,
-                    notSent = tally.NotSent, notFound = tally.NotFound;
+                    notFound = tally.NotFound;
   const std::uint64_t moved = tally.Moved;
-  const std::size_t files = FileTotal(view);
+  const std::size_t files = ListedTotal(view);
+  // Files of the list the session never reached were not sent either.
+  const std::size_t notSent = tally.NotSent + (files - FileTotal(view));
   const std::string total =
       std::to_string(files) + (files == 1 ? " file" : " files");
   std::string counts = total;

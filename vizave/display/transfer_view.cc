@@ -115,6 +115,17 @@ TransferView SendView(const std::vector<std::string>& names) {
   return view;
 }
 
+TransferView ListedSendView(std::size_t listed) {
+  TransferView view;
+  view.Listed = listed;
+  return view;
+}
+
+void AddListed(TransferView& view, const std::string& name) {
+  view.Files.emplace_back();
+  view.Files.back().Name = name.substr(0, kKeptNameBytes);
+}
+
 void AddUnsendable(TransferView& view, const std::string& name,
                    const std::string& why) {
   FileView file;

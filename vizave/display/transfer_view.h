@@ -4,9 +4,10 @@
 // Pure: the pump hands every FileEvent to ApplyEvent, the bytes it has
 // actually put on the line to NoteStreamed, and the way the session ended
 // to EndView, each with the time; display_lines.h turns the view into
-// text. A send knows its whole list from the start, so that files never
-// started still get their line; a receive learns each file when it is
-// offered.
+// text. A send knows how many files its list holds from the start and
+// learns each as the session reaches it (a list given whole, as tests do,
+// gives never started files their line too); a receive learns each file
+// when it is offered.
 #pragma once
 
 #include <cstddef>
@@ -71,7 +72,10 @@ struct Tally {
 /// The whole batch. Files whose last line is out are forgotten (only
 /// counted), so the view stays small however long the batch.
 struct TransferView {
-  bool Receiving = false;         ///< a receive: no list, no size of the batch
+  bool Receiving = false;  ///< a receive: no list, no size of the batch
+  /// A send: the files of the list, counted before the session; files
+  /// are added as the session reaches them, so this may pass FileTotal.
+  std::size_t Listed = 0;
   std::size_t Base = 0;           ///< files forgotten before Files[0]
   std::deque<FileView> Files;     ///< by number - 1 - Base
   Tally Forgotten;                ///< of the files before Base
@@ -95,6 +99,12 @@ inline std::size_t FileTotal(const TransferView& view) {
   return view.Base + view.Files.size();
 }
 
+/// The files of a send's list (those not yet reached too): the N of
+/// "file k of N".
+inline std::size_t ListedTotal(const TransferView& view) {
+  return view.Listed > FileTotal(view) ? view.Listed : FileTotal(view);
+}
+
 /// File `index` (from 0) when the view still holds it, else null.
 const FileView* FileAt(const TransferView& view, std::size_t index);
 
@@ -111,8 +121,18 @@ constexpr std::int64_t kStallShownMillis = 5000;
 /// FileEvent's Index is a position in it).
 TransferView SendView(const std::vector<std::string>& names);
 
-/// A listed file that cannot be sent at all ("not found"), after the
-/// files the machine sends: it counts in the batch and shows its reason.
+/// A send of a list of `listed` files, none of them known yet: each is
+/// added (AddListed, AddUnsendable) as the session reaches it, in the
+/// order of the list, so that only the files whose lines are not yet out
+/// are held however long the list.
+TransferView ListedSendView(std::size_t listed);
+
+/// The next file of the list, to be sent: a FileEvent's Index is its
+/// position, from 0.
+void AddListed(TransferView& view, const std::string& name);
+
+/// The next file of the list, which cannot be sent at all ("not found"):
+/// it counts in the batch and shows its reason.
 void AddUnsendable(TransferView& view, const std::string& name,
                    const std::string& why);
 

@@ -278,11 +278,27 @@ struct OutgoingFile {
   std::uint32_t Mode = 0;            ///< Unix mode bits; 0 when not known
 };
 
-/// Where a sending machine reads its files. Open is called once per file
-/// before its first Read; a file that cannot be opened is reported Failed
-/// and skipped.
+/// The files of a batch, counted before the session: for the headers
+/// that announce what is left (ZMODEM's ZFILE), never to bound the batch.
+struct BatchCount {
+  std::uint64_t Files = 0;
+  std::uint64_t Bytes = 0;
+};
+
+/// Where a sending machine gets its files, one after another: Next gives
+/// the next file of the list (file 0, 1, ... in the events' Index), Open
+/// opens the file Next gave last, before its first Read. The machine keeps
+/// only the file in hand, so a batch of any length costs it the same.
+/// A file that cannot be opened is reported Failed and passed over.
 struct FileSource {
   virtual ~FileSource() = default;
+  /// The next file to send: true with its header's facts in `file`,
+  /// false once the list is done.
+  virtual bool Next(OutgoingFile& file) = 0;
+  /// The files and bytes the list holds, as counted before the session:
+  /// a file may have changed since (it is sent as it is at its open).
+  virtual BatchCount Count() const = 0;
+  /// Opens file `index`, the one Next gave last.
   virtual bool Open(std::size_t index) = 0;
   /// Up to `size` bytes at `offset` of the open file: how many were read,
   /// 0 at its end, -1 on an error.

@@ -17,22 +17,24 @@
 namespace vizave {
 namespace {
 
-void Event(YmodemSender& s, EventKind kind, std::uint64_t bytes,
-           FileEnd end = FileEnd::Failed) {
-  AddEvent(s.Io, kind, s.Current, bytes, end);
+using Phase = YmodemSender::Phase;
+
+void Emit(YmodemSender& s, EventKind kind, std::uint64_t bytes,
+          FileEnd end = FileEnd::Failed) {
+  AddEvent(s.Io, kind, s.Index, bytes, end);
 }
 
 void Finish(YmodemSender& s, SessionEnd end) {
-  s.State = YmodemSendState::Done;
+  s.State = Phase::Done;
   s.Io.End = end;
   s.TimerAt = kNever;
 }
 
 void EndFile(YmodemSender& s, FileEnd end, std::uint64_t bytes) {
-  if (!s.InFile) return;
-  Event(s, EventKind::Ended, bytes, end);
+  if (!s.FileOpen) return;
+  Emit(s, EventKind::Ended, bytes, end);
   s.Source->Close();
-  s.InFile = false;
+  s.FileOpen = false;
 }
 
 void GiveUp(YmodemSender& s, GiveUpReason reason, const std::string& why) {
@@ -45,18 +47,28 @@ void GiveUp(YmodemSender& s, GiveUpReason reason, const std::string& why) {
 
 // How long the frame in flight waits for its answer.
 std::int64_t AnswerMillis(const YmodemSender& s) {
-  return s.State == YmodemSendState::WaitEndAck ? kYmodemEndMillis
-                                                : kYmodemAnswerMillis;
+  return s.State == Phase::WaitEndAck ? kYmodemEndMillis : kYmodemAnswerMillis;
+}
+
+// The next file of the list into File: the one taken ahead, if any.
+bool TakeNext(YmodemSender& s) {
+  if (s.Ahead) {
+    s.Ahead = false;
+    return true;
+  }
+  if (s.ListDone) return false;
+  s.ListDone = !s.Source->Next(s.File);
+  return !s.ListDone;
 }
 
 // How long a request for the next block 0 or the data is awaited.
 std::int64_t RequestMillis(const YmodemSender& s) {
-  const bool last = s.State == YmodemSendState::WaitHeaderRequest &&
-                    s.SessionKnown && s.Current >= s.Files.size();
+  const bool last =
+      s.State == Phase::WaitHeaderRequest && s.SessionKnown && s.ListDone;
   return last ? kYmodemEndMillis : kYmodemRequestMillis;
 }
 
-void SendFrame(YmodemSender& s, YmodemSendState next, std::int64_t now) {
+void SendFrame(YmodemSender& s, Phase next, std::int64_t now) {
   s.Io.Out += s.Frame;
   s.Tries = 1;
   s.State = next;
@@ -78,15 +90,15 @@ bool ReadFull(YmodemSender& s, std::uint64_t offset, std::uint8_t* data,
 // Frames the next data block into Frame (not yet into Out); false after
 // giving up on a read error or a file shorter than announced.
 bool FrameNextBlock(YmodemSender& s) {
-  const std::uint64_t left = s.Files[s.Current].Bytes - s.Offset;
+  const std::uint64_t left = s.File.Bytes - s.Offset;
   const std::size_t blockSize = left > kShortBlock ? kLongBlock : kShortBlock;
   const std::size_t size =
       static_cast<std::size_t>(std::min<std::uint64_t>(left, blockSize));
   std::uint8_t data[kLongBlock];
   if (!ReadFull(s, s.Offset, data, size)) {
-    GiveUp(s, GiveUpReason::SourceFailed,
-           "cannot read " + s.Files[s.Current].Name + " at byte " +
-               std::to_string(s.Offset));
+    GiveUp(
+        s, GiveUpReason::SourceFailed,
+        "cannot read " + s.File.Name + " at byte " + std::to_string(s.Offset));
     return false;
   }
   s.Frame.clear();
@@ -99,35 +111,36 @@ bool FrameNextBlock(YmodemSender& s) {
 
 // Stop-and-wait: the next data block, or EOT once all of it was ACKed.
 void SendNext(YmodemSender& s, std::int64_t now) {
-  if (s.Confirmed == s.Files[s.Current].Bytes) {
+  if (s.Confirmed == s.File.Bytes) {
     s.Frame.assign(1, static_cast<char>(kEot));
-    SendFrame(s, YmodemSendState::WaitEotAck, now);
+    SendFrame(s, Phase::WaitEotAck, now);
     return;
   }
-  if (FrameNextBlock(s)) SendFrame(s, YmodemSendState::WaitBlockAck, now);
+  if (FrameNextBlock(s)) SendFrame(s, Phase::WaitBlockAck, now);
 }
 
 // Block 0 of the next file that can be sent, or the empty one that ends
 // the batch. Files that cannot be announced or opened end Failed here.
 void SendHeader(YmodemSender& s, std::int64_t now) {
-  for (; s.Current < s.Files.size(); ++s.Current) {
-    const OutgoingFile& file = s.Files[s.Current];
+  while (TakeNext(s)) {
+    s.Index = s.Given++;
+    const OutgoingFile& file = s.File;
     std::string data;
     const HeaderProblem problem = EncodeYmodemHeader(file, data);
     if (problem != HeaderProblem::None) {
       AddNotice(s.Io, NoticeKind::FileProblem,
                 "YMODEM send: cannot announce the name of file " +
-                    std::to_string(s.Current + 1));
-      Event(s, EventKind::Ended, 0, FileEnd::Failed);
+                    std::to_string(s.Index + 1));
+      Emit(s, EventKind::Ended, 0, FileEnd::Failed);
       continue;
     }
-    if (!s.Source->Open(s.Current)) {
+    if (!s.Source->Open(s.Index)) {
       AddNotice(s.Io, NoticeKind::FileProblem,
                 "YMODEM send: cannot open " + file.Name);
-      Event(s, EventKind::Ended, 0, FileEnd::Failed);
+      Emit(s, EventKind::Ended, 0, FileEnd::Failed);
       continue;
     }
-    s.InFile = true;
+    s.FileOpen = true;
     s.Offset = 0;
     s.Confirmed = 0;
     s.Io.FileOffset = 0;
@@ -135,22 +148,22 @@ void SendHeader(YmodemSender& s, std::int64_t now) {
     AppendYmodemBlock(s.Frame, 0,
                       reinterpret_cast<const std::uint8_t*>(data.data()),
                       data.size(), data.size(), 0, s.Check);
-    Event(s, EventKind::Offered, file.Bytes);
-    SendFrame(s, YmodemSendState::WaitHeaderAck, now);
+    Emit(s, EventKind::Offered, file.Bytes);
+    SendFrame(s, Phase::WaitHeaderAck, now);
     return;
   }
   s.Frame.clear();
   AppendYmodemBlock(s.Frame, 0, nullptr, 0, kShortBlock, 0, s.Check);
-  SendFrame(s, YmodemSendState::WaitEndAck, now);
+  SendFrame(s, Phase::WaitEndAck, now);
   // YMODEM-G receivers do not answer the closing block.
   if (s.StreamSession) Finish(s, SessionEnd::Complete);
 }
 
 void StartData(YmodemSender& s, bool stream, std::int64_t now) {
   s.Number = 1;
-  Event(s, EventKind::Started, 0);
+  Emit(s, EventKind::Started, 0);
   if (stream) {
-    s.State = YmodemSendState::Streaming;
+    s.State = Phase::Streaming;
     s.TimerAt = kNever;
   } else {
     SendNext(s, now);
@@ -168,7 +181,7 @@ void EndUnanswered(YmodemSender& s) {
 }
 
 void Resend(YmodemSender& s, std::int64_t now) {
-  if (s.State == YmodemSendState::WaitEndAck && s.Tries >= kYmodemEndTries) {
+  if (s.State == Phase::WaitEndAck && s.Tries >= kYmodemEndTries) {
     EndUnanswered(s);
     return;
   }
@@ -199,7 +212,7 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
   // now is for an earlier one (a doubled byte, a stale answer).
   if ((byte == kAck || byte == kNak) && !AllSent(s.Io)) return;
   switch (s.State) {
-    case YmodemSendState::WaitHeaderRequest:
+    case Phase::WaitHeaderRequest:
       if (!IsRequest(s, byte)) return;
       if (!s.SessionKnown) {
         s.SessionKnown = true;
@@ -208,9 +221,9 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
       }
       SendHeader(s, now);
       return;
-    case YmodemSendState::WaitHeaderAck:
+    case Phase::WaitHeaderAck:
       if (byte == kAck) {
-        s.State = YmodemSendState::WaitDataRequest;
+        s.State = Phase::WaitDataRequest;
         s.TimerAt = now + kYmodemRequestMillis;
       } else if (byte == kNak) {
         Resend(s, now);
@@ -218,55 +231,54 @@ void OnByte(YmodemSender& s, std::uint8_t byte, std::int64_t now) {
         StartData(s, true, now);  // YMODEM-G takes block 0 with its 'G'
       }
       return;
-    case YmodemSendState::WaitDataRequest:
+    case Phase::WaitDataRequest:
       if (IsRequest(s, byte)) StartData(s, byte == kRequestStream, now);
       return;
-    case YmodemSendState::WaitBlockAck:
+    case Phase::WaitBlockAck:
       if (byte == kAck) {
         NoteNewData(s.Io, s.Offset - s.Confirmed, now);
         s.Confirmed = s.Offset;
-        Event(s, EventKind::Progress, s.Confirmed);
+        Emit(s, EventKind::Progress, s.Confirmed);
         SendNext(s, now);
       } else if (byte == kNak) {
         Resend(s, now);
       }
       return;
-    case YmodemSendState::WaitEotAck:
+    case Phase::WaitEotAck:
       if (byte == kAck) {
         NoteFileDone(s.Io, now);
-        s.Confirmed = s.Files[s.Current].Bytes;
+        s.Confirmed = s.File.Bytes;
         EndFile(s, FileEnd::Delivered, s.Confirmed);
-        ++s.Current;
-        s.State = YmodemSendState::WaitHeaderRequest;
+        // Whether a file follows sets how long its request is awaited.
+        s.Ahead = TakeNext(s);
+        s.State = Phase::WaitHeaderRequest;
         s.TimerAt = now + RequestMillis(s);
       } else if (byte == kNak) {
         Resend(s, now);
       }
       return;
-    case YmodemSendState::WaitEndAck:
+    case Phase::WaitEndAck:
       if (byte == kAck) {
         Finish(s, SessionEnd::Complete);
       } else if (byte == kNak) {
         Resend(s, now);
       }
       return;
-    case YmodemSendState::Streaming:  // only a cancel stops the stream
-    case YmodemSendState::Done:
+    case Phase::Streaming:  // only a cancel stops the stream
+    case Phase::Done:
       return;
   }
 }
 
 }  // namespace
 
-void InitYmodemSender(YmodemSender& sender, std::vector<OutgoingFile> files,
-                      FileSource* source) {
+void InitYmodemSender(YmodemSender& sender, FileSource* source) {
   sender = YmodemSender{};
-  sender.Files = std::move(files);
   sender.Source = source;
 }
 
 void Start(YmodemSender& sender, std::int64_t nowMillis) {
-  sender.State = YmodemSendState::WaitHeaderRequest;
+  sender.State = Phase::WaitHeaderRequest;
   sender.Io.AdvancedAt = nowMillis;
   sender.TimerAt = nowMillis + kYmodemRequestMillis;
 }
@@ -274,7 +286,7 @@ void Start(YmodemSender& sender, std::int64_t nowMillis) {
 void Input(YmodemSender& sender, const std::uint8_t* data, std::size_t size,
            std::int64_t nowMillis) {
   for (std::size_t i = 0; i < size; ++i) {
-    if (sender.State == YmodemSendState::Done) return;
+    if (sender.State == Phase::Done) return;
     const std::uint8_t byte = data[i];
     if (byte == kCan) {
       if (sender.LastWasCan) {
@@ -293,12 +305,11 @@ void Input(YmodemSender& sender, const std::uint8_t* data, std::size_t size,
 }
 
 void Tick(YmodemSender& sender, std::int64_t nowMillis) {
-  if (sender.State == YmodemSendState::Done || nowMillis < sender.TimerAt) {
+  if (sender.State == Phase::Done || nowMillis < sender.TimerAt) {
     return;
   }
-  const bool waitsForRequest =
-      sender.State == YmodemSendState::WaitHeaderRequest ||
-      sender.State == YmodemSendState::WaitDataRequest;
+  const bool waitsForRequest = sender.State == Phase::WaitHeaderRequest ||
+                               sender.State == Phase::WaitDataRequest;
   // A timer runs from when our last bytes left, not from when we made them.
   if (!AllSent(sender.Io)) {
     sender.TimerAt = nowMillis + (waitsForRequest ? RequestMillis(sender)
@@ -320,10 +331,10 @@ void Tick(YmodemSender& sender, std::int64_t nowMillis) {
 
 void Produce(YmodemSender& sender, std::size_t room, std::int64_t nowMillis) {
   std::size_t added = 0;
-  while (sender.State == YmodemSendState::Streaming && added < room) {
-    if (sender.Offset == sender.Files[sender.Current].Bytes) {
+  while (sender.State == Phase::Streaming && added < room) {
+    if (sender.Offset == sender.File.Bytes) {
       sender.Frame.assign(1, static_cast<char>(kEot));
-      SendFrame(sender, YmodemSendState::WaitEotAck, nowMillis);
+      SendFrame(sender, Phase::WaitEotAck, nowMillis);
       return;
     }
     const std::uint64_t before = sender.Offset;
@@ -338,14 +349,14 @@ void Produce(YmodemSender& sender, std::size_t room, std::int64_t nowMillis) {
 
 void Cancel(YmodemSender& sender, std::int64_t nowMillis) {
   (void)nowMillis;
-  if (sender.State == YmodemSendState::Done) return;
+  if (sender.State == Phase::Done) return;
   AppendYmodemCancel(sender.Io.Out);
   EndFile(sender, FileEnd::CutShort, sender.Confirmed);
   Finish(sender, SessionEnd::WeCancelled);
 }
 
 std::int64_t Deadline(const YmodemSender& sender) {
-  return sender.State == YmodemSendState::Done ? kNever : sender.TimerAt;
+  return sender.State == Phase::Done ? kNever : sender.TimerAt;
 }
 
 }  // namespace vizave

@@ -20,29 +20,31 @@
 
 namespace vizave {
 
-/// Where the sender is in the batch.
-enum class YmodemSendState {
-  WaitHeaderRequest,  ///< for the request of the next block 0
-  WaitHeaderAck,      ///< block 0 is out
-  WaitDataRequest,    ///< block 0 was taken; for the request of the data
-  WaitBlockAck,       ///< one data block is out (stop-and-wait)
-  Streaming,          ///< YMODEM-G: Produce sends the data
-  WaitEotAck,         ///< EOT is out
-  WaitEndAck,         ///< the empty block 0 is out
-  Done,               ///< the session is over: see Io.End
-};
-
 /// A YMODEM batch sender; set up with InitYmodemSender.
 struct YmodemSender {
-  MachineIo Io;                     ///< what the pump reads
-  std::vector<OutgoingFile> Files;  ///< the batch, in order
-  FileSource* Source = nullptr;     ///< where the files are read
-  YmodemSendState State = YmodemSendState::WaitHeaderRequest;
+  /// Where the sender is in the batch.
+  enum class Phase : std::uint8_t {
+    WaitHeaderRequest,  ///< for the request of the next block 0
+    WaitHeaderAck,      ///< block 0 is out
+    WaitDataRequest,    ///< block 0 was taken; for the request of the data
+    WaitBlockAck,       ///< one data block is out (stop-and-wait)
+    Streaming,          ///< YMODEM-G: Produce sends the data
+    WaitEotAck,         ///< EOT is out
+    WaitEndAck,         ///< the empty block 0 is out
+    Done,               ///< the session is over: see Io.End
+  };
+  MachineIo Io;                  ///< what the pump reads
+  FileSource* Source = nullptr;  ///< the batch, and where files are read
+  Phase State = Phase::WaitHeaderRequest;  ///< where the session is
   bool SessionKnown = false;               ///< the first request has come
   YmodemCheck Check = YmodemCheck::Crc16;  ///< set by the first request
   bool StreamSession = false;              ///< the first request was 'G'
-  std::size_t Current = 0;                 ///< index of the file in hand
-  bool InFile = false;            ///< Current is open and not yet ended
+  OutgoingFile File;              ///< the file in hand, from Source->Next
+  std::size_t Index = 0;          ///< its number in the list, from 0
+  std::size_t Given = 0;          ///< files Source->Next gave so far
+  bool Ahead = false;             ///< File was taken ahead, not yet offered
+  bool ListDone = false;          ///< Source->Next said the list is done
+  bool FileOpen = false;          ///< Index is open and not yet ended
   std::string Frame;              ///< the frame in flight, kept for resends
   std::uint8_t Number = 1;        ///< number of the next data block
   std::uint64_t Offset = 0;       ///< file bytes framed so far
@@ -65,9 +67,8 @@ constexpr std::int64_t kYmodemRequestMillis = 60000;
 constexpr int kYmodemEndTries = 3;
 constexpr std::int64_t kYmodemEndMillis = 3000;
 
-/// Sets `sender` up to send `files`, read through `source`.
-void InitYmodemSender(YmodemSender& sender, std::vector<OutgoingFile> files,
-                      FileSource* source);
+/// Sets `sender` up to send the files `source` gives.
+void InitYmodemSender(YmodemSender& sender, FileSource* source);
 
 /// Starts the session: waits for the receiver's first request.
 void Start(YmodemSender& sender, std::int64_t nowMillis);

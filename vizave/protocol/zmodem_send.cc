@@ -38,9 +38,7 @@ constexpr std::uint64_t kCrcSliceBytes = std::uint64_t{1} << 20;
 
 using Phase = ZmodemSender::Phase;
 
-std::uint64_t FileBytes(const ZmodemSender& s) {
-  return s.Files[s.Index].Bytes;
-}
+std::uint64_t FileBytes(const ZmodemSender& s) { return s.File.Bytes; }
 
 void Emit(ZmodemSender& s, EventKind kind, std::uint64_t bytes,
           FileEnd end = FileEnd::Failed) {
@@ -58,19 +56,24 @@ void SendBinary(ZmodemSender& s, const ZmodemHeader& header) {
 }
 
 void SendFileHeader(ZmodemSender& s) {
-  const OutgoingFile& file = s.Files[s.Index];
-  std::uint64_t bytesLeft = 0;
-  for (std::size_t i = s.Index; i < s.Files.size(); ++i) {
-    bytesLeft += s.Files[i].Bytes;
-  }
+  const OutgoingFile& file = s.File;
+  // What is left as counted before the session, this file included: never
+  // less than this file (the list may have changed since the count).
+  const BatchCount count = s.Source->Count();
+  const std::uint64_t filesLeft =
+      count.Files > s.Index ? count.Files - s.Index : 1;
+  const std::uint64_t bytesLeft =
+      std::max(count.Bytes > s.BytesBefore ? count.Bytes - s.BytesBefore : 0,
+               file.Bytes);
   char info[128];
-  const int length = std::snprintf(
-      info, sizeof info, "%llu %llo %lo 0 %zu %llu",
-      static_cast<unsigned long long>(file.Bytes),
-      static_cast<unsigned long long>(
-          std::max<std::int64_t>(file.ModifiedSeconds, 0)),
-      static_cast<unsigned long>(file.Mode), s.Files.size() - s.Index,
-      static_cast<unsigned long long>(bytesLeft));
+  const int length =
+      std::snprintf(info, sizeof info, "%llu %llo %lo 0 %llu %llu",
+                    static_cast<unsigned long long>(file.Bytes),
+                    static_cast<unsigned long long>(
+                        std::max<std::int64_t>(file.ModifiedSeconds, 0)),
+                    static_cast<unsigned long>(file.Mode),
+                    static_cast<unsigned long long>(filesLeft),
+                    static_cast<unsigned long long>(bytesLeft));
   std::string data = file.Name.substr(0, file.Name.find('\0'));
   data.push_back('\0');
   data.append(info, static_cast<std::size_t>(std::max(length, 0)));
@@ -89,9 +92,11 @@ void SendFin(ZmodemSender& s, std::int64_t now) {
 }
 
 void NextFile(ZmodemSender& s, std::int64_t now) {
-  for (; s.Index < s.Files.size(); ++s.Index) {
-    if (s.Files[s.Index].Bytes > kMaxFileBytes || !s.Source->Open(s.Index)) {
+  while (s.Source->Next(s.File)) {
+    s.Index = s.Given++;
+    if (s.File.Bytes > kMaxFileBytes || !s.Source->Open(s.Index)) {
       Emit(s, EventKind::Ended, 0, FileEnd::Failed);
+      s.BytesBefore += s.File.Bytes;
       continue;
     }
     FileEvent offered;
@@ -120,7 +125,7 @@ void EndFile(ZmodemSender& s, FileEnd end, std::uint64_t bytes) {
   Emit(s, EventKind::Ended, bytes, end);
   s.Source->Close();
   s.FileOpen = false;
-  ++s.Index;
+  s.BytesBefore += s.File.Bytes;
 }
 
 void Finish(ZmodemSender& s, SessionEnd end) {
@@ -391,10 +396,9 @@ std::uint8_t FrameEndFor(ZmodemSender& s, std::uint64_t end) {
 
 }  // namespace
 
-void InitZmodemSender(ZmodemSender& sender, std::vector<OutgoingFile> files,
-                      FileSource* source, std::size_t maxBlock) {
+void InitZmodemSender(ZmodemSender& sender, FileSource* source,
+                      std::size_t maxBlock) {
   sender = ZmodemSender();
-  sender.Files = std::move(files);
   sender.Source = source;
   sender.MaxBlock = std::clamp<std::size_t>(maxBlock, kMinBlock, 16384);
   sender.Block = sender.MaxBlock;

@@ -38,21 +38,26 @@ struct ZmodemSender {
     Fin,      ///< ZFIN out, waiting for the receiver's ZFIN
     Done,
   };
-  MachineIo Io;                     ///< what the pump reads
-  Phase State = Phase::Init;        ///< where the session is
-  std::vector<OutgoingFile> Files;  ///< the list to send
-  FileSource* Source = nullptr;     ///< where the files are read
-  std::size_t MaxBlock = 8192;      ///< the largest subpacket
-  ZmodemReader Reader;              ///< reads the receiver's headers
-  ZmodemEncoder Encoder;            ///< escaping of what we send
+  MachineIo Io;                  ///< what the pump reads
+  Phase State = Phase::Init;     ///< where the session is
+  FileSource* Source = nullptr;  ///< the list, and where files are read
+  std::size_t MaxBlock = 8192;   ///< the largest subpacket
+  ZmodemReader Reader;           ///< reads the receiver's headers
+  ZmodemEncoder Encoder;         ///< escaping of what we send
 
   // What the receiver offered in ZRINIT.
   bool Crc32 = false;                ///< CRC-32 frames (CANFC32)
   bool FullDuplex = false;           ///< the receiver has CANFDX
   std::uint32_t ReceiverBuffer = 0;  ///< 0: none given
 
+  // The list as the source gives it: the file in hand, and the files and
+  // bytes given before it.
+  OutgoingFile File;              ///< from Source->Next
+  std::size_t Given = 0;          ///< files Source->Next gave so far
+  std::uint64_t BytesBefore = 0;  ///< the bytes of the files before it
+
   // The file in flight.
-  std::size_t Index = 0;         ///< in Files
+  std::size_t Index = 0;         ///< its number in the list, from 0
   bool FileOpen = false;         ///< Offered and not yet Ended
   std::uint64_t Position = 0;    ///< next byte to send
   std::uint64_t Acked = 0;       ///< the receiver has this much
@@ -82,10 +87,10 @@ struct ZmodemSender {
   bool CrcWorking = false;     ///< slices still to go
 };
 
-/// Sets up a sender for `files`, read through `source`; `maxBlock` is the
+/// Sets up a sender for the files `source` gives; `maxBlock` is the
 /// largest data subpacket (at most 8192 is what receivers take).
-void InitZmodemSender(ZmodemSender& sender, std::vector<OutgoingFile> files,
-                      FileSource* source, std::size_t maxBlock = 8192);
+void InitZmodemSender(ZmodemSender& sender, FileSource* source,
+                      std::size_t maxBlock = 8192);
 
 /// Sends "rz\r" and ZRQINIT.
 void Start(ZmodemSender& sender, std::int64_t nowMillis);

@@ -9,20 +9,9 @@
 
 namespace vizave {
 
-bool PathFileSource::Open(std::size_t index) {
+void PathFileSource::Adopt(int fd) {
   Close();
-  if (index >= Paths.size()) return false;
-  // O_NONBLOCK: a FIFO swapped in for a listed file must not hang the
-  // open; only a regular file is read.
-  Fd = SystemCalls.Open(Paths[index].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK,
-                        0);
-  if (Fd < 0) return false;
-  struct stat info;
-  if (SystemCalls.StatOpen(Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    Close();
-    return false;
-  }
-  return true;
+  Fd = fd;
 }
 
 namespace {
@@ -65,7 +54,6 @@ void PathFileSource::Close() {
   AheadLength = 0;
 }
 
-// (this class's own Close: no class derived from it is left to call)
-PathFileSource::~PathFileSource() { PathFileSource::Close(); }
+PathFileSource::~PathFileSource() { Close(); }
 
 }  // namespace vizave
