@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
                               true);
   }
   std::printf("line bytes for %zu data bytes: %zu\n", kBytes, line.size());
+#if defined(CODEC_PATHS)
+  std::printf("the engine's path: %s\n",
+              paths[static_cast<std::size_t>(vizave::ZFastestPath())].Name);
+#endif
   for (const Named& named : paths) {
     vizave::ZmodemEncoder encoder;
     vizave::ZmodemReader reader;

@@ -41,6 +41,9 @@ int StatAtCall(int directory, const char* path, struct stat* info, int flags) {
 int PrctlCall(int option, unsigned long argument) {
   return ::prctl(option, argument);
 }
+int StartWritebackCall(int fd, off_t offset, off_t bytes) {
+  return ::sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE);
+}
 }  // namespace
 
 // clang-format off
@@ -61,6 +64,8 @@ const SystemCallTable kRealSystemCalls = {
     ::bind,      ::listen,      ::accept,      ::symlink,
     // the driver's drive roots
     ::realpath,
+    // the engine's staged uploads
+    StartWritebackCall,
 };
 // clang-format on
 

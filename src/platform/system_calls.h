@@ -107,6 +107,10 @@ struct SystemCallTable {
   int (*Symlink)(const char* target, const char* link);
   /// realpath into a buffer of PATH_MAX bytes (the driver's drive roots).
   char* (*RealPath)(const char* path, char* resolved);
+  /// sync_file_range(SYNC_FILE_RANGE_WRITE): starts writing a range of a
+  /// file's data to its disk, not waiting for it (the engine's staged
+  /// uploads, so that the fsync at a file's end has little left to do).
+  int (*StartWriteback)(int fd, off_t offset, off_t bytes);
 };
 
 /// The table in force; starts out with the real system calls.

@@ -50,6 +50,8 @@ run_bench overhead 1
 run_bench versus_script 1 faketime awk
 run_bench scale 4 strace time
 run_bench transfer 11 socat sz rz
+run_bench codec 3
+run_bench lines 9 socat sz rz
 
 # Every reported figure is a number, whatever the verdict.
 if [ -f "$BENCH_OUT/goals.txt" ]; then

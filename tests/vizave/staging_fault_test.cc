@@ -10,7 +10,9 @@
 // clean name, the session says why in the system's words, nothing is
 // left in the upload directory, and the sender is never told the file
 // arrived (ZFERR, or YMODEM's cancel, instead of the confirmation). Where only
-// the link fails, the rename stores the file all the same.
+// the link fails, the rename stores the file all the same; where the file
+// system refuses to start the writeback early (a hint), the file is stored
+// as well: the fsync at its end is what counts.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,7 +37,8 @@
 namespace vizave {
 namespace {
 
-constexpr std::size_t kFileBytes = 20000;
+// Past kWritebackBytes, so that the staged file's writeback is started.
+constexpr std::size_t kFileBytes = 300000;
 
 std::string Content() {
   std::string text;
@@ -78,6 +81,12 @@ int FailedSync(int fd) {
   errno = EIO;
   return -1;
 }
+int WritebacksRefused = 0;
+int RefusedWriteback(int, off_t, off_t) {
+  ++WritebacksRefused;
+  errno = ENOSYS;
+  return -1;
+}
 int FailedLink(int, const char*, int, const char*, int) {
   errno = EPERM;  // a file system without hard links
   return -1;
@@ -115,6 +124,8 @@ const Row kRows[] = {
      },
      'E', "cannot store upload as {up}/data.txt: Input/output error"},
     {"a failed link alone", [] { SystemCalls.LinkAt = FailedLink; }, 'R', ""},
+    {"the early writeback refused",
+     [] { SystemCalls.StartWriteback = RefusedWriteback; }, 'R', ""},
 };
 
 // Our sender's view: did the receiver confirm the file?
@@ -221,6 +232,7 @@ TEST_P(StagingFaultTest, EachFailureOfTheStoreIsTheFileE) {
       EXPECT_EQ(std::vector<std::string>{}, Names(up));
     }
   }
+  EXPECT_GT(WritebacksRefused, 0);  // the last row did refuse it
 }
 
 INSTANTIATE_TEST_SUITE_P(BothProtocols, StagingFaultTest,

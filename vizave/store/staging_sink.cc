@@ -4,7 +4,9 @@
 // The order at a file's confirmed end: the rest of the buffer written,
 // fsync, close, mode 0644 and a free name in the upload directory (never
 // over a file), the record logged; only then does End return true. Any
-// failure removes the staged copy at once.
+// failure removes the staged copy at once. While a file comes in, each
+// kWritebackBytes written are put on their way to the disk, so that the
+// fsync at the end waits for little more than the tail.
 #include "store/staging_sink.h"
 
 #include <cerrno>
@@ -52,6 +54,7 @@ bool StagingSink::Begin(const IncomingFile& file) {
       JoinPath(Options.UploadDir, StoredName(file.Name, Options.DosNames));
   StagedName.clear();
   Buffer.clear();
+  WrittenBack = 0;
   Announced = file.Bytes;
   const auto refuse = [&](const std::string& problem,
                           const std::string& detail) {
@@ -113,6 +116,13 @@ bool StagingSink::Flush() {
     Current.Bytes += static_cast<std::uint64_t>(n);
   }
   Buffer.clear();
+  // Only a hint: whether the data reached the disk is asked at the end
+  // (fsync), so a refusal here (a file system without it) is let be.
+  if (Current.Bytes - WrittenBack >= kWritebackBytes) {
+    SystemCalls.StartWriteback(Fd, static_cast<off_t>(WrittenBack),
+                               static_cast<off_t>(Current.Bytes - WrittenBack));
+    WrittenBack = Current.Bytes;
+  }
   return true;
 }
 

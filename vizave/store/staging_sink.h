@@ -50,6 +50,10 @@ struct LandedFile {
 
 /// A staged file is written this many bytes at a time.
 constexpr std::size_t kStagingWriteBytes = std::size_t{32} * 1024;
+/// Each time this much more of a staged file has been written, the system
+/// is asked to start putting it on the disk, so that the fsync at the
+/// file's end waits only for the tail (not for the whole file).
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{256} * 1024;
 
 struct StagingSink : FileSink {
   const Staging* Dir = nullptr;
@@ -65,7 +69,8 @@ struct StagingSink : FileSink {
   std::uint64_t Announced = kUnknownSize;
   std::size_t Begun = 0;  ///< files offered so far
   int Fd = -1;
-  std::string Buffer;  ///< bytes taken, not yet written to the file
+  std::string Buffer;             ///< bytes taken, not yet written to the file
+  std::uint64_t WrittenBack = 0;  ///< bytes whose writeback has been started
   DosNamesTaken DosTaken;
 
   /// Writes what Buffer holds; false (with the file's Problem) on failure.
