@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "memory_files.h"
 #include "protocol/zmodem_send.h"
 
 namespace {
@@ -31,18 +32,9 @@ struct CheckingSource : vizave::FileSource {
   std::size_t Given = 0;
   bool Next(vizave::OutgoingFile& file) override {
     if (IsOpen) fuzz::Broken("Next with a file open");
-    if (Given >= Files.size()) return false;
-    file = Files[Given++];
-    return true;
+    return test::NextListed(Files, Given, file);
   }
-  vizave::BatchCount Count() const override {
-    vizave::BatchCount count;
-    for (const vizave::OutgoingFile& file : Files) {
-      ++count.Files;
-      count.Bytes += file.Bytes;
-    }
-    return count;
-  }
+  vizave::BatchCount Count() const override { return test::CountListed(Files); }
   bool Open(std::size_t index) override {
     if (IsOpen) fuzz::Broken("Open with a file open");
     if (index + 1 != Given)

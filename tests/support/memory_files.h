@@ -13,6 +13,26 @@
 
 namespace test {
 
+/// A list of files handed out one at a time, as a FileSource's Next and
+/// Count do: the next file and true, or false at the list's end.
+inline bool NextListed(const std::vector<vizave::OutgoingFile>& files,
+                       std::size_t& given, vizave::OutgoingFile& file) {
+  if (given >= files.size()) return false;
+  file = files[given++];
+  return true;
+}
+
+/// The files and bytes of the whole list.
+inline vizave::BatchCount CountListed(
+    const std::vector<vizave::OutgoingFile>& files) {
+  vizave::BatchCount count;
+  for (const vizave::OutgoingFile& file : files) {
+    ++count.Files;
+    count.Bytes += file.Bytes;
+  }
+  return count;
+}
+
 /// Files held in memory, one string each.
 struct MemorySource : vizave::FileSource {
   std::vector<vizave::OutgoingFile> Files;  ///< what Next gives, in order
@@ -27,18 +47,9 @@ struct MemorySource : vizave::FileSource {
   int Closes = 0;             ///< Close calls
 
   bool Next(vizave::OutgoingFile& file) override {
-    if (Given >= Files.size()) return false;
-    file = Files[Given++];
-    return true;
+    return NextListed(Files, Given, file);
   }
-  vizave::BatchCount Count() const override {
-    vizave::BatchCount count;
-    for (const vizave::OutgoingFile& file : Files) {
-      ++count.Files;
-      count.Bytes += file.Bytes;
-    }
-    return count;
-  }
+  vizave::BatchCount Count() const override { return CountListed(Files); }
   bool Open(std::size_t index) override {
     if (FailOpen.count(index) != 0 || index >= Contents.size()) return false;
     OpenIndex = index;
