@@ -17,6 +17,18 @@ make_files() {
   printf 'nested\n' >"$OPUS/files/n.txt"
 }
 
+# download WORD RECEIVER: the engine sends EZapta01.lst's files with WORD
+# to the caller's RECEIVER command; sets RC and FAR_RC.
+download() {
+  local rz_argv
+  start_line
+  read -r -a rz_argv <<<"$2"
+  far "$FAR" "${rz_argv[@]}"
+  engine p1 s38400 Lxfer01.log "$1" f @"$OPUS/EZapta01.lst"
+  wait_far
+  stop_line
+}
+
 # word | far receiver command
 while IFS='|' read -r word receiver; do
   fresh_dirs
@@ -24,12 +36,7 @@ while IFS='|' read -r word receiver; do
   # relative, absolute, with a blank, empty, missing; CR LF and a bare LF
   printf 'big.bin\r\n%s/small.txt\r\n\r\nwith blank.txt\nfiles/n.txt\r\nempty.txt\r\nmissing.txt\r\n' \
     "$OPUS" >"$OPUS/EZapta01.lst"
-  start_line
-  read -r -a rz_argv <<<"$receiver"
-  far "$FAR" "${rz_argv[@]}"
-  engine p1 s38400 Lxfer01.log "$word" f @"$OPUS/EZapta01.lst"
-  wait_far
-  stop_line
+  download "$word" "$receiver"
   check "$word exit (one file missing)" 1 "$RC"
   check "$word far rz" 0 "$FAR_RC"
   for f in big.bin small.txt empty.txt; do
@@ -67,12 +74,7 @@ while IFS='|' read -r word receiver; do
   { printf 'gone1.txt\r\nsmall.txt\r\ngone2.txt\r\nfiles\r\ngone3.txt\r\nempty.txt\r\n'
     printf '%s\r\n' $run
     printf 'files/n.txt\r\ngone4.txt\r\n'; } >"$OPUS/EZapta01.lst"
-  start_line
-  read -r -a rz_argv <<<"$receiver"
-  far "$FAR" "${rz_argv[@]}"
-  engine p1 s38400 Lxfer01.log "$word" f @"$OPUS/EZapta01.lst"
-  wait_far
-  stop_line
+  download "$word" "$receiver"
   check "$word order: exit (files missing)" 1 "$RC"
   check "$word order: far rz" 0 "$FAR_RC"
   check "$word order: log in list order" "E 0 gone1.txt
